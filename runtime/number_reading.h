@@ -1,0 +1,10 @@
+// Reading a number from text: leading blanks skipped, then an optional sign and at least
+// one digit making up all of the rest ("$" before the digits: hexadecimal). Anything else,
+// or a value outside the signed 32-bit range, gives 0.
+#pragma once
+
+#include <stdint.h>
+
+#include "runtime/short_string.h"
+
+int32_t ReadNumber(const ShortStringBase& text);

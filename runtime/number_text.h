@@ -1,0 +1,13 @@
+// Decimal texts of numbers, with no leading blanks or zeros.
+#pragma once
+
+#include <stdint.h>
+
+#include "runtime/short_string.h"
+
+// Appends the decimal text of `value` (a minus sign in front when negative).
+void AppendDecimal(ShortStringBase& text, int32_t value);
+void AppendDecimalUnsigned(ShortStringBase& text, uint32_t value);
+
+// Number of characters of the decimal text of `value`.
+uint8_t DecimalLength(int32_t value);
