@@ -1,0 +1,4 @@
+#include "door/colour_codes.h"
+
+void ReplacePipeCodes(ShortStringBase&) {}
+void ReplaceAtCodes(ShortStringBase&) {}

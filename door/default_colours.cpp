@@ -1,0 +1,3 @@
+#include "door/default_colours.h"
+
+void FillDefaultColours() {}

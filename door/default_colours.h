@@ -1,0 +1,4 @@
+// The six BbsColour texts of the node configuration when no configuration file was read.
+#pragma once
+
+void FillDefaultColours();

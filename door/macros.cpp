@@ -1,0 +1,3 @@
+#include "door/macros.h"
+
+void ReplaceMacros(ShortStringBase&) {}

@@ -1,0 +1,21 @@
+// The door's output operations. Each checks the carrier, expands pipe codes, macros and
+// @X codes, sends the result to the caller on line and writes it to the local screen.
+#pragma once
+
+#include <stdint.h>
+
+#include "runtime/short_string.h"
+
+void PrintLine(const ShortStringBase& text);
+void Print(const ShortStringBase& text);
+void PrintNewLine();
+
+// Sends one character to the caller, waiting (and giving the time slice away) until the
+// port can take it.
+void SendToCaller(uint8_t ch);
+void ReleaseTimeSlice();
+
+// Colour sequence for a foreground and background, sent only when ANSI is enabled.
+void SetColour(uint8_t foreground, uint8_t background);
+// The remote clear sequence to a caller on line, then the local screen cleared.
+void ClearScreen();

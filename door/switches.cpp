@@ -1,0 +1,3 @@
+#include "door/switches.h"
+
+void ParseSwitches() {}
