@@ -1,0 +1,78 @@
+// The runner itself: a clean environment, the exit level, captured output, the time limit
+// and the screen dump, checked with the shell as the program.
+#include "tests/support/program_run.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ProgramRun Shell(const TempDir& dir, const std::string& script,
+                 const std::map<std::string, std::string>& env = {}, int timeout = 20) {
+  return RunProgram(dir, {"-c", script}, env, "/bin/sh", timeout);
+}
+
+TEST(ProgramRunTest, PassesOnlyTheGivenEnvironmentAndPath) {
+  TempDir dir;
+  ProgramRun run = Shell(dir, "env | sort; exit 7", {{"DSZLOG", "X.LOG"}});
+  EXPECT_EQ(run.exitLevel, 7);
+  EXPECT_NE(run.out.find("DSZLOG=X.LOG\n"), std::string::npos);
+  EXPECT_NE(run.out.find("PCSIM_CLOCK=1996-03-02 09:05:07\n"), std::string::npos);
+  EXPECT_NE(run.out.find("PCSIM_SCREEN=" + dir.path() + "/"), std::string::npos);
+  EXPECT_NE(run.out.find("PATH="), std::string::npos);
+  EXPECT_EQ(run.out.find("HOME="), std::string::npos);
+}
+
+TEST(ProgramRunTest, RunsInTheDirectoryAndSeparatesTheStreams) {
+  TempDir dir;
+  ProgramRun run = Shell(dir, "pwd; echo oops >&2; test -t 1 || echo notty");
+  EXPECT_EQ(run.exitLevel, 0);
+  EXPECT_EQ(run.out, dir.path() + "\nnotty\n");
+  EXPECT_EQ(run.err, "oops\n");
+}
+
+TEST(ProgramRunTest, KillsAProgramThatOverrunsItsTime) {
+  TempDir dir;
+  ProgramRun run = Shell(dir, "sleep 30 & wait", {}, 1);
+  EXPECT_EQ(run.exitLevel, -1);
+}
+
+TEST(ProgramRunTest, ReadsTheScreenDump) {
+  TempDir dir;
+  std::string blank(80, ' '), grey;
+  for (int i = 0; i < 80; ++i) grey += "07";
+  std::string dump = "Hello" + blank.substr(5) + "\n";
+  for (int i = 1; i < 25; ++i) dump += blank + "\n";
+  for (int i = 0; i < 25; ++i) dump += grey + "\n";
+  dump += "6 2\n";
+  dir.Write("dump.src", dump);
+  ProgramRun run = Shell(dir, "cp dump.src \"$PCSIM_SCREEN\"");
+  ASSERT_EQ(run.screen.rows.size(), 25u);
+  ASSERT_EQ(run.screen.attrs.size(), 25u);
+  EXPECT_EQ(run.screen.RowText(1), "Hello");
+  EXPECT_EQ(run.screen.RowText(2), "");
+  EXPECT_EQ(run.screen.cursorColumn, 6);
+  EXPECT_EQ(run.screen.cursorRow, 2);
+}
+
+TEST(TempDirTest, RemovesReadOnlyContentsWithoutFollowingLinks) {
+  std::string path;
+  TempDir outside;
+  outside.Write("keep.txt", "keep");
+  {
+    TempDir dir;
+    path = dir.path();
+    dir.Write("sub/file.txt", "abc");
+    EXPECT_EQ(dir.Read("sub/file.txt"), "abc");
+    ASSERT_EQ(Shell(dir, "ln -s " + outside.path() + " link && chmod 555 sub").exitLevel, 0);
+    EXPECT_TRUE(dir.Exists("link"));
+  }
+  EXPECT_NE(Shell(outside, "test -e " + path).exitLevel, 0);
+  EXPECT_EQ(outside.Read("keep.txt"), "keep");
+}
+
+TEST(Cp437Test, MapsGlyphs) {
+  EXPECT_EQ(Cp437ToUtf8("A\x1f\x1e\xfe-`'"), "A\u25BC\u25B2\u25A0-`'");
+  EXPECT_EQ(Cp437ToUtf8(std::string("\0\x7f\xff", 3)), " \u2302\u00A0");
+}
+
+}  // namespace
