@@ -44,10 +44,17 @@ class RecordFile {
   bool IsOpen() const { return open_; }
 
  private:
+  void Opened(PcHandle handle, uint16_t recordSize, uint32_t size);
+  void CutBack(uint32_t start, uint16_t done);
+
   ShortString<kPathLimit> path_;
   PcHandle handle_ = 0;
   uint16_t recordSize_ = 0;
   bool open_ = false;
+  // Byte position and file size as this object has moved them, so that a failed write can
+  // be taken back to the old end of the file.
+  uint32_t position_ = 0;
+  uint32_t size_ = 0;
 };
 
 // Deletes a file (path cut to 79 characters); returns the DOS error number.

@@ -1,0 +1,79 @@
+#include "runtime/number_reading.h"
+
+// Decimal digits must give a value in the signed 32-bit range (down to -2147483648).
+// Hexadecimal digits ("$" in front) give a 32-bit pattern of at most eight significant
+// digits that is taken as a signed number, as a 32-bit integer read from "$FFFFFFFF" is -1;
+// a sign in front applies to that number, so "-$10" is -16 and "-$FFFFFFFF" is 1. The value
+// is built in unsigned arithmetic and checked before each step, so no step overflows.
+namespace {
+
+constexpr uint32_t kMaxPositive = 2147483647u;
+constexpr uint32_t kMaxNegative = 2147483648u;
+constexpr uint32_t kMaxHexBeforeShift = 0x0FFFFFFFu;
+
+// The digit's value in base 16, or 16 for a character that is no hexadecimal digit.
+uint8_t HexDigit(char ch) {
+  if (ch >= '0' && ch <= '9') return static_cast<uint8_t>(ch - '0');
+  if (ch >= 'A' && ch <= 'F') return static_cast<uint8_t>(ch - 'A' + 10);
+  if (ch >= 'a' && ch <= 'f') return static_cast<uint8_t>(ch - 'a' + 10);
+  return 16;
+}
+
+bool ReadDecimal(const char* chars, uint8_t count, uint32_t limit, uint32_t* value) {
+  const uint32_t limitTens = limit / 10;
+  const uint32_t limitUnits = limit % 10;
+  uint32_t result = 0;
+  for (uint8_t i = 0; i < count; ++i) {
+    char ch = chars[i];
+    if (ch < '0' || ch > '9') return false;
+    uint32_t digit = static_cast<uint32_t>(ch - '0');
+    if (result > limitTens || (result == limitTens && digit > limitUnits)) return false;
+    result = result * 10 + digit;
+  }
+  *value = result;
+  return true;
+}
+
+bool ReadHexadecimal(const char* chars, uint8_t count, uint32_t* value) {
+  uint32_t result = 0;
+  for (uint8_t i = 0; i < count; ++i) {
+    uint8_t digit = HexDigit(chars[i]);
+    if (digit > 15 || result > kMaxHexBeforeShift) return false;
+    result = (result << 4) | digit;
+  }
+  *value = result;
+  return true;
+}
+
+}  // namespace
+
+int32_t ReadNumber(const ShortStringBase& text) {
+  const char* chars = text.Data();
+  uint8_t length = text.Length();
+  uint8_t i = 0;
+  while (i < length && chars[i] == ' ') ++i;
+
+  bool negative = false;
+  if (i < length && (chars[i] == '+' || chars[i] == '-')) {
+    negative = chars[i] == '-';
+    ++i;
+  }
+  bool hexadecimal = false;
+  if (i < length && chars[i] == '$') {
+    hexadecimal = true;
+    ++i;
+  }
+  if (i == length) return 0;
+
+  const char* digits = chars + i;
+  uint8_t count = static_cast<uint8_t>(length - i);
+  uint32_t magnitude = 0;
+  bool ok = hexadecimal
+                ? ReadHexadecimal(digits, count, &magnitude)
+                : ReadDecimal(digits, count, negative ? kMaxNegative : kMaxPositive, &magnitude);
+  if (!ok) return 0;
+  uint32_t pattern = negative ? 0u - magnitude : magnitude;
+  // The two's complement pattern as a signed value, without an out-of-range conversion.
+  return pattern <= kMaxPositive ? static_cast<int32_t>(pattern)
+                                 : -static_cast<int32_t>(~pattern) - 1;
+}
