@@ -8,6 +8,12 @@
 class ShortStringBase {
  public:
   ShortStringBase(const ShortStringBase&) = delete;
+  // Copies the text, cut to this capacity. (The implicit one would copy the storage
+  // pointer and capacity, leaving this object pointing into the other's characters.)
+  ShortStringBase& operator=(const ShortStringBase& other) {
+    Assign(other);
+    return *this;
+  }
 
   uint8_t Length() const { return length_; }
   uint8_t Capacity() const { return capacity_; }
