@@ -1,6 +1,11 @@
 #include "door/door_state.h"
 #include "door/print.h"
+#include "door/sgr.h"
 
-void SetColour(uint8_t, uint8_t) {
+void SetColour(uint8_t foreground, uint8_t background) {
   if (!DoorState.AnsiEnabled) return;
+  ShortString<16> text = ForegroundSgr(foreground);
+  text.Append(BackgroundSgr(background, true));
+  text.Append('m');
+  Print(text);
 }

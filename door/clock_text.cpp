@@ -1,0 +1,109 @@
+#include "door/clock_text.h"
+
+#include "pc/dos_clock.h"
+#include "runtime/number_text.h"
+
+namespace {
+
+constexpr const char* kDayNamesLong[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                          "Thursday", "Friday", "Saturday"};
+constexpr const char* kMonthNames[13] = {"",        "January",  "February", "March",  "April",
+                                         "May",     "June",     "July",     "August", "September",
+                                         "October", "November", "December"};
+constexpr uint8_t kNoon = 12;
+constexpr uint8_t kShortDayLength = 3;
+constexpr uint8_t kCenturyDigits = 2;
+
+char Upper(char ch) {
+  return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
+
+ShortString<5> Decimal(uint16_t number) {
+  ShortString<5> text;
+  AppendDecimalUnsigned(text, number);
+  return text;
+}
+
+const char* MonthName(uint8_t month) {
+  return month >= 1 && month <= 12 ? kMonthNames[month] : "";
+}
+const char* DayName(uint8_t day) {
+  return day <= 6 ? kDayNamesLong[day] : "";
+}
+
+}  // namespace
+
+ShortString<5> PadTwo(uint16_t number) {
+  ShortString<5> text = Decimal(number);
+  if (text.Length() == 1) {
+    ShortString<5> padded("0");
+    padded.Append(text);
+    return padded;
+  }
+  return text;
+}
+
+ShortString<20> TimeText(char style) {
+  PcTime now;
+  PcGetTime(&now);
+  ShortString<20> text;
+  bool twelveHour = Upper(style) == 'U';
+  bool afternoon = twelveHour && now.hour > kNoon;
+  if (afternoon) {
+    ShortString<5> hour = Decimal(static_cast<uint16_t>(now.hour - kNoon));
+    if (hour.Length() == 1) text.Append(' ');
+    text.Append(hour);
+  } else {
+    text.Append(Decimal(now.hour));
+  }
+  text.Append(':');
+  text.Append(PadTwo(now.minute));
+  text.Append(':');
+  text.Append(PadTwo(now.second));
+  if (twelveHour) text.Append(afternoon || now.hour == kNoon ? " p.m." : " a.m.");
+  return text;
+}
+
+ShortString<40> DateText(char style) {
+  PcDate today;
+  PcGetDate(&today);
+  ShortString<40> text;
+  ShortString<5> year = Decimal(today.year);
+  switch (Upper(style)) {
+    case 'L':
+      text.Append(DayName(today.dayOfWeek));
+      text.Append(' ');
+      text.Append(MonthName(today.month));
+      text.Append(' ');
+      text.Append(Decimal(today.day));
+      text.Append(", ");
+      text.Append(year);
+      break;
+    case 'M':
+      text.Append(ShortString<kShortDayLength>(DayName(today.dayOfWeek)));
+      text.Append(' ');
+      text.Append(year);
+      text.Append('-');
+      text.Append(PadTwo(today.month));
+      text.Append('-');
+      text.Append(PadTwo(today.day));
+      break;
+    case 'U':
+      year.Delete(0, kCenturyDigits);
+      text.Append(PadTwo(today.month));
+      text.Append('/');
+      text.Append(PadTwo(today.day));
+      text.Append('/');
+      text.Append(year);
+      break;
+    default:
+      year.Delete(0, kCenturyDigits);
+      text.Append(year);
+      text.Append('-');
+      text.Append(PadTwo(today.month));
+      text.Append('-');
+      text.Append(PadTwo(today.day));
+      break;
+  }
+  return text;
+}

@@ -1,4 +1,0 @@
-#include "door/colour_codes.h"
-
-void ReplacePipeCodes(ShortStringBase&) {}
-void ReplaceAtCodes(ShortStringBase&) {}
