@@ -2,6 +2,7 @@
 
 #include "door/default_colours.h"
 #include "door/door_state.h"
+#include "door/open_port_for_caller.h"
 #include "door/switches.h"
 #include "pc/console.h"
 
@@ -11,6 +12,10 @@ void DoorInit() {
   DoorState.SavedVideoMode = PcVideoMode();
   ParseSwitches();
   if (!DoorState.DropFileRead || !DoorState.ConfigRead) DoorState.LocalMode = true;
-  if (DoorState.LocalMode) DoorState.CarrierCheck = false;
+  if (DoorState.LocalMode) {
+    DoorState.CarrierCheck = false;
+  } else {
+    OpenPortForCaller();
+  }
   if (!DoorState.ConfigRead) FillDefaultColours();
 }

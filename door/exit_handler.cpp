@@ -1,17 +1,68 @@
 #include "door/door_init.h"
 #include "door/door_state.h"
 #include "door/error_report.h"
+#include "door/host_files.h"
+#include "door/share_mode.h"
+#include "door/time_left.h"
 #include "pc/console.h"
+#include "runtime/bytes.h"
 #include "runtime/file_mode.h"
 #include "runtime/halt.h"
 
-void ExitHandler() {
-  SetExitProc(DoorState.SavedExitProc);
-  if (RunErrorPending()) {
-    RunTimeErrorReport();
-    ClearRunError();
+namespace {
+
+// Output still queued for the caller gets at most this many timer ticks to leave.
+constexpr uint16_t kDrainTicks = 10;
+
+// Writes `record` over the first record of the file just opened exclusively. A file that
+// stayed locked is skipped; a failing write or close ends the program with a run-time error.
+void WriteBack(RecordFile& file, const uint8_t* record, bool opened) {
+  if (!opened) return;
+  file.Write(record);
+  file.Close();
+}
+
+void WriteBackDropFile() {
+  DoorStateRecord& s = DoorState;
+  if (!s.DropFileRead) return;
+  SetShareMode(false, false);
+  bool opened = OpenRecordFile(s.DropFile, NodeFilePath(kDropFileStem), kDropFileRecordSize);
+  if (s.TrackTime) SetI16(s.Drop.bytes, Drop::TimeLeft, TimeLeftNow());
+  WriteBack(s.DropFile, s.Drop.bytes, opened);
+}
+
+void WriteBackNodeConfig() {
+  DoorStateRecord& s = DoorState;
+  if (!s.ConfigRead) return;
+  SetShareMode(false, false);
+  bool opened = OpenRecordFile(s.ConfigFile, NodeFilePath(kNodeConfigStem), kNodeConfigRecordSize);
+  WriteBack(s.ConfigFile, s.Config.bytes, opened);
+}
+
+void ShutDownPort() {
+  DoorStateRecord& s = DoorState;
+  if (s.LocalMode || s.Port == nullptr) return;
+  if (PortCarrierPresent(s.Port) && !PortTransmitterEmpty(s.Port)) {
+    PortDrainOutput(s.Port, kDrainTicks);
   }
-  SetFileMode(kDefaultFileMode);
+  PortFlushInput(s.Port);
+  PortClose(s.Port);
+  s.CarrierCheck = false;
+}
+
+void RestoreScreen() {
   if (PcVideoMode() != DoorState.SavedVideoMode) PcSetVideoMode(DoorState.SavedVideoMode);
   PcConsoleSetAttr(DoorState.SavedTextAttr);
+}
+
+}  // namespace
+
+void ExitHandler() {
+  SetExitProc(DoorState.SavedExitProc);
+  WriteBackDropFile();
+  WriteBackNodeConfig();
+  if (RunErrorPending()) RunTimeErrorReport();
+  ShutDownPort();
+  SetFileMode(kDefaultFileMode);
+  RestoreScreen();
 }

@@ -5,6 +5,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "runtime/short_string.h"
+
 constexpr uint16_t kDropFileRecordSize = 1704;
 constexpr uint16_t kNodeConfigRecordSize = 15211;
 constexpr uint16_t kConferenceRecordSize = 718;
@@ -33,12 +35,30 @@ struct TextField {
   uint8_t capacity;
 };
 
+// The text of a field: as many characters as its length byte says, but never more than
+// the field holds.
+inline void GetText(const uint8_t* record, TextField field, ShortStringBase& out) {
+  uint8_t length = record[field.offset];
+  if (length > field.capacity) length = field.capacity;
+  out.Assign(reinterpret_cast<const char*>(record + field.offset + 1), length);
+}
+
+// Stores a text in a field (cut to its capacity); the bytes after the text stay as they are.
+inline void SetText(uint8_t* record, TextField field, const ShortStringBase& text) {
+  uint8_t length = text.Length() < field.capacity ? text.Length() : field.capacity;
+  record[field.offset] = length;
+  for (uint8_t i = 0; i < length; ++i)
+    record[field.offset + 1 + i] = static_cast<uint8_t>(text.At(i));
+}
+
 namespace Drop {
 constexpr TextField UserName{0, 30};
 constexpr TextField Location{31, 46};
 constexpr TextField PhoneNumber{78, 15};
 constexpr TextField LastTime{94, 8};
-constexpr TextField LastDate{103, 255};  // capacity: the host's; read by its length byte
+// The host defines the capacities of the open-ended texts; each may use the room up to the
+// next field the door reads, which is never less than 255 characters.
+constexpr TextField LastDate{103, 255};
 constexpr size_t MsgsPosted = 1139;
 constexpr size_t MsgsReceived = 1141;
 constexpr size_t SecurityLevel = 1143;
@@ -70,6 +90,11 @@ constexpr TextField BoardName{501, 30};
 constexpr TextField SysopName{532, 255};
 constexpr size_t ComputerTypeNames = 1232;  // entry i at 1232 + 16 * i
 constexpr uint8_t ComputerTypeNameCapacity = 15;
+// The entries that fit before BbsColour1.
+constexpr uint8_t ComputerTypeNameCount = 43;
+constexpr TextField ComputerTypeName(uint8_t index) {
+  return TextField{ComputerTypeNames + 16u * index, ComputerTypeNameCapacity};
+}
 constexpr TextField BbsColour1{1920, 10};
 constexpr TextField BbsColour2{1931, 10};
 constexpr TextField BbsColour3{1942, 10};
@@ -91,3 +116,17 @@ namespace BbsStats {
 constexpr size_t BbsTotalCalls = 0;
 constexpr size_t BbsTodayCalls = 17;
 }  // namespace BbsStats
+
+static_assert(Config::ComputerTypeNames + 16u * Config::ComputerTypeNameCount <=
+                  Config::BbsColour1.offset,
+              "computer type names end before the colour texts");
+static_assert(Drop::LastDate.offset + 1 + Drop::LastDate.capacity <= Drop::MsgsPosted, "LastDate");
+static_assert(Config::SysopName.offset + 1 + Config::SysopName.capacity <=
+                  Config::ComputerTypeNames,
+              "SysopName");
+static_assert(Config::BbsLocation.offset + 1 + Config::BbsLocation.capacity <=
+                  kNodeConfigRecordSize,
+              "BbsLocation");
+static_assert(Conference::ConfPath.offset + 1 + Conference::ConfPath.capacity <=
+                  Conference::ConfHasMsgBase,
+              "ConfPath");

@@ -1,3 +1,85 @@
 #include "door/switches.h"
 
-void ParseSwitches() {}
+#include "door/door_state.h"
+#include "door/host_files.h"
+#include "door/switch_help.h"
+#include "pc/console.h"
+#include "pc/dos_process.h"
+
+namespace {
+
+// -N takes its node digit from the third character; a longer argument is refused.
+constexpr uint8_t kNodeSwitchMaxLength = 3;
+
+String255 Argument(uint16_t index) {
+  String255 text;
+  text.SetLength(PcArgText(index, text.Data(), text.Capacity()));
+  return text;
+}
+
+bool IsSwitch(const ShortStringBase& argument) {
+  return argument.Length() >= 2 && (argument.At(0) == '/' || argument.At(0) == '-');
+}
+
+char SwitchLetter(const ShortStringBase& argument) {
+  char letter = argument.At(1);
+  return (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+}
+
+uint8_t NodeDigit(const ShortStringBase& argument) {
+  if (argument.Length() > kNodeSwitchMaxLength) {
+    AbortOnArgument(kArgumentErrorLevel, ShortString<1>());
+  }
+  if (argument.Length() < 3) return 0;
+  char digit = argument.At(2);
+  return (digit >= '0' && digit <= '9') ? static_cast<uint8_t>(digit - '0') : 0;
+}
+
+void ActFirstPass(const ShortStringBase& argument) {
+  if (!IsSwitch(argument)) AbortOnArgument(kArgumentErrorLevel, ShortString<1>());
+  switch (SwitchLetter(argument)) {
+    case '?':
+      SwitchHelp();
+    case 'D':
+      PcConsoleSetDirect(false);
+      break;
+    case 'N':
+      DoorState.NodeNumber = NodeDigit(argument);
+      break;
+    case 'Q':
+      DoorState.QuietMode = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void ActSecondPass(const ShortStringBase& argument) {
+  switch (SwitchLetter(argument)) {
+    case 'A':
+      DoorState.AnsiEnabled = false;
+      break;
+    case 'C':
+      DoorState.CarrierCheck = false;
+      break;
+    case 'L':
+      DoorState.LocalMode = true;
+      break;
+    case 'T':
+      DoorState.TrackTime = false;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void ParseSwitches() {
+  const uint16_t last = PcArgCount();
+  for (uint16_t i = DoorState.FirstSwitchArg; i <= last; ++i) ActFirstPass(Argument(i));
+  SetBbsDirFromEnvironment();
+  ReadDropFile();
+  ReadNodeConfig();
+  for (uint16_t i = DoorState.FirstSwitchArg; i <= last; ++i) ActSecondPass(Argument(i));
+}
