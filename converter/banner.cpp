@@ -1,0 +1,50 @@
+#include "converter/banner.h"
+
+#include "converter/two_digit_text.h"
+
+namespace {
+
+constexpr char kTopFrame[] =
+    ".-----------------------------------------------------------------------------.";
+constexpr char kBottomFrame[] =
+    "`-----------------------------------------------------------------------------'";
+constexpr char kTitleStart[] = "| DSZLOG-CONVERTER FOR PCEXPRESS 1.19+     v";
+constexpr char kCreditLine[] =
+    "|                   Made in 1996 by the VORTALIX developers                   |";
+static_assert(sizeof kTopFrame - 1 == 79 && sizeof kBottomFrame - 1 == 79, "frames are 79");
+static_assert(sizeof kTitleStart - 1 == 44, "the title starts with 44 characters");
+static_assert(sizeof kCreditLine - 1 == 79, "the credit line is 79 characters");
+
+constexpr const char* kDayNames[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+
+void PrintPiece(const OutputSink& sink, const char* text) {
+  sink.print(ShortString<2>(text));
+}
+
+}  // namespace
+
+void ShowBanner(const StartClock& clock, const OutputSink& sink) {
+  sink.printLine(String255(kTopFrame));
+
+  String255 title(kTitleStart);
+  title.Append(kVersion);
+  title.Append("     ");
+  if (clock.DayOfWeek < 7) title.Append(kDayNames[clock.DayOfWeek]);
+  title.Append(' ');
+  sink.print(title);
+  sink.print(TwoDigitText(clock.Month));
+  PrintPiece(sink, "/");
+  sink.print(TwoDigitText(clock.Day));
+  PrintPiece(sink, "/");
+  sink.print(TwoDigitText(clock.Year));
+  PrintPiece(sink, ", ");
+  sink.print(TwoDigitText(clock.Hour));
+  PrintPiece(sink, ":");
+  sink.print(TwoDigitText(clock.Minute));
+  PrintPiece(sink, ":");
+  sink.print(TwoDigitText(clock.Second));
+  sink.printLine(ShortString<2>(" |"));
+
+  sink.printLine(String255(kCreditLine));
+  sink.printLine(String255(kBottomFrame));
+}
