@@ -1,0 +1,118 @@
+// The pcetrans command: options, file errors, and the built program run as a user would.
+#include "pcetrans_command.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "program_run.h"
+#include "transfer_record_builder.h"
+
+namespace {
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+Outcome RunCommand(const std::vector<std::string>& args) {
+  Outcome outcome;
+  outcome.code = pcetrans::RunPcetrans(args, &outcome.out, &outcome.err);
+  return outcome;
+}
+
+class PcetransCommandTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+};
+
+TEST_F(PcetransCommandTest, UsageErrorsExitWith2) {
+  std::string file = dir_.Write("PCETRANS.1", "");
+  const std::vector<std::string> cases[] = {
+      {}, {"--csv"}, {"--bogus", file}, {"--csv", "--json", file}, {file, file},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    Outcome outcome = RunCommand(args);
+    EXPECT_EQ(outcome.code, pcetrans::ExitCode::Usage) << outcome.err;
+    EXPECT_TRUE(outcome.out.empty());
+    EXPECT_EQ(outcome.err.rfind("pcetrans: ", 0), 0u) << outcome.err;
+  }
+}
+
+TEST_F(PcetransCommandTest, HelpExplainsTheDirectionWords) {
+  Outcome outcome = RunCommand({"--help"});
+  EXPECT_EQ(outcome.code, 0);
+  for (const char* text : {"--csv", "--json", "the caller uploaded", "the caller downloaded",
+                           "the transfer failed", "invalid", "0/1"}) {
+    EXPECT_NE(outcome.out.find(text), std::string::npos) << text;
+  }
+}
+
+TEST_F(PcetransCommandTest, MissingFileIsAnError) {
+  std::string missing = dir_.path() + "/PCETRANS.9";
+  Outcome outcome = RunCommand({missing});
+  EXPECT_EQ(outcome.code, pcetrans::ExitCode::BadFile);
+  EXPECT_EQ(outcome.err, "pcetrans: cannot open " + missing + ": No such file or directory\n");
+  EXPECT_TRUE(outcome.out.empty());
+}
+
+TEST_F(PcetransCommandTest, DirectoryIsAnError) {
+  Outcome outcome = RunCommand({dir_.path()});
+  EXPECT_EQ(outcome.code, pcetrans::ExitCode::BadFile);
+  EXPECT_NE(outcome.err.find(dir_.path()), std::string::npos) << outcome.err;
+}
+
+TEST_F(PcetransCommandTest, PartRecordIsRejectedWithoutOutput) {
+  std::string file = dir_.Write("PCETRANS.1", TransferRecordBuilder().Bytes() + "x");
+  Outcome outcome = RunCommand({"--json", file});
+  EXPECT_EQ(outcome.code, pcetrans::ExitCode::BadFile);
+  EXPECT_TRUE(outcome.out.empty());
+  EXPECT_NE(outcome.err.find(file + ": length 103 bytes is not a multiple of the 102-byte"),
+            std::string::npos)
+      << outcome.err;
+}
+
+TEST_F(PcetransCommandTest, EmptyFileGivesTheHeaderOnly) {
+  std::string file = dir_.Write("PCETRANS.1", "");
+  Outcome table = RunCommand({file});
+  EXPECT_EQ(table.code, 0);
+  EXPECT_EQ(table.out.rfind("#  Direction", 0), 0u);
+  EXPECT_EQ(std::count(table.out.begin(), table.out.end(), '\n'), 2);
+  EXPECT_EQ(RunCommand({"--json", file}).out, "[]\n");
+}
+
+TEST_F(PcetransCommandTest, FileNamedLikeAnOptionAfterDoubleDash) {
+  dir_.Write("--csv", TransferRecordBuilder().Bytes());
+  std::string file = dir_.path() + "/--csv";
+  Outcome outcome = RunCommand({"--csv", "--", file});
+  EXPECT_EQ(outcome.code, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("1,up,1,0,5000,1678,FILE.ZIP,"), std::string::npos);
+}
+
+TEST_F(PcetransCommandTest, BuiltProgramShowsTheFile) {
+  TransferRecordBuilder down;
+  down.upFlag = 0;
+  down.name = "NEWS,1.TXT";
+  down.path = "NEWS,1.TXT";
+  dir_.Write("PCETRANS.1", TransferRecordBuilder().Bytes() + down.Bytes());
+  ProgramRun run = RunProgram(dir_, {"--csv", "PCETRANS.1"}, {}, PCETRANS_BIN);
+  EXPECT_EQ(run.exitLevel, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "record,direction,up_flag,error_flag,bytes,cps,name,path,notes\n"
+            "1,up,1,0,5000,1678,FILE.ZIP,C:\\UPLOAD\\FILE.ZIP,\n"
+            "2,down,0,0,5000,1678,\"NEWS,1.TXT\",\"NEWS,1.TXT\",\n");
+  EXPECT_TRUE(run.err.empty());
+}
+
+TEST_F(PcetransCommandTest, BuiltProgramRejectsAPartRecord) {
+  dir_.Write("PCETRANS.1", std::string(50, '\0'));
+  ProgramRun run = RunProgram(dir_, {"PCETRANS.1"}, {}, PCETRANS_BIN);
+  EXPECT_EQ(run.exitLevel, 1);
+  EXPECT_TRUE(run.out.empty());
+  EXPECT_EQ(run.err,
+            "pcetrans: PCETRANS.1: length 50 bytes is not a multiple of the 102-byte record "
+            "size (0 whole records and 50 bytes left over); not a transfer record file\n");
+}
+
+}  // namespace
