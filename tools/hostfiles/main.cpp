@@ -1,0 +1,16 @@
+// vxhost: makes and shows the host's files. See vxhost --help.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host_file_command.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string out;
+  std::string err;
+  int code = vxhost::RunVxhost(args, &out, &err);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fwrite(err.data(), 1, err.size(), stderr);
+  return code;
+}
