@@ -1,0 +1,23 @@
+// What the DOS platform's pieces share among themselves: start-up steps and the segments
+// that start-up found.
+#pragma once
+
+#include <stdint.h>
+
+extern "C" {
+// Set by start-up: the program segment prefix.
+extern uint16_t DosPspSegment;
+}
+
+// The program's code segment (CS) and data segment (DS = ES = SS).
+uint16_t DosCodeSegment();
+uint16_t DosDataSegmentValue();
+
+// Start-up steps, in the order DosStart takes them.
+void DosProcessStart();  // keeps the command tail before anything can overwrite it
+void DosConsoleStart();  // reads the video mode and the cursor
+void DosHookVectors();   // faults, Ctrl-C and critical errors
+// Puts back every vector that DosHookVectors changed; PcExit calls it.
+void DosRestoreVectors();
+// Brings the hardware cursor to the console's cursor; PcExit calls it.
+void DosConsoleFinish();

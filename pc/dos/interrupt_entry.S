@@ -1,0 +1,107 @@
+// Interrupt entries. They are reached through the vector table with whatever DS, ES and SS
+// the interrupted code had, so each loads the data segment from the word that start-up
+// left in the code segment. Return is a 16-bit IRET.
+        .code16
+        .text
+
+// Generic entries for handlers made by PcMakeVector: entry N calls DosIrqHandlers[N] with
+// all registers saved and interrupts still off. Interrupted code of this program already
+// runs on the data segment's stack, and the handler continues below it; any other stack
+// (DOS's, the BIOS's) is left for a stack of the entries' own.
+        .globl  DosIrqEntries
+#define IRQ_ENTRY(n)            \
+DosIrqEntry##n:                 \
+        pushal;                 \
+        movw    $(n * 4), %bx;  \
+        jmp     DosIrqCommon
+
+IRQ_ENTRY(0)
+IRQ_ENTRY(1)
+IRQ_ENTRY(2)
+IRQ_ENTRY(3)
+IRQ_ENTRY(4)
+IRQ_ENTRY(5)
+IRQ_ENTRY(6)
+IRQ_ENTRY(7)
+
+DosIrqCommon:
+        pushw   %ds
+        pushw   %es
+        pushw   %fs
+        pushw   %gs
+        movw    %cs:DosDataSegment, %ax
+        movw    %ax, %ds
+        movw    %ax, %es
+        movw    %ss, %dx
+        movl    %esp, %ecx
+        cmpw    %ax, %dx
+        je      1f
+        movw    %ax, %ss                // interrupts stay off for the next instruction
+        movl    $DosIrqStackTop, %esp
+        jmp     2f
+1:      movzwl  %sp, %esp
+2:      pushl   %edx
+        pushl   %ecx
+        cld
+        calll   *DosIrqHandlers(%bx)
+        popl    %ecx
+        popl    %edx
+        movw    %dx, %ss
+        movl    %ecx, %esp
+        popw    %gs
+        popw    %fs
+        popw    %es
+        popw    %ds
+        popal
+        iretw
+
+// Processor faults. They do not return: the fault handler ends the program through the
+// run time's exit chain. Each entry carries its run-time error number.
+        .globl  DosFaultEntryDivide
+        .globl  DosFaultEntryOpcode
+DosFaultEntryDivide:
+        pushw   $200
+        jmp     DosFaultCommon
+DosFaultEntryOpcode:
+        pushw   $204
+        jmp     DosFaultCommon
+
+DosFaultCommon:
+        popw    %cx                     // the error number
+        movw    %cs:DosDataSegment, %ax
+        movw    %ax, %ds
+        movw    %ax, %es
+        movw    %ss, %dx
+        cmpw    %ax, %dx
+        je      1f
+        movw    %ax, %ss                // a fault inside foreign code: start a fresh stack
+        movl    $__stack_top, %esp
+        jmp     2f
+1:      movzwl  %sp, %esp
+2:      movzbl  %cl, %eax
+        sti
+        cld
+        calll   DosFault                // regparm(3): the number in EAX
+3:      hlt
+        jmp     3b
+
+// Critical errors (int 24h) fail the DOS call, so that it returns an error code; Ctrl-C
+// (int 23h) is ignored. DOS puts both vectors back itself when the program ends.
+        .globl  DosCriticalErrorEntry
+        .globl  DosBreakEntry
+DosCriticalErrorEntry:
+        movb    $3, %al
+        iretw
+DosBreakEntry:
+        iretw
+
+        .section .rodata
+        .balign 4
+DosIrqEntries:
+        .long   DosIrqEntry0, DosIrqEntry1, DosIrqEntry2, DosIrqEntry3
+        .long   DosIrqEntry4, DosIrqEntry5, DosIrqEntry6, DosIrqEntry7
+
+        .bss
+        .balign 4
+        .space  1024
+DosIrqStackTop:
