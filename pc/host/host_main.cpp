@@ -1,1 +1,10 @@
-// placeholder until the simulated PC lands
+// The process entry of a program on the simulated PC.
+#include "host_machine.h"
+#include "pc/dos_process.h"
+#include "pc/program.h"
+
+int main(int argc, char** argv) {
+  HostMachineStart(argc, argv);
+  ProgramMain();
+  PcExit(0);
+}

@@ -1,0 +1,7 @@
+// The screen dump file that PCSIM_SCREEN names, written at exit.
+#pragma once
+
+// 25 lines of the rows as UTF-8 text of 80 characters, 25 lines of their attributes as two
+// upper-case hexadecimal digits per cell, then "<column> <row>" of the cursor (1-based).
+// False when the file cannot be written.
+bool ConsoleWriteDump(const char* path);

@@ -1,0 +1,35 @@
+// Where the console's screen goes outside the simulated PC: nowhere (a test process), to
+// a terminal shown live in colour, or as plain UTF-8 lines to a file or pipe.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+enum class ConsoleSink { None, Lines, Terminal };
+
+// Chooses Terminal or Lines by whether standard output is a terminal.
+void ConsoleOutputAttachStdout();
+ConsoleSink ConsoleOutputSink();
+
+// The screen is about to scroll: its top row leaves the screen.
+void ConsoleOutputBeforeScroll();
+void ConsoleOutputAfterScroll();
+// The whole screen is about to be wiped.
+void ConsoleOutputBeforeWipe();
+// Row `row` (0-based) changed.
+void ConsoleOutputRowChanged(uint8_t row);
+// The screen changed everywhere (a reset).
+void ConsoleOutputAllChanged();
+void ConsoleOutputLineFeed();
+
+// Writes buffered output to standard output (in a terminal after bringing it up to date).
+void ConsoleOutputFlush();
+// End of the run: the remaining screen lines, or the terminal left showing the last screen.
+void ConsoleOutputFinish();
+// Drops everything buffered (test hook).
+void ConsoleOutputDiscard();
+
+// The row as UTF-8: all 80 cells, or without trailing blanks.
+std::string ConsoleRowUtf8(uint8_t row, bool trimmed);
+void AppendRowUtf8(std::string* out, uint8_t row, bool trimmed);

@@ -1,0 +1,18 @@
+// The console shown live in a terminal with ANSI (ECMA-48) sequences.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+// Takes the bottom 25 lines of the terminal for the screen; output goes into `out`.
+void TerminalStart(std::string* out);
+void TerminalRowChanged(uint8_t row);
+void TerminalAllChanged();
+// Brings the terminal up to date with the screen, the cursor included.
+void TerminalSync();
+// Scrolls the terminal one line, so that the screen's top row goes into its scroll-back.
+void TerminalScroll();
+// Leaves the last screen visible, the terminal's cursor on the line after its last
+// non-blank row and the attributes reset.
+void TerminalFinish();

@@ -1,0 +1,27 @@
+// DOS paths on the host's file system. A backslash or a slash separates directories; "X:"
+// at the front names the directory that PCSIM_DRIVE_X maps the drive to ("X:NAME" and
+// "X:\NAME" both start there); a path without a drive starts at the host's root when it
+// begins with a separator, at the working directory otherwise. Existing files and
+// directories are found whatever the letter case of each component, as on DOS; a name
+// that does not exist keeps the case it was written in.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+struct DosPath {
+  std::string directory;  // host path of the directory that holds the last component
+  std::string name;       // the last component as found on disk, or as written
+  bool exists = false;    // the last component was found
+  std::string Host() const { return directory + "/" + name; }
+};
+
+// 0, or 3 when a directory on the way (or the drive) is not there.
+uint16_t DosPathResolve(const char* dosPath, DosPath* out);
+
+// Finds `name` in `directory` case-insensitively (the exact spelling first); false when
+// no entry matches.
+bool DosPathFindEntry(const std::string& directory, const std::string& name, std::string* found);
+
+bool DosPathEqualNoCase(const std::string& a, const std::string& b);

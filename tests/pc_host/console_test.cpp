@@ -1,0 +1,193 @@
+// The console's screen: writing, wrapping, scrolling, clearing, the cursor and attributes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace std::string_literals;
+
+#include "pc/console.h"
+#include "pc/host/host_console.h"
+#include "pc/host/host_speaker.h"
+
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PcHostConsoleReset();
+    PcHostSpeakerLogClear();
+  }
+  static void Write(const std::string& text) {
+    for (char ch : text) PcConsoleWrite(static_cast<uint8_t>(ch));
+  }
+  static std::string Row(uint8_t row) {
+    std::string text = PcHostScreenRowText(row);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  static std::pair<int, int> Cursor() { return {PcConsoleColumn(), PcConsoleRow()}; }
+};
+
+TEST_F(ConsoleTest, StartsBlankInLightGreyWithTheCursorHome) {
+  EXPECT_EQ(PcHostScreenRowText(1), std::string(80, ' '));
+  EXPECT_EQ(PcHostScreenAttr(1, 1), 0x07);
+  EXPECT_EQ(PcHostScreenAttr(80, 25), 0x07);
+  EXPECT_EQ(Cursor(), std::make_pair(1, 1));
+  EXPECT_EQ(PcConsoleAttr(), 0x07);
+  EXPECT_EQ(PcVideoMode(), 3);
+  EXPECT_EQ(PcConsoleScrollCount(), 0);
+}
+
+struct ControlCase {
+  const char* name;
+  uint8_t startColumn, startRow;
+  std::string text;
+  int column, row;
+};
+
+class ConsoleControlTest : public ConsoleTest, public ::testing::WithParamInterface<ControlCase> {};
+
+TEST_P(ConsoleControlTest, MovesTheCursor) {
+  const ControlCase& c = GetParam();
+  PcConsoleGoto(c.startColumn, c.startRow);
+  Write(c.text);
+  EXPECT_EQ(Cursor(), std::make_pair(c.column, c.row));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConsoleControlTest,
+                         ::testing::Values(ControlCase{"CrToColumnOne", 30, 5, "\r", 1, 5},
+                                           ControlCase{"LfKeepsTheColumn", 30, 5, "\n", 30, 6},
+                                           ControlCase{"BsMovesLeft", 30, 5, "\b", 29, 5},
+                                           ControlCase{"BsStopsAtColumnOne", 1, 5, "\b\b", 1, 5},
+                                           ControlCase{"BsDoesNotGoBackAcrossRows", 1, 6, "\b", 1,
+                                                       6},
+                                           ControlCase{"GlyphAdvances", 30, 5, "ab", 32, 5},
+                                           ControlCase{"LastColumnWraps", 80, 5, "x", 1, 6},
+                                           ControlCase{"LfOnTheLastRowStays", 7, 25, "\n", 7, 25},
+                                           ControlCase{"WrapOnTheLastRowStays", 80, 25, "x", 1, 25},
+                                           ControlCase{"BelDoesNotMove", 9, 9, "\a", 9, 9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConsoleTest, WritesGlyphsInTheCurrentAttribute) {
+  PcConsoleSetAttr(0x1E);
+  Write("A\x1E\xFE\x00\x1b\t"s);
+  EXPECT_EQ(PcHostScreenChar(1, 1), 'A');
+  EXPECT_EQ(PcHostScreenChar(2, 1), 0x1E);
+  EXPECT_EQ(PcHostScreenChar(6, 1), '\t');
+  EXPECT_EQ(PcHostScreenAttr(1, 1), 0x1E);
+  EXPECT_EQ(PcHostScreenAttr(7, 1), 0x07);
+  EXPECT_EQ(Row(1), "A▲■ ←○");
+}
+
+TEST_F(ConsoleTest, ScrollingMovesRowsUpAndBlanksTheNewRowInTheAttribute) {
+  Write("top\r\nsecond");
+  PcConsoleGoto(1, 25);
+  Write("bottom");
+  PcConsoleSetAttr(0x4F);
+  Write("\r\n");
+  EXPECT_EQ(Row(1), "second");
+  EXPECT_EQ(Row(24), "bottom");
+  EXPECT_EQ(Row(25), "");
+  EXPECT_EQ(PcHostScreenAttr(1, 25), 0x4F);
+  EXPECT_EQ(PcHostScreenAttr(80, 25), 0x4F);
+  EXPECT_EQ(PcHostScreenAttr(1, 24), 0x07);
+  EXPECT_EQ(PcConsoleScrollCount(), 1);
+}
+
+TEST_F(ConsoleTest, WritingTheLastCellScrollsAtOnce) {
+  PcConsoleGoto(1, 25);
+  Write(std::string(80, 'z'));
+  EXPECT_EQ(Row(24), std::string(80, 'z'));
+  EXPECT_EQ(Cursor(), std::make_pair(1, 25));
+  EXPECT_EQ(PcConsoleScrollCount(), 1);
+}
+
+TEST_F(ConsoleTest, ScrollCountWrapsAt16Bits) {
+  PcConsoleGoto(1, 25);
+  for (int i = 0; i < 65537; ++i) PcConsoleWrite('\n');
+  EXPECT_EQ(PcConsoleScrollCount(), 1);
+}
+
+TEST_F(ConsoleTest, ClearFillsWithTheAttributeAndHomesTheCursor) {
+  Write("text");
+  PcConsoleGoto(10, 10);
+  PcConsoleSetAttr(0x17);
+  PcConsoleClear();
+  EXPECT_EQ(Row(1), "");
+  EXPECT_EQ(PcHostScreenAttr(1, 1), 0x17);
+  EXPECT_EQ(PcHostScreenAttr(80, 25), 0x17);
+  EXPECT_EQ(Cursor(), std::make_pair(1, 1));
+}
+
+TEST_F(ConsoleTest, ClearEolBlanksFromTheCursorAndKeepsIt) {
+  Write("0123456789\r\nnext");
+  PcConsoleGoto(4, 1);
+  PcConsoleSetAttr(0x20);
+  PcConsoleClearEol();
+  EXPECT_EQ(Row(1), "012");
+  EXPECT_EQ(Row(2), "next");
+  EXPECT_EQ(PcHostScreenAttr(3, 1), 0x07);
+  EXPECT_EQ(PcHostScreenAttr(4, 1), 0x20);
+  EXPECT_EQ(PcHostScreenAttr(80, 1), 0x20);
+  EXPECT_EQ(Cursor(), std::make_pair(4, 1));
+}
+
+TEST_F(ConsoleTest, GotoOutsideTheScreenLeavesTheCursor) {
+  PcConsoleGoto(80, 25);
+  EXPECT_EQ(Cursor(), std::make_pair(80, 25));
+  const uint8_t outside[][2] = {{0, 5}, {81, 5}, {5, 0}, {5, 26}, {255, 255}};
+  for (const auto& at : outside) {
+    PcConsoleGoto(7, 8);
+    PcConsoleGoto(at[0], at[1]);
+    EXPECT_EQ(Cursor(), std::make_pair(7, 8)) << int(at[0]) << "," << int(at[1]);
+  }
+}
+
+TEST_F(ConsoleTest, AttrAtCursorReadsTheCell) {
+  PcConsoleSetAttr(0x9C);
+  Write("x");
+  PcConsoleSetAttr(0x07);
+  PcConsoleGoto(1, 1);
+  EXPECT_EQ(PcConsoleAttrAtCursor(), 0x9C);
+  PcConsoleGoto(2, 1);
+  EXPECT_EQ(PcConsoleAttrAtCursor(), 0x07);
+}
+
+TEST_F(ConsoleTest, SettingTheVideoModeClearsTheScreen) {
+  PcConsoleSetAttr(0x1F);
+  Write("text");
+  PcSetVideoMode(3);
+  EXPECT_EQ(Row(1), "");
+  EXPECT_EQ(PcHostScreenAttr(1, 1), 0x07);
+  EXPECT_EQ(Cursor(), std::make_pair(1, 1));
+  PcSetVideoMode(7);
+  EXPECT_EQ(PcVideoMode(), 7);
+}
+
+TEST_F(ConsoleTest, DirectAndBiosWritesLookTheSame) {
+  PcConsoleSetDirect(false);
+  Write("bios");
+  PcConsoleSetDirect(true);
+  Write(" direct");
+  EXPECT_EQ(Row(1), "bios direct");
+}
+
+TEST_F(ConsoleTest, BelSoundsTheSpeakerInsteadOfShowing) {
+  Write("a\ab");
+  EXPECT_EQ(Row(1), "ab");
+  EXPECT_EQ(PcHostSpeakerLog(), "on 800;wait 100;off;");
+}
+
+TEST_F(ConsoleTest, ResetStartsAfresh) {
+  PcConsoleSetAttr(0x70);
+  Write("junk");
+  PcConsoleGoto(1, 25);
+  Write("\n");
+  PcHostConsoleReset();
+  EXPECT_EQ(Row(24), "");
+  EXPECT_EQ(PcHostScreenAttr(1, 1), 0x07);
+  EXPECT_EQ(PcConsoleAttr(), 0x07);
+  EXPECT_EQ(PcConsoleScrollCount(), 0);
+  EXPECT_EQ(Cursor(), std::make_pair(1, 1));
+}
+
+}  // namespace
