@@ -1,0 +1,100 @@
+// Output through the print operations reaches the local screen through the interpreter,
+// with the colour passes in their order; SetColour and the default colour texts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/bbs_colour.h"
+#include "door/default_colours.h"
+#include "door/print.h"
+#include "screen_fixture.h"
+
+namespace {
+
+using PrintTest = ScreenTest;
+
+TEST_F(PrintTest, PipeCodeWithoutAnsiShowsTheWordAlone) {
+  PrintLine(String255("|12Word"));
+  EXPECT_EQ(Row(1), "Word");
+  EXPECT_EQ(Attr(1, 1), 0x07);
+  EXPECT_EQ(Cursor(), std::make_pair(1, 2));
+}
+
+TEST_F(PrintTest, PipeAndAtCodesWithAnsiColourTheScreen) {
+  DoorState.AnsiEnabled = true;
+  Print(String255("|12Red @X1EYellow on blue"));
+  EXPECT_EQ(Row(1), "Red Yellow on blue");
+  EXPECT_EQ(Attr(1, 1), 0x0C);
+  EXPECT_EQ(Attr(4, 1), 0x0C);
+  EXPECT_EQ(Attr(5, 1), 0x1E);
+  EXPECT_EQ(Cursor(), std::make_pair(19, 1));
+}
+
+TEST_F(PrintTest, ThePipePassRunsBeforeTheAtPass) {
+  // Only with the pipe code gone does "@X1F" become a code.
+  Print(String255("@X|071Fabc"));
+  EXPECT_EQ(Row(1), "abc");
+  PcConsoleGoto(1, 2);
+  // And the @X pass leaves a bar that the pipe pass can no longer see.
+  Print(String255("|@X0712"));
+  EXPECT_EQ(Row(2), "|12");
+}
+
+TEST_F(PrintTest, ASequenceSplitAcrossTwoPrintsIsCompleted) {
+  Print(String255("\x1b[1;3"));
+  Print(String255("4mblue"));
+  EXPECT_EQ(Row(1), "blue");
+  EXPECT_EQ(Attr(1, 1), 0x09);
+}
+
+TEST_F(PrintTest, SetColourWithAnsiSetsTheLocalColours) {
+  DoorState.AnsiEnabled = true;
+  SetColour(14, 1);
+  Print(String255("x"));
+  EXPECT_EQ(Attr(1, 1), 0x1E);
+  SetColour(7, 0);
+  Print(String255("y"));
+  EXPECT_EQ(Attr(2, 1), 0x07);
+  SetColour(140, 2);
+  Print(String255("z"));
+  EXPECT_EQ(Attr(3, 1), 0xAC);
+}
+
+TEST_F(PrintTest, SetColourWithoutAnsiDoesNothing) {
+  SetColour(14, 1);
+  Print(String255("x"));
+  EXPECT_EQ(Attr(1, 1), 0x07);
+  EXPECT_EQ(Cursor(), std::make_pair(2, 1));
+}
+
+TEST_F(PrintTest, DefaultColourTextsAreStoredAsTextFields) {
+  const struct {
+    TextField field;
+    const char* text;
+  } expected[] = {
+      {Config::BbsColour1, "\x1b[0;37m"},   {Config::BbsColour2, "\x1b[0;1;34m"},
+      {Config::BbsColour3, "\x1b[0;1;37m"}, {Config::BbsColour4, "\x1b[0;34m"},
+      {Config::BbsColour5, "\x1b[0;1;33m"}, {Config::BbsColour6, "\x1b[0;1;36m"},
+  };
+  FillDefaultColours();
+  for (const auto& entry : expected) {
+    const uint8_t* bytes = DoorState.Config.bytes + entry.field.offset;
+    std::string text(entry.text);
+    EXPECT_EQ(bytes[0], text.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes + 1), text.size()), text);
+    EXPECT_EQ(ReadBbsColour(entry.field).Length(), text.size());
+  }
+}
+
+TEST_F(PrintTest, DefaultColoursThroughPipeCodes) {
+  DoorState.AnsiEnabled = true;
+  FillDefaultColours();
+  Print(String255("|51a|52b|53c|54d"));
+  EXPECT_EQ(Row(1), "abcd");
+  EXPECT_EQ(Attr(1, 1), 0x07);
+  EXPECT_EQ(Attr(2, 1), 0x09);
+  EXPECT_EQ(Attr(3, 1), 0x0F);
+  EXPECT_EQ(Attr(4, 1), 0x01);
+}
+
+}  // namespace
