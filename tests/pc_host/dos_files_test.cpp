@@ -1,0 +1,301 @@
+// DOS file services on host files: paths, error numbers, reading and writing, a full disk.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pc/dos_files.h"
+#include "program_run.h"
+
+namespace {
+
+class DosFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.Write("Sub/Mixed.Txt", "mixed");
+    dir.Write("Sub/noext", "");
+    dir.Write("Top.DAT", "top");
+    mkdir((dir.path() + "/Sub/Inner").c_str(), 0755);
+    setenv("PCSIM_DRIVE_Q", dir.path().c_str(), 1);
+    unsetenv("PCSIM_DRIVE_Z");
+  }
+  void TearDown() override {
+    for (PcHandle handle : opened) PcFileClose(handle);
+    unsetenv("PCSIM_DRIVE_Q");
+  }
+  // The temporary directory with backslashes, as a DOS program would write it.
+  std::string Dos(const std::string& tail) const {
+    std::string path = dir.path() + "\\" + tail;
+    for (char& ch : path)
+      if (ch == '/') ch = '\\';
+    return path;
+  }
+  uint16_t Open(const std::string& path, uint8_t mode, PcHandle* handle = nullptr) {
+    PcHandle local = 0;
+    const uint16_t error = PcFileOpen(path.c_str(), mode, &local);
+    if (error == 0) opened.push_back(local);
+    if (handle) *handle = local;
+    return error;
+  }
+  uint16_t Create(const std::string& path, PcHandle* handle = nullptr) {
+    PcHandle local = 0;
+    const uint16_t error = PcFileCreate(path.c_str(), &local);
+    if (error == 0) opened.push_back(local);
+    if (handle) *handle = local;
+    return error;
+  }
+  void Close(PcHandle handle) {
+    EXPECT_EQ(PcFileClose(handle), 0);
+    for (auto it = opened.begin(); it != opened.end(); ++it)
+      if (*it == handle) {
+        opened.erase(it);
+        break;
+      }
+  }
+  std::string ReadAll(PcHandle handle) {
+    std::string text;
+    char buffer[64];
+    uint16_t done = 0;
+    while (PcFileRead(handle, buffer, sizeof buffer, &done) == 0 && done > 0)
+      text.append(buffer, done);
+    return text;
+  }
+
+  TempDir dir;
+  std::vector<PcHandle> opened;
+};
+
+struct PathCase {
+  const char* path;  // "@" stands for the temporary directory
+  uint16_t error;
+};
+
+TEST_F(DosFilesTest, PathsResolveAsOnDos) {
+  const PathCase cases[] = {
+      {"@\\Sub\\Mixed.Txt", 0},
+      {"@\\SUB\\MIXED.TXT", 0},
+      {"@/sub/mixed.txt", 0},
+      {"@\\sub\\inner\\..\\MIXED.txt", 0},
+      {"@\\sub\\.\\mixed.txt", 0},
+      {"@\\top.dat", 0},
+      {"@\\SUB\\MISSING.TXT", 2},
+      {"@\\NODIR\\MIXED.TXT", 3},
+      {"@\\TOP.DAT\\X", 3},
+      {"Q:\\SUB\\MIXED.TXT", 0},
+      {"q:sub\\mixed.txt", 0},
+      {"Q:/Sub/Mixed.Txt", 0},
+      {"Q:\\NODIR\\X", 3},
+      {"Z:\\X", 3},
+      {"Z:X", 3},
+      {"@\\SUB\\", 3},
+  };
+  for (const PathCase& c : cases) {
+    std::string path = c.path;
+    if (path[0] == '@') path = Dos(path.substr(2));
+    PcHandle handle;
+    EXPECT_EQ(Open(path, PcOpenMode::ReadOnly | PcOpenMode::DenyNone, &handle), c.error) << path;
+  }
+}
+
+TEST_F(DosFilesTest, RelativePathsStartInTheWorkingDirectory) {
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  PcHandle handle;
+  const uint16_t error =
+      Open("sub\\MIXED.TXT", PcOpenMode::ReadOnly | PcOpenMode::DenyNone, &handle);
+  ASSERT_EQ(chdir(cwd), 0);
+  ASSERT_EQ(error, 0);
+  EXPECT_EQ(ReadAll(handle), "mixed");
+}
+
+TEST_F(DosFilesTest, ANewFileKeepsItsNameInTheDirectoryFoundWhateverTheCase) {
+  PcHandle handle;
+  ASSERT_EQ(Create(Dos("SUB\\NewFile.Dat"), &handle), 0);
+  uint16_t done;
+  ASSERT_EQ(PcFileWrite(handle, "new", 3, &done), 0);
+  Close(handle);
+  EXPECT_EQ(dir.Read("Sub/NewFile.Dat"), "new");
+  EXPECT_FALSE(dir.Exists("SUB"));
+}
+
+TEST_F(DosFilesTest, CreatingAnExistingFileInAnotherCaseEmptiesIt) {
+  PcHandle handle;
+  ASSERT_EQ(Create(Dos("sub\\MIXED.TXT"), &handle), 0);
+  Close(handle);
+  EXPECT_TRUE(dir.Exists("Sub/Mixed.Txt"));
+  EXPECT_FALSE(dir.Exists("Sub/MIXED.TXT"));
+  EXPECT_EQ(dir.Read("Sub/Mixed.Txt"), "");
+}
+
+TEST_F(DosFilesTest, ErrorNumbersOfOpenAndCreate) {
+  dir.Write("ro.txt", "read only");
+  chmod((dir.path() + "/ro.txt").c_str(), 0444);
+  PcHandle handle;
+  EXPECT_EQ(Open(Dos("Sub"), PcOpenMode::ReadOnly), 5);
+  EXPECT_EQ(Open(Dos("RO.TXT"), PcOpenMode::ReadWrite | PcOpenMode::DenyNone), 5);
+  EXPECT_EQ(Open(Dos("RO.TXT"), PcOpenMode::WriteOnly | PcOpenMode::DenyNone), 5);
+  EXPECT_EQ(Open(Dos("RO.TXT"), PcOpenMode::ReadOnly | PcOpenMode::DenyNone), 0);
+  EXPECT_EQ(Create(Dos("RO.TXT")), 5);
+  EXPECT_EQ(dir.Read("ro.txt"), "read only");
+  EXPECT_EQ(Create(Dos("SUB")), 5);
+  EXPECT_EQ(Create(Dos("NODIR\\NEW.TXT")), 3);
+  EXPECT_EQ(Open(Dos("TOP.DAT"), 0x03), 12);
+  EXPECT_EQ(Open(Dos("TOP.DAT"), 0x50), 12);
+  EXPECT_EQ(Open(Dos("TOP.DAT"), 0x70), 12);
+  EXPECT_EQ(PcFileOpen(Dos("TOP.DAT").c_str(), 0x03, &handle), 12);
+}
+
+TEST_F(DosFilesTest, CreateInAReadOnlyDirectoryIsDenied) {
+  const std::string locked = dir.path() + "/Locked";
+  mkdir(locked.c_str(), 0555);
+  EXPECT_EQ(Create(Dos("LOCKED\\NEW.TXT")), 5);
+}
+
+TEST_F(DosFilesTest, BadHandlesAndAccessAgainstTheHandle) {
+  uint8_t buffer[4];
+  uint16_t done;
+  uint32_t position;
+  EXPECT_EQ(PcFileRead(17, buffer, 4, &done), 6);
+  EXPECT_EQ(PcFileWrite(17, buffer, 4, &done), 6);
+  EXPECT_EQ(PcFileSeek(17, 0, PcSeekOrigin::Start, &position), 6);
+  EXPECT_EQ(PcFileTruncate(17), 6);
+  EXPECT_EQ(PcFileClose(17), 6);
+  EXPECT_EQ(PcFileClose(200), 6);
+  PcHandle reader, writer;
+  ASSERT_EQ(Open(Dos("TOP.DAT"), PcOpenMode::ReadOnly | PcOpenMode::DenyNone, &reader), 0);
+  EXPECT_EQ(PcFileWrite(reader, "x", 1, &done), 5);
+  EXPECT_EQ(PcFileTruncate(reader), 5);
+  ASSERT_EQ(Open(Dos("TOP.DAT"), PcOpenMode::WriteOnly | PcOpenMode::DenyNone, &writer), 0);
+  EXPECT_EQ(PcFileRead(writer, buffer, 4, &done), 5);
+  Close(reader);
+  EXPECT_EQ(PcFileRead(reader, buffer, 4, &done), 6);
+}
+
+TEST_F(DosFilesTest, TwentyHandlesPerProcess) {
+  PcHandle handle, last = 0;
+  int opens = 0;
+  while (Open(Dos("TOP.DAT"), PcOpenMode::ReadOnly | PcOpenMode::DenyNone, &handle) == 0) {
+    last = handle;
+    ++opens;
+  }
+  EXPECT_EQ(opens, 15);  // handles 0 to 4 are the standard devices
+  EXPECT_EQ(Open(Dos("TOP.DAT"), PcOpenMode::ReadOnly | PcOpenMode::DenyNone), 4);
+  EXPECT_EQ(Create(Dos("OTHER.DAT")), 4);
+  Close(last);
+  EXPECT_EQ(Open(Dos("TOP.DAT"), PcOpenMode::ReadOnly | PcOpenMode::DenyNone, &handle), 0);
+  EXPECT_EQ(handle, last);
+}
+
+TEST_F(DosFilesTest, DeleteAsOnDos) {
+  dir.Write("ro.txt", "");
+  chmod((dir.path() + "/ro.txt").c_str(), 0444);
+  mkdir((dir.path() + "/Locked").c_str(), 0755);
+  dir.Write("Locked/kept.txt", "");
+  chmod((dir.path() + "/Locked").c_str(), 0555);
+  EXPECT_EQ(PcFileDelete(Dos("top.dat").c_str()), 0);
+  EXPECT_FALSE(dir.Exists("Top.DAT"));
+  EXPECT_EQ(PcFileDelete(Dos("TOP.DAT").c_str()), 2);
+  EXPECT_EQ(PcFileDelete(Dos("NODIR\\TOP.DAT").c_str()), 3);
+  EXPECT_EQ(PcFileDelete(Dos("RO.TXT").c_str()), 5);
+  EXPECT_EQ(PcFileDelete(Dos("SUB").c_str()), 5);
+  EXPECT_EQ(PcFileDelete(Dos("LOCKED\\KEPT.TXT").c_str()), 5);
+  EXPECT_TRUE(dir.Exists("ro.txt"));
+  EXPECT_TRUE(dir.Exists("Locked/kept.txt"));
+  EXPECT_EQ(PcFileDelete("Z:\\X"), 3);
+}
+
+TEST_F(DosFilesTest, DeletingAFileOpenElsewhereSucceeds) {
+  PcHandle handle;
+  ASSERT_EQ(Open(Dos("TOP.DAT"), PcOpenMode::ReadOnly | PcOpenMode::DenyReadWrite, &handle), 0);
+  EXPECT_EQ(PcFileDelete(Dos("TOP.DAT").c_str()), 0);
+  EXPECT_EQ(ReadAll(handle), "top");
+}
+
+TEST_F(DosFilesTest, FindLooksForNormalFiles) {
+  const PathCase cases[] = {
+      {"@\\SUB\\MIXED.TXT", 0}, {"@\\sub\\*.TXT", 0},   {"@\\SUB\\MIX??.T*", 0},
+      {"@\\SUB\\*.*", 0},       {"@\\SUB\\NOEXT.*", 0}, {"@\\SUB\\*.XYZ", 18},
+      {"@\\SUB\\NOPE.TXT", 18}, {"@\\SUB\\INNER", 18},  {"@\\NODIR\\MIXED.TXT", 3},
+      {"@\\NODIR\\*.*", 3},     {"Z:\\ANY.TXT", 3},     {"Q:SUB\\MIXED.TXT", 0},
+  };
+  for (const PathCase& c : cases) {
+    std::string path = c.path;
+    if (path[0] == '@') path = Dos(path.substr(2));
+    EXPECT_EQ(PcFileFind(path.c_str()), c.error) << path;
+  }
+}
+
+TEST_F(DosFilesTest, ReadWriteSeekAndTruncate) {
+  PcHandle handle;
+  ASSERT_EQ(Create(Dos("DATA.BIN"), &handle), 0);
+  uint16_t done = 0;
+  ASSERT_EQ(PcFileWrite(handle, "hello world", 11, &done), 0);
+  EXPECT_EQ(done, 11);
+  uint32_t position = 99;
+  char buffer[16] = {};
+  ASSERT_EQ(PcFileSeek(handle, 6, PcSeekOrigin::Start, &position), 0);
+  EXPECT_EQ(position, 6u);
+  ASSERT_EQ(PcFileRead(handle, buffer, 16, &done), 0);
+  EXPECT_EQ(std::string(buffer, done), "world");
+  ASSERT_EQ(PcFileRead(handle, buffer, 16, &done), 0);
+  EXPECT_EQ(done, 0);
+  ASSERT_EQ(PcFileSeek(handle, -5, PcSeekOrigin::Current, &position), 0);
+  EXPECT_EQ(position, 6u);
+  ASSERT_EQ(PcFileSeek(handle, -3, PcSeekOrigin::End, &position), 0);
+  EXPECT_EQ(position, 8u);
+  ASSERT_EQ(PcFileRead(handle, buffer, 2, &done), 0);
+  EXPECT_EQ(std::string(buffer, done), "rl");
+  ASSERT_EQ(PcFileSeek(handle, 5, PcSeekOrigin::Start, &position), 0);
+  ASSERT_EQ(PcFileTruncate(handle), 0);
+  ASSERT_EQ(PcFileSeek(handle, 0, PcSeekOrigin::End, &position), 0);
+  EXPECT_EQ(position, 5u);
+  // A write of no bytes cuts the file at the position too.
+  ASSERT_EQ(PcFileSeek(handle, 2, PcSeekOrigin::Start, &position), 0);
+  ASSERT_EQ(PcFileWrite(handle, "", 0, &done), 0);
+  Close(handle);
+  EXPECT_EQ(dir.Read("DATA.BIN"), "he");
+  EXPECT_EQ(PcFileSeek(handle, 0, 3, &position), 6);
+}
+
+TEST_F(DosFilesTest, WritingPastTheEndExtendsWithZeros) {
+  PcHandle handle;
+  ASSERT_EQ(Create(Dos("GAP.BIN"), &handle), 0);
+  uint32_t position;
+  uint16_t done;
+  ASSERT_EQ(PcFileSeek(handle, 3, PcSeekOrigin::Start, &position), 0);
+  ASSERT_EQ(PcFileWrite(handle, "x", 1, &done), 0);
+  Close(handle);
+  EXPECT_EQ(dir.Read("GAP.BIN"), std::string("\0\0\0x", 4));
+}
+
+TEST_F(DosFilesTest, AFullDiskWritesShortWithoutError) {
+  ASSERT_EQ(symlink("/dev/full", (dir.path() + "/FULL.DAT").c_str()), 0);
+  PcHandle handle;
+  ASSERT_EQ(Open(Dos("full.dat"), PcOpenMode::ReadWrite | PcOpenMode::DenyNone, &handle), 0);
+  uint16_t done = 77;
+  EXPECT_EQ(PcFileWrite(handle, "0123456789", 10, &done), 0);
+  EXPECT_EQ(done, 0);
+  Close(handle);
+  ASSERT_EQ(Create(Dos("FULL.DAT"), &handle), 0);
+  done = 77;
+  EXPECT_EQ(PcFileWrite(handle, "0123456789", 10, &done), 0);
+  EXPECT_EQ(done, 0);
+}
+
+TEST_F(DosFilesTest, AFileSizeLimitWritesShortWithoutEndingTheProgram) {
+  const TempDir run;
+  const std::string script =
+      std::string("ulimit -f 1 && exec ") + PC_HOST_PROBE + " write:BIG.DAT:3000 exit:5";
+  const ProgramRun result = RunProgram(run, {"-c", script}, {}, "/bin/sh");
+  ASSERT_EQ(result.exitLevel, 5) << result.err;
+  const std::string size = std::to_string(run.Read("BIG.DAT").size());
+  EXPECT_EQ(result.screen.RowText(1), "0 " + size);
+  EXPECT_GT(std::stoi(size), 0);
+  EXPECT_LT(std::stoi(size), 3000);
+}
+
+}  // namespace
