@@ -1,7 +1,7 @@
 // CLOCK <year> <month> <day> <hour> <minute> <second>: sets the DOS date and time
 // (int 21h functions 2Bh and 2Dh) and the BIOS tick count to the same time of day (int 1Ah
 // function 01h), for DOSes that take the time from the tick count. CLOCK <file>: writes the date
-// and time as "YYYY-MM-DD HH:MM:SS" into the file. Exit level 0, or 1 when DOS refuses.
+// and time as "YYYY-MM-DD HH:MM:SS.hh" into the file. Exit level 0, or 1 when DOS refuses.
 #include "pc/dos/bios_call.h"
 #include "pc/dos_clock.h"
 #include "pc/dos_files.h"
@@ -67,13 +67,14 @@ void SaveClock() {
   PcTime time;
   PcGetDate(&date);
   PcGetTime(&time);
-  char text[] = "YYYY-MM-DD HH:MM:SS\r\n";
+  char text[] = "YYYY-MM-DD HH:MM:SS.hh\r\n";
   Digits(text, date.year, 4);
   Digits(text + 5, date.month, 2);
   Digits(text + 8, date.day, 2);
   Digits(text + 11, time.hour, 2);
   Digits(text + 14, time.minute, 2);
   Digits(text + 17, time.second, 2);
+  Digits(text + 20, time.hundredths, 2);
   PcHandle handle;
   uint16_t done;
   if (PcFileCreate(path, &handle) != 0) PcExit(1);

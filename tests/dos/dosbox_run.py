@@ -1,0 +1,124 @@
+"""Running DOS programs in DOSBox, headless and bounded in time.
+
+One run is one DOSBox started on a fresh configuration: drive C is the case's directory
+(the program's working directory), drive D holds the DOS programs and the helpers and
+receives what the batch file records. Every run ends by itself or is stopped, SIGTERM
+first (so DOSBox flushes its files), SIGKILL only when that does not help.
+"""
+import os
+import shutil
+import signal
+import subprocess
+import time
+
+CONFIG = """\
+[sdl]
+fullscreen=false
+output=surface
+[dosbox]
+machine=svga_s3
+memsize=16
+[render]
+frameskip=10
+[cpu]
+core=normal
+cputype=auto
+cycles={cycles}
+[mixer]
+nosound=true
+[sblaster]
+sbtype=none
+[gus]
+gus=false
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+[midi]
+mpu401=none
+[joystick]
+joysticktype=none
+[serial]
+serial1=disabled
+serial2=disabled
+serial3=disabled
+serial4=disabled
+[dos]
+xms=false
+ems=false
+umb=false
+keyboardlayout=none
+[ipx]
+ipx=false
+[autoexec]
+mount c "{c}"
+mount d "{d}"
+c:
+call D:\\RUN.BAT
+exit
+"""
+
+
+def dosbox_path():
+    return shutil.which("dosbox")
+
+
+def exit_level_lines(program_line, record):
+    """Batch lines that run `program_line` and write its exit level into `record`.
+
+    DOSBox's shell carries out a redirection on an IF line even when the condition is
+    false, so the level is found with a chain of IF ERRORLEVEL lines and written once.
+    """
+    lines = [program_line, "set RC=0"]
+    lines += [f"if errorlevel {n} set RC={n}" for n in range(1, 256)]
+    lines.append(f"echo %RC%> {record}")
+    return lines
+
+
+class DosboxRun:
+    def __init__(self, returncode, timed_out, seconds, log):
+        self.returncode = returncode
+        self.timed_out = timed_out
+        self.seconds = seconds
+        self.log = log
+
+
+def run(c_dir, d_dir, batch_lines, cycles="max", timeout=60):
+    """Writes D:\\RUN.BAT and the configuration into `d_dir` and runs DOSBox once."""
+    with open(os.path.join(d_dir, "RUN.BAT"), "wb") as f:
+        f.write(("\r\n".join(batch_lines) + "\r\n").encode("ascii"))
+    conf = os.path.join(d_dir, "dosbox.conf")
+    with open(conf, "w") as f:
+        f.write(CONFIG.format(cycles=cycles, c=c_dir, d=d_dir))
+    env = dict(os.environ)
+    env.update({"SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy",
+                "HOME": d_dir})
+    log_path = os.path.join(d_dir, "dosbox.log")
+    start = time.monotonic()
+    with open(log_path, "wb") as log:
+        proc = subprocess.Popen([dosbox_path(), "-conf", conf], cwd=d_dir, env=env,
+                                stdin=subprocess.DEVNULL, stdout=log, stderr=log,
+                                start_new_session=True)
+        timed_out = False
+        try:
+            proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            timed_out = True
+            stop(proc)
+    seconds = time.monotonic() - start
+    with open(log_path, "rb") as f:
+        text = f.read().decode("latin-1")
+    return DosboxRun(proc.returncode, timed_out, seconds, text)
+
+
+def stop(proc):
+    for sig, grace in ((signal.SIGTERM, 5), (signal.SIGKILL, 5)):
+        try:
+            os.killpg(proc.pid, sig)
+        except ProcessLookupError:
+            return
+        try:
+            proc.wait(timeout=grace)
+            return
+        except subprocess.TimeoutExpired:
+            continue
