@@ -5,6 +5,7 @@
 //   mode:N        sets video mode N        lines:N      writes "line <i>" CR LF N times
 //   arg:I         writes argument I        env:NAME     writes the variable's value
 //   write:PATH:N  creates PATH, writes N bytes, writes "<error> <done>"
+//   open:PATH:HH  opens PATH with open mode HH (kept open), writes "<error>"
 //   fault:KIND    div, segv or stack: the fault handler writes "fault <n>" and exits n
 //   delay:MS      PcDelay                  exit:N       PcExit(N)
 #include <cstdlib>
@@ -82,6 +83,14 @@ void WriteFile(const std::string& spec) {
   Write(std::to_string(error) + " " + std::to_string(done) + "\r\n");
 }
 
+void OpenFile(const std::string& spec) {
+  const size_t colon = spec.rfind(':');
+  const uint8_t mode =
+      static_cast<uint8_t>(std::strtol(spec.substr(colon + 1).c_str(), nullptr, 16));
+  PcHandle handle;
+  Write(std::to_string(PcFileOpen(spec.substr(0, colon).c_str(), mode, &handle)) + "\r\n");
+}
+
 void Run(const std::string& command) {
   const size_t colon = command.find(':');
   const std::string verb = command.substr(0, colon);
@@ -104,6 +113,7 @@ void Run(const std::string& command) {
     Write(std::string(text, length) + "\r\n");
   }
   if (verb == "write") WriteFile(value);
+  if (verb == "open") OpenFile(value);
   if (verb == "fault") Fault(value);
   if (verb == "delay") PcDelay(static_cast<uint16_t>(std::atoi(value.c_str())));
   if (verb == "exit") PcExit(static_cast<uint8_t>(std::atoi(value.c_str())));
