@@ -34,6 +34,7 @@ struct Options {
   std::string converterStdout = "/dev/null";
   bool floorOnly = false;
   bool keep = false;
+  std::string writeLog;  // write the generated log there and stop
 };
 
 const char kUsage[] =
@@ -46,6 +47,7 @@ const char kUsage[] =
     "  --stdout FILE      where the converter's screen output goes (default /dev/null)\n"
     "  --floor-only       time the floor alone\n"
     "  --keep             keep the work directory and print its path\n"
+    "  --write-log FILE   only write the generated log to FILE (for profiling)\n"
     "PCSIM_... variables of this process are passed on to both programs.\n";
 
 bool ParseOptions(int argc, char** argv, Options* options) {
@@ -68,6 +70,8 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       options->converterStdout = argv[++i];
     } else if (arg == "--floor-only") {
       options->floorOnly = true;
+    } else if (arg == "--write-log" && hasValue) {
+      options->writeLog = argv[++i];
     } else if (arg == "--keep") {
       options->keep = true;
     } else {
@@ -188,6 +192,13 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, &options))
     return argc > 1 && std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
+
+  if (!options.writeLog.empty()) {
+    GeneratedLog log = GenerateTransferLog(options.lines, options.seed);
+    if (WriteFile(options.writeLog, log.text)) return 0;
+    std::fprintf(stderr, "bench_convert: cannot write %s\n", options.writeLog.c_str());
+    return 1;
+  }
 
   WorkDirectory dir;
   if (dir.path().empty()) {
