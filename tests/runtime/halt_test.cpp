@@ -25,7 +25,7 @@ std::string ExitState() {
 }
 
 void StartChild() {
-  RedirectOutputTo("OUT.TXT");
+  StartProgramWithOutputTo("OUT.TXT");
   traceFd = open("TRACE.TXT", O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
 }
 
@@ -133,7 +133,7 @@ TEST_F(HaltTest, RunErrorRunsTheChainAndLeavesTheTerseMessage) {
       },
       ::testing::ExitedWithCode(100), "");
   EXPECT_EQ(TraceText(), "B100! A100! ");
-  EXPECT_NE(Output().find("Run-time error 100."), std::string::npos) << Output();
+  EXPECT_EQ(Output(), "Run-time error 100.\n");
 }
 
 TEST_F(HaltTest, ClearRunErrorInsideAProcedureGivesLevel0AndNoMessage) {
@@ -176,7 +176,7 @@ TEST_F(HaltTest, RunErrorInsideAProcedureDuringAHalt) {
       },
       ::testing::ExitedWithCode(101), "");
   EXPECT_EQ(TraceText(), "E0 A101! ");
-  EXPECT_NE(Output().find("Run-time error 101."), std::string::npos) << Output();
+  EXPECT_EQ(Output(), "Run-time error 101.\n");
 }
 
 TEST_F(HaltTest, HaltWithoutProceduresEndsWithTheLevel) {
@@ -205,7 +205,7 @@ TEST_F(HaltTest, DivisionByZeroIsRunTimeError200) {
       },
       ::testing::ExitedWithCode(200), "");
   EXPECT_EQ(TraceText(), "A200! ");
-  EXPECT_NE(Output().find("Run-time error 200."), std::string::npos) << Output();
+  EXPECT_EQ(Output(), "Run-time error 200.\n");
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST_F(RecordFileTest, CheckedWriteToAFullDeviceIsRunTimeError101) {
   ASSERT_EQ(symlink("/dev/full", "FULL.DAT"), 0);
   EXPECT_EXIT(
       {
-        RedirectOutputTo("OUT.TXT");
+        StartProgramWithOutputTo("OUT.TXT");
         RecordFile file = Named("FULL.DAT");
         file.Create(kRecordSize);
         file.Write(Record('a').data());
@@ -223,7 +223,7 @@ TEST_F(RecordFileTest, CheckedOperationsEndInARunTimeError) {
   for (const CheckedCase& c : kCheckedCases) {
     EXPECT_EXIT(
         {
-          RedirectOutputTo("OUT.TXT");
+          StartProgramWithOutputTo("OUT.TXT");
           c.run();
           _exit(1);
         },

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "pc/host/host_machine.h"
+
 // Makes a fresh directory under $TMPDIR (or /tmp) the current one; removes it afterwards.
 class ScratchDir {
  public:
@@ -54,12 +56,16 @@ inline std::string ReadBytes(const std::string& name) {
   return all.str();
 }
 
-// In a death-test child: sends stdout and stderr to `name`, so that the parent can read
-// what the run time printed on its way out.
-inline void RedirectOutputTo(const char* name) {
+// In a death-test child: makes the process a program of the simulated PC whose console
+// writes plain lines to the file `name` (stdout and stderr both go there), so that the
+// parent can read what the run time printed on its way out.
+inline void StartProgramWithOutputTo(const char* name) {
   int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return;
   dup2(fd, 1);
   dup2(fd, 2);
   close(fd);
+  static char programName[] = "RUNTIME.EXE";
+  static char* argv[] = {programName, nullptr};
+  HostMachineStart(1, argv);
 }

@@ -161,7 +161,7 @@ TEST_F(TextFileTest, OpensReadOnlyWhateverTheFileMode) {
 TEST_F(TextFileTest, ReadingAClosedFileIsRunTimeError103) {
   EXPECT_EXIT(
       {
-        RedirectOutputTo("OUT.TXT");
+        StartProgramWithOutputTo("OUT.TXT");
         TextFile file;
         String255 line;
         file.ReadLine(line);
