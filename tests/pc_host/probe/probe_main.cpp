@@ -7,12 +7,15 @@
 //   write:PATH:N  creates PATH, writes N bytes, writes "<error> <done>"
 //   open:PATH:HH  opens PATH with open mode HH (kept open), writes "<error>"
 //   fault:KIND    div, segv or stack: the fault handler writes "fault <n>" and exits n
+//   time          writes "YYYY-MM-DD HH:MM:SS.hh d" (d: day of week, 0 Sunday)
 //   delay:MS      PcDelay                  exit:N       PcExit(N)
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "pc/console.h"
+#include "pc/dos_clock.h"
 #include "pc/dos_files.h"
 #include "pc/dos_process.h"
 #include "pc/faults.h"
@@ -63,7 +66,7 @@ int Recurse(int depth) {
 
 void Fault(const std::string& kind) {
   PcSetFaultHandler(OnFault);
-  if (kind == "div") Write(std::to_string(1 / zero));
+  if (kind == "div") Write(std::to_string(100 / zero));
   if (kind == "segv") *reinterpret_cast<volatile int*>(static_cast<uintptr_t>(zero) + 16) = 1;
   if (kind == "stack") Write(std::to_string(Recurse(0)));
 }
@@ -91,6 +94,18 @@ void OpenFile(const std::string& spec) {
   Write(std::to_string(PcFileOpen(spec.substr(0, colon).c_str(), mode, &handle)) + "\r\n");
 }
 
+void WriteTime() {
+  PcDate date;
+  PcTime time;
+  PcGetDate(&date);
+  PcGetTime(&time);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%02d %d\r\n", date.year,
+                date.month, date.day, time.hour, time.minute, time.second, time.hundredths,
+                date.dayOfWeek);
+  Write(text);
+}
+
 void Run(const std::string& command) {
   const size_t colon = command.find(':');
   const std::string verb = command.substr(0, colon);
@@ -114,6 +129,7 @@ void Run(const std::string& command) {
   }
   if (verb == "write") WriteFile(value);
   if (verb == "open") OpenFile(value);
+  if (verb == "time") WriteTime();
   if (verb == "fault") Fault(value);
   if (verb == "delay") PcDelay(static_cast<uint16_t>(std::atoi(value.c_str())));
   if (verb == "exit") PcExit(static_cast<uint8_t>(std::atoi(value.c_str())));
