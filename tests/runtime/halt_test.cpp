@@ -65,6 +65,16 @@ void ProcStop() {
   Trace("S ");
 }
 
+// A real division instruction by zero: both operands volatile (a constant dividend of 1
+// lets the compiler do without the division), and kept from the sanitizer's own check so
+// that the CPU's fault is what happens.
+__attribute__((no_sanitize("undefined"))) void DivideByZero() {
+  volatile int dividend = 1000;
+  volatile int zero = 0;
+  volatile int quotient = dividend / zero;
+  (void)quotient;
+}
+
 class HaltTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir_.Ok()); }
@@ -195,12 +205,7 @@ TEST_F(HaltTest, DivisionByZeroIsRunTimeError200) {
         StartChild();
         InstallFaultHandler();
         previousA = SetExitProc(ProcA);
-        // Both operands volatile: a constant dividend of 1 lets the compiler avoid the
-        // division instruction.
-        volatile int dividend = 1000;
-        volatile int zero = 0;
-        volatile int quotient = dividend / zero;
-        (void)quotient;
+        DivideByZero();
         _exit(1);
       },
       ::testing::ExitedWithCode(200), "");
