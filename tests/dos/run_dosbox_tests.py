@@ -33,7 +33,11 @@ import screen  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
 SKIPPED = 77
-HELPERS = ("VORTALIX.EXE", "SCRDUMP.EXE", "CLOCK.EXE")
+HELPERS = ("VORTALIX.EXE", "SCRDUMP.EXE", "CLOCK.EXE", "FAULT.EXE")
+# The programs a case can run: the DOS file, and the host build's target of the same code.
+PROGRAMS = {"vortalix": ("VORTALIX.EXE", os.path.join("converter", "vortalix")),
+            "fault": ("FAULT.EXE", os.path.join("tests", "door_core", "fault_program",
+                                                "door_fault_program"))}
 BATCH_UNSAFE = set("%<>|\"")
 
 
@@ -72,9 +76,10 @@ def build_host(build_dir):
     generator = ["-G", "Ninja"] if shutil.which("ninja") else []
     subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"]
                    + generator, check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "--target", "vortalix", "-j", "2"],
+    targets = [os.path.basename(host) for _, host in PROGRAMS.values()]
+    subprocess.run(["cmake", "--build", build_dir, "--target"] + targets + ["-j", "2"],
                    check=True)
-    return os.path.join(build_dir, "converter", "vortalix")
+    return {name: os.path.join(build_dir, host) for name, (_, host) in PROGRAMS.items()}
 
 
 def file_bytes(spec):
@@ -109,6 +114,8 @@ def files_left(directory):
 
 
 def run_host(host_bin, case, directory, clock, screen_path, timeout=30):
+    if not os.path.exists(host_bin):
+        return None, f"host program {host_bin} not built"
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PCSIM_SCREEN": screen_path,
            "PCSIM_CLOCK": clock, "PCSIM_DRIVE_C": directory}
     env.update(case.get("env", {}))
@@ -139,15 +146,41 @@ def dos_batch(case, clock):
     lines = ["@echo off", "cls", f"D:\\CLOCK.EXE {y} {mo} {d} {h} {mi} {s}"]
     for name, value in case.get("env", {}).items():
         lines.append(f"set {name}={value}")
-    command = " ".join(["D:\\VORTALIX.EXE"] + case["args"])
+    command = " ".join(["D:\\" + case["dos_path"]] + case["args"])
     lines += dosbox_run.exit_level_lines(command, "D:\\RC.TXT")
     lines.append("D:\\SCRDUMP.EXE D:\\SCREEN.BIN")
     return lines
 
 
+def program_paths(host_bins, work):
+    """Copies of the host programs in a short directory, and for each the DOS path of
+    the same length under which the DOS program runs, so that the program's own path
+    (argument 0, which the run-time error report shows) takes the same room on both
+    screens and can be masked."""
+    host_dir = tempfile.mkdtemp(prefix="vx", dir="/tmp" if os.path.isdir("/tmp") else None)
+    paths = {}
+    for name, (exe, _) in PROGRAMS.items():
+        host = os.path.join(host_dir, exe)
+        if os.path.exists(host_bins.get(name, "")):
+            shutil.copy2(host_bins[name], host)
+        pad = len(host) - len("D:\\") - len(exe) - 1
+        parts = []
+        while pad > 9:
+            parts.append("P" * 8)
+            pad -= 9
+        parts += ["PPP", "PPPPP"] if pad == 9 else ["P" * max(pad, 1)]
+        paths[name] = (host, "\\".join(parts) + "\\" + exe)
+    return host_dir, paths
+
+
 def run_dos(dos_build, case, c_dir, d_dir, clock):
     for name in HELPERS:
-        shutil.copy(os.path.join(dos_build, name), d_dir)
+        if os.path.exists(os.path.join(dos_build, name)):
+            shutil.copy(os.path.join(dos_build, name), d_dir)
+    exe = PROGRAMS[case.get("program", "vortalix")][0]
+    program = os.path.join(d_dir, *case["dos_path"].split("\\"))
+    os.makedirs(os.path.dirname(program), exist_ok=True)
+    shutil.copy(os.path.join(dos_build, exe), program)
     result = dosbox_run.run(c_dir, d_dir, dos_batch(case, clock))
     if result.timed_out:
         return None, None, "DOSBox did not end within its time and was stopped"
@@ -174,8 +207,10 @@ def compare_files(host_files, dos_files):
     return problems
 
 
-def run_case(case, clock, host_bin, dos_build, keep):
+def run_case(case, clock, paths, dos_build, keep):
     work = tempfile.mkdtemp(prefix=f"vx-dos-{case['name']}-")
+    host_bin, dos_path = paths[case.get("program", "vortalix")]
+    case = dict(case, dos_path=dos_path)
     try:
         check_batch_text(case)
         host_dir, c_dir, d_dir = (os.path.join(work, n) for n in ("host", "dos_c", "dos_d"))
@@ -200,7 +235,8 @@ def run_case(case, clock, host_bin, dos_build, keep):
         try:
             with open(host_screen_path, encoding="utf-8") as f:
                 host_screen = screen.from_host_dump(f.read())
-            problems += screen.differences(host_screen, dos_screen)
+            problems += screen.differences(screen.masked(host_screen, host_bin),
+                                           screen.masked(dos_screen, "D:\\" + dos_path))
         except (OSError, ValueError) as e:
             problems.append(f"host screen dump unreadable: {e}; stderr: {host_err}")
         if problems and keep:
@@ -249,6 +285,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--host-bin", help="the host build's program (default: build it in "
                         "build-dos-host)")
+    parser.add_argument("--host-program", action="append", default=[], metavar="NAME=PATH",
+                        help="the host build's file of another program a case runs "
+                        "(fault=.../door_fault_program)")
     parser.add_argument("--dos-build", default=os.path.join(ROOT, "build-dos"))
     parser.add_argument("--host-build", default=os.path.join(ROOT, "build-dos-host"))
     parser.add_argument("--cases", default=os.path.join(HERE, "cases.json"))
@@ -273,18 +312,39 @@ def main():
             f"DOS time, {records} records ({wall:.1f} s for the whole DOSBox run)")
         return 0
 
-    host_bin = os.path.abspath(args.host_bin) if args.host_bin else build_host(args.host_build)
+    if args.host_bin:
+        host_bins = {name: os.path.join(os.path.dirname(os.path.abspath(args.host_bin)),
+                                        "..", host)
+                     for name, (_, host) in PROGRAMS.items()}
+        host_bins["vortalix"] = os.path.abspath(args.host_bin)
+    else:
+        host_bins = build_host(args.host_build)
+    for item in args.host_program:
+        name, _, path = item.partition("=")
+        host_bins[name] = os.path.abspath(path)
     with open(args.cases) as f:
         doc = json.load(f)
     clock = doc.get("clock", "1996-03-02 09:05:07")
+    copies, paths = program_paths(host_bins, tempfile.gettempdir())
     failed = 0
     count = 0
-    for case in doc["cases"]:
+    try:
+        failed, count = run_cases(doc["cases"], clock, paths, args)
+    finally:
+        shutil.rmtree(copies, ignore_errors=True)
+    say(f"DOSBox: {count - failed} of {count} cases agree with the host build")
+    return 1 if failed else 0
+
+
+def run_cases(cases, clock, paths, args):
+    failed = 0
+    count = 0
+    for case in cases:
         if args.only and args.only not in case["name"]:
             continue
         count += 1
         start = time.monotonic()
-        problems = run_case(case, case.get("clock", clock), host_bin, args.dos_build,
+        problems = run_case(case, case.get("clock", clock), paths, args.dos_build,
                             args.keep)
         took = time.monotonic() - start
         if problems:
@@ -294,8 +354,7 @@ def main():
                 say("  " + p.replace("\n", "\n  "))
         else:
             say(f"ok   {case['name']} ({took:.1f} s)")
-    say(f"DOSBox: {count - failed} of {count} cases agree with the host build")
-    return 1 if failed else 0
+    return failed, count
 
 
 if __name__ == "__main__":

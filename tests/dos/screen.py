@@ -61,6 +61,17 @@ def seconds_fields(row):
     return spans
 
 
+def masked(scr, text):
+    """The screen with every occurrence of `text` (also where it runs on into the next
+    row) overwritten with '#'."""
+    if not text:
+        return scr
+    flat = "".join(scr.rows)
+    flat = flat.replace(text, "#" * len(text))
+    rows = [flat[r * COLUMNS:(r + 1) * COLUMNS] for r in range(ROWS)]
+    return Screen(rows, scr.attrs, scr.cursor)
+
+
 def differences(host, dos):
     """What differs between the two screens, as texts; [] when they are the same.
 
