@@ -1,6 +1,6 @@
 // The text console: straight into video memory, or through the video BIOS when direct
-// writes are off. The console keeps its own cursor and attribute and puts the hardware
-// cursor where its cursor is after every change, so DOS and the BIOS see the same place.
+// writes are off. The console keeps its own cursor and attribute and brings the hardware
+// cursor there, so DOS and the BIOS see the same place.
 #include "pc/console.h"
 
 #include "pc/dos/bios_call.h"
@@ -110,10 +110,13 @@ void DosConsoleStart() {
   }
 }
 
-void DosConsoleFinish() {
+void DosConsoleShowCursor() {
   SyncCursor();
 }
 
+// The hardware cursor follows at every control character, move and clear, and at exit;
+// a run of printable characters moves it once, at the line end that follows (a BIOS call
+// per character cost a fifth of the output time).
 void PcConsoleWrite(uint8_t ch) {
   switch (ch) {
     case Control::CarriageReturn:
@@ -126,6 +129,7 @@ void PcConsoleWrite(uint8_t ch) {
       if (console.column > 1) --console.column;
       break;
     case Control::Bell:
+      SyncCursor();
       Bell();
       return;
     default:
@@ -136,7 +140,7 @@ void PcConsoleWrite(uint8_t ch) {
         console.column = 1;
         NewRow();
       }
-      break;
+      return;
   }
   SyncCursor();
 }

@@ -19,5 +19,5 @@ void DosConsoleStart();  // reads the video mode and the cursor
 void DosHookVectors();   // faults, Ctrl-C and critical errors
 // Puts back every vector that DosHookVectors changed; PcExit calls it.
 void DosRestoreVectors();
-// Brings the hardware cursor to the console's cursor; PcExit calls it.
-void DosConsoleFinish();
+// Brings the hardware cursor to the console's cursor; PcExit and PcDelay call it.
+void DosConsoleShowCursor();

@@ -132,7 +132,7 @@ uint8_t PcEnvText(const char* name, char* out, uint8_t capacity) {
 }
 
 void PcExit(uint8_t level) {
-  DosConsoleFinish();
+  DosConsoleShowCursor();
   DosRestoreVectors();
   DosRegisters r;
   r.ax = DosFunction(0x4C, level);

@@ -4,6 +4,7 @@
 
 #include "pc/cpu.h"
 #include "pc/dos/bios_call.h"
+#include "pc/dos/dos_platform.h"
 #include "pc/dos/port_io.h"
 
 namespace {
@@ -42,6 +43,7 @@ void PcSpeakerOff() {
 
 void PcDelay(uint16_t milliseconds) {
   if (milliseconds == 0) return;
+  DosConsoleShowCursor();  // a pause shows the cursor where the output stands
   uint32_t micro = static_cast<uint32_t>(milliseconds) * 1000;
   DosRegisters r;
   r.ax = DosFunction(kBiosWait);
