@@ -22,7 +22,7 @@ constexpr uint8_t kBrightBit = 0x08;
 
 struct TerminalState {
   std::string* out = nullptr;
-  int height = kPcScreenRows;  // terminal lines
+  int height = kPcScreenRows;  // terminal lines (a real terminal may have fewer)
   int hidden = 0;              // screen rows above the terminal's top (a short terminal)
   uint8_t shadowChars[kPcScreenRows][kPcScreenColumns];
   uint8_t shadowAttrs[kPcScreenRows][kPcScreenColumns];
@@ -100,7 +100,6 @@ void TerminalStart(std::string* out) {
   winsize size;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) term.height = size.ws_row;
   term.hidden = term.height < kPcScreenRows ? kPcScreenRows - term.height : 0;
-  if (term.height < kPcScreenRows) term.height = kPcScreenRows;
   // Room for the screen below what the terminal showed before; that goes up, not away.
   out->append("\r");
   for (int i = 0; i < kPcScreenRows; ++i) out->push_back('\n');

@@ -56,8 +56,9 @@ TEST(ProgramTest, TheDumpHoldsTextAttributesAndCursor) {
   std::string attrs;
   for (int column = 1; column <= 80; ++column) attrs += column <= 8 ? "1E" : "07";
   EXPECT_EQ(screen.attrs[0], attrs);
-  EXPECT_EQ(screen.attrs[24],
-            std::string(160, '0').replace(0, 160, attrs.substr(16, 144) + "0707070707070707"));
+  std::string plain;
+  for (int column = 1; column <= 80; ++column) plain += "07";
+  EXPECT_EQ(screen.attrs[24], plain);
   EXPECT_EQ(screen.RowText(3), "   x");
   EXPECT_EQ(screen.cursorColumn, 5);
   EXPECT_EQ(screen.cursorRow, 3);
