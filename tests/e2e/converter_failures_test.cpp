@@ -1,0 +1,166 @@
+// Runs that stop early or fail: the three start failures with their exit levels, a log
+// that cannot be deleted or read, and a record file that cannot be written.
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "converter_e2e.h"
+
+namespace {
+
+using namespace converter_e2e;
+
+const std::string kLog = CrLfLines({
+    LogLine("z", "5000", "19200", "1678", "C:\\UPLOAD\\FILE.ZIP"),
+    LogLine("Z", "15211", "19200", "1152", "C:\\DL\\NEWS.TXT"),
+});
+const std::string kRecords = Record(1, "C:\\UPLOAD\\FILE.ZIP", "FILE.ZIP", 1678, 5000, 0) +
+                             Record(0, "C:\\DL\\NEWS.TXT", "NEWS.TXT", 1152, 15211, 0);
+const std::string kOldRecords(102, 'R');
+
+const std::string kRunErrorHeading = "  VEZIrU has intercepted a run-time error!";
+
+bool ScreenShows(const ProgramRun& run, const std::string& text) {
+  for (int row = 1; row <= 25; ++row)
+    if (run.screen.RowText(row).find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST(StartFailureTest, UnsetOrEmptyLogVariableEndsWith254) {
+  for (bool empty : {false, true}) {
+    TempDir dir;
+    dir.Write("PCETRANS.1", kOldRecords);
+    std::map<std::string, std::string> env = {{"PCEXPRESS", dir.path()}};
+    if (empty) env["DSZLOG"] = "";
+    ProgramRun run = RunProgram(dir, {"1", "z", "Z"}, env);
+    EXPECT_EQ(run.exitLevel, 254) << run.err;
+    ExpectScreenAndStdout(run,
+                          Concat(Banner(), {Screen("  \xFE DSZLOG is NOT set! Try something like "
+                                                   "'SET DSZLOG=C:\\BBS\\DSZ0.LOG'!"),
+                                            ""}));
+    EXPECT_EQ(run.screen.cursorRow, 7);
+    EXPECT_EQ(dir.Read("PCETRANS.1"), kOldRecords);
+  }
+}
+
+TEST(StartFailureTest, MissingLogEndsWith253AndLeavesTheRecordFile) {
+  TempDir dir;
+  dir.Write("PCETRANS.1", kOldRecords);
+  ProgramRun run = RunProgram(dir, {"1", "z", "Z"}, {{"DSZLOG", "NOLOG.LOG"}});
+  EXPECT_EQ(run.exitLevel, 253) << run.err;
+  ExpectScreenAndStdout(run, Concat(Banner(), {Screen("  \xFE File NOT found: NOLOG.LOG!")}));
+  EXPECT_EQ(run.screen.cursorRow, 7);
+  EXPECT_EQ(dir.Read("PCETRANS.1"), kOldRecords);
+
+  TempDir fresh;
+  EXPECT_EQ(RunProgram(fresh, {"1", "z", "Z"}, {{"DSZLOG", "C:\\NO\\SUCH\\DSZ.LOG"}}).exitLevel,
+            253);
+  EXPECT_FALSE(fresh.Exists("PCETRANS.1"));
+}
+
+// DOS cannot open a directory as a file.
+TEST(StartFailureTest, DirectoryAsLogEndsWith253) {
+  TempDir dir;
+  dir.Write("LOGDIR/keep", "");
+  ProgramRun run = RunProgram(dir, {"1", "z", "Z"}, {{"DSZLOG", "LOGDIR"}});
+  EXPECT_EQ(run.exitLevel, 253) << run.err;
+  EXPECT_EQ(run.screen.RowText(5), Screen("  \xFE File NOT found: LOGDIR!"));
+  EXPECT_FALSE(dir.Exists("PCETRANS.1"));
+}
+
+TEST(StartFailureTest, ReadOnlyRecordFileEndsWith252AndKeepsTheLog) {
+  TempDir dir;
+  dir.Write("DSZ1.LOG", kLog);
+  dir.Write("BBS/PCETRANS.7", kOldRecords);
+  ASSERT_EQ(chmod((dir.path() + "/BBS/PCETRANS.7").c_str(), 0444), 0);
+  ProgramRun run = RunProgram(dir, {"7", "z", "Z"},
+                              {{"DSZLOG", "DSZ1.LOG"}, {"PCEXPRESS", dir.path() + "/BBS"}});
+  EXPECT_EQ(run.exitLevel, 252) << run.err;
+  ExpectScreenAndStdout(
+      run, Concat(Banner(), {Screen("  \xFE Cannot open or create file PCETRANS.7!"), ""}));
+  EXPECT_EQ(dir.Read("DSZ1.LOG"), kLog);
+  EXPECT_EQ(dir.Read("BBS/PCETRANS.7"), kOldRecords);
+}
+
+TEST(StartFailureTest, MissingBbsDirectoryEndsWith252) {
+  TempDir dir;
+  dir.Write("DSZ1.LOG", kLog);
+  ProgramRun run = RunProgram(dir, {"1", "z", "Z"},
+                              {{"DSZLOG", "DSZ1.LOG"}, {"PCEXPRESS", dir.path() + "/NOBBS"}});
+  EXPECT_EQ(run.exitLevel, 252) << run.err;
+  EXPECT_EQ(dir.Read("DSZ1.LOG"), kLog);
+}
+
+// A log in a read-only directory stays; the run is complete all the same.
+TEST(EndOfRunTest, LogThatCannotBeDeletedIsLeftSilently) {
+  TempDir dir;
+  dir.Write("LOGS/DSZ1.LOG", kLog);
+  ASSERT_EQ(chmod((dir.path() + "/LOGS").c_str(), 0555), 0);
+  ProgramRun run = RunProgram(dir, {"1", "z", "Z"}, {{"DSZLOG", "LOGS\\DSZ1.LOG"}});
+  EXPECT_EQ(run.exitLevel, 0) << run.err;
+  EXPECT_EQ(dir.Read("PCETRANS.1"), kRecords);
+  EXPECT_EQ(dir.Read("LOGS/DSZ1.LOG"), kLog);
+  EXPECT_EQ(run.screen.RowText(7), kTopFrame);
+  EXPECT_EQ(run.screen.RowText(11), kBottomFrame);
+  EXPECT_EQ(run.screen.RowText(12), "");
+  EXPECT_EQ(run.err, "");
+}
+
+// A read error on the log: the door's run-time error report, then exit level 0; the log
+// stays and the record file holds what was written before.
+TEST(RunTimeErrorTest, LogReadErrorIsReportedAndEndsWithZero) {
+  TempDir dir;
+  dir.Write("PCETRANS.1", kOldRecords);
+  ProgramRun run = RunProgram(dir, {"1", "z", "Z"}, {{"DSZLOG", "/proc/self/mem"}});
+  EXPECT_EQ(run.exitLevel, 0) << run.err;
+  EXPECT_TRUE(ScreenShows(run, kRunErrorHeading)) << run.out;
+  EXPECT_NE(run.out.find("DSZLOG-CONVERTER FOR PCEXPRESS"), std::string::npos);
+  EXPECT_EQ(dir.Read("PCETRANS.1"), "");
+  EXPECT_FALSE(ScreenShows(run, "Total of bytes"));
+}
+
+// The record file on a full disk: the first write fails whole, the report follows.
+TEST(RunTimeErrorTest, FullDiskIsReportedAndKeepsTheLog) {
+  TempDir dir;
+  dir.Write("DSZ1.LOG", kLog);
+  ASSERT_EQ(symlink("/dev/full", (dir.path() + "/PCETRANS.1").c_str()), 0);
+  ProgramRun run = RunProgram(dir, {"1", "z", "Z"}, {{"DSZLOG", "DSZ1.LOG"}});
+  EXPECT_EQ(run.exitLevel, 0) << run.err;
+  EXPECT_TRUE(ScreenShows(run, kRunErrorHeading)) << run.out;
+  EXPECT_TRUE(ScreenShows(run, "I/O ERROR: Disk write error")) << run.out;
+  EXPECT_NE(run.out.find(Screen("      Download   \x1F       5000 bytes")), std::string::npos);
+  EXPECT_EQ(run.out.find("NEWS.TXT"), std::string::npos);
+  EXPECT_EQ(run.out.find("Total of bytes"), std::string::npos);
+  EXPECT_EQ(dir.Read("DSZ1.LOG"), kLog);
+}
+
+// A file-size limit stops a write part-way: the file keeps whole records only.
+TEST(RunTimeErrorTest, WriteStoppedPartWayLeavesWholeRecordsOnly) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 8; ++i) {
+    lines.push_back(LogLine("z", std::to_string(i * 100), "19200", "1678",
+                            "C:\\UP\\FILE" + std::to_string(i) + ".ZIP"));
+  }
+  std::string log = CrLfLines(lines);
+  TempDir dir;
+  dir.Write("DSZ1.LOG", log);
+  // 512 bytes: five records fit, the sixth stops after two bytes.
+  ProgramRun run = RunProgram(dir, {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$PROGRAM\" 1 z Z"},
+                              {{"DSZLOG", "DSZ1.LOG"}, {"PROGRAM", VX_PROGRAM}}, "/bin/sh");
+  EXPECT_EQ(run.exitLevel, 0) << run.err;
+  std::string records;
+  for (int i = 1; i <= 5; ++i) {
+    records += Record(1, "C:\\UP\\FILE" + std::to_string(i) + ".ZIP",
+                      "FILE" + std::to_string(i) + ".ZIP", 1678, i * 100, 0);
+  }
+  EXPECT_EQ(dir.Read("PCETRANS.1"), records);
+  // The screen dump cannot be written under the limit either; stdout is a pipe.
+  EXPECT_NE(run.out.find(kRunErrorHeading), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("I/O ERROR: Disk write error"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("FILE6.ZIP"), std::string::npos);  // its report line came first
+  EXPECT_EQ(run.out.find("FILE7.ZIP"), std::string::npos);
+  EXPECT_EQ(dir.Read("DSZ1.LOG"), log);
+}
+
+}  // namespace
