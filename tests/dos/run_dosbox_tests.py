@@ -18,6 +18,7 @@ installed and cannot be installed here.
 import argparse
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -33,7 +34,7 @@ import screen  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
 SKIPPED = 77
-HELPERS = ("VORTALIX.EXE", "SCRDUMP.EXE", "CLOCK.EXE", "FAULT.EXE")
+HELPERS = ("VORTALIX.EXE", "SCRDUMP.EXE", "CLOCK.EXE", "FAULT.EXE", "PROBE.EXE")
 # The programs a case can run: the DOS file, and the host build's target of the same code.
 PROGRAMS = {"vortalix": ("VORTALIX.EXE", os.path.join("converter", "vortalix")),
             "fault": ("FAULT.EXE", os.path.join("tests", "door_core", "fault_program",
@@ -247,6 +248,77 @@ def run_case(case, clock, paths, dos_build, keep):
             shutil.rmtree(work, ignore_errors=True)
 
 
+# The platform's own primitives, through PROBE.EXE: each run's arguments, its expected
+# exit level, and rows (regular expressions) that its screen must show.
+PROBE_RUNS = [
+    ("42 alpha  beta", 42, [r"int0=(?P<int0>[0-9A-F]{4}:[0-9A-F]{4})", r"PROBE args=3",
+                            r"\[D:\\PROBE\.EXE\]", r"\[42\]", r"\[alpha\]", r"\[beta\]",
+                            r"PROBEVAR=Hello World", r"create=0 written=11 shared=\d+",
+                            r"read=0 bytes=11 size=11",
+                            r"find missing=18 find probe=0 open missing=2",
+                            r"date=1996-3-2 dow=6 time=9:5",
+                            r"model=\d+ c0=\d+ ticks>0=1 com1lsr=255",
+                            r"tick calls>0=1 same entry=1", r"col=5 row=\d+ attr@cursor=47"]),
+    ("div0", 200, [r"int0=(?P<int0>[0-9A-F]{4}:[0-9A-F]{4})", r"FAULT 200"]),
+    ("ud2", 204, [r"int0=(?P<int0>[0-9A-F]{4}:[0-9A-F]{4})", r"FAULT 204"]),
+    ("bios 7", 0, [r"int0=(?P<int0>[0-9A-F]{4}:[0-9A-F]{4})", r"PROBE args=2",
+                   r"read=0 bytes=11 size=11", r"tick calls>0=1 same entry=1",
+                   r"col=5 row=\d+ attr@cursor=47"]),
+]
+PROBE_COLOURS = {"PROBE args=": "1E", "FAULT": "4F"}
+
+
+def run_probe(dos_build):
+    """Problems found by PROBE.EXE in DOSBox; every run must also find the divide vector as
+    the first run found it, so a run that did not put it back at exit shows."""
+    work = tempfile.mkdtemp(prefix="vx-dos-probe-")
+    try:
+        c_dir, d_dir = os.path.join(work, "c"), os.path.join(work, "d")
+        os.makedirs(c_dir)
+        os.makedirs(d_dir)
+        for name in HELPERS:
+            if os.path.exists(os.path.join(dos_build, name)):
+                shutil.copy(os.path.join(dos_build, name), d_dir)
+        batch = ["@echo off", "D:\\CLOCK.EXE 1996 3 2 9 5 7", "set PROBEVAR=Hello World"]
+        for i, (args, _, _) in enumerate(PROBE_RUNS):
+            batch.append("cls")
+            batch += dosbox_run.exit_level_lines(f"D:\\PROBE.EXE {args}", f"D:\\RC{i}.TXT")
+            batch.append(f"D:\\SCRDUMP.EXE D:\\S{i}.BIN")
+        result = dosbox_run.run(c_dir, d_dir, batch)
+        if result.timed_out:
+            return ["DOSBox did not end within its time and was stopped"]
+        problems = []
+        vectors = set()
+        for i, (args, level, rows) in enumerate(PROBE_RUNS):
+            try:
+                with open(os.path.join(d_dir, f"RC{i}.TXT")) as f:
+                    got = int(f.read().strip())
+                with open(os.path.join(d_dir, f"S{i}.BIN"), "rb") as f:
+                    scr = screen.from_video_memory(f.read())
+            except (OSError, ValueError) as e:
+                problems.append(f"PROBE {args}: no result ({e})")
+                continue
+            if got != level:
+                problems.append(f"PROBE {args}: exit level {got}, expected {level}")
+            shown = [r.rstrip() for r in scr.rows]
+            for pattern in rows:
+                match = next((m for m in (re.fullmatch(pattern, r) for r in shown) if m), None)
+                if match is None:
+                    problems.append(f"PROBE {args}: no row {pattern!r}; screen:\n{scr.text()}")
+                elif "int0" in match.groupdict():
+                    vectors.add(match.group("int0"))
+            for r, text in enumerate(shown):
+                for start, attr in PROBE_COLOURS.items():
+                    if text.startswith(start) and scr.attrs[r][:2] != attr:
+                        problems.append(f"PROBE {args}: {start!r} in attribute "
+                                        f"{scr.attrs[r][:2]}, expected {attr}")
+        if len(vectors) > 1:
+            problems.append(f"the divide vector changed from run to run: {sorted(vectors)}")
+        return problems
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def time_log(dos_build, lines, cycles):
     """Seconds of DOS time that VORTALIX.EXE takes for a log of `lines` lines at a fixed
     cycles setting, measured with the DOS clock around the run (1/18.2 s resolution)."""
@@ -329,10 +401,20 @@ def main():
     failed = 0
     count = 0
     try:
-        failed, count = run_cases(doc["cases"], clock, paths, args)
+        if not args.only or args.only in "platform_probe":
+            count += 1
+            problems = run_probe(args.dos_build)
+            failed += bool(problems)
+            say(("FAIL" if problems else "ok  ") + " platform_probe")
+            for p in problems:
+                say("  " + p.replace("\n", "\n  "))
+        f, c = run_cases(doc["cases"], clock, paths, args)
+        failed += f
+        count += c
     finally:
         shutil.rmtree(copies, ignore_errors=True)
-    say(f"DOSBox: {count - failed} of {count} cases agree with the host build")
+    say(f"DOSBox: {count - failed} of {count} passed (the platform probe, and the cases "
+        "against the host build)")
     return 1 if failed else 0
 
 

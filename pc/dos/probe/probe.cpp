@@ -1,7 +1,9 @@
-// PROBE <level> [word...]: exercises the platform on a real DOS. Shows its arguments,
-// path and the variable PROBEVAR on the screen in colour, writes PROBE.TXT and reads it
-// back, tries a shared open, shows date and time, then ends with <level>. "div0" as the
-// level divides by zero instead; "bios" shows the same text through the video BIOS.
+// PROBE <level> [word...]: exercises the platform on a real DOS. Shows the vector of
+// int 0, its arguments, path and the variable PROBEVAR on the screen in colour, writes
+// PROBE.TXT and reads it back, tries a shared open, shows date and time, BIOS values and
+// the calls of a timer-tick handler of its own (int 1Ch through PcMakeVector), then ends
+// with <level>. "div0" as the level divides by zero instead, "ud2" runs an invalid
+// opcode; "bios" shows the same text through the video BIOS.
 #include "pc/console.h"
 #include "pc/cpu.h"
 #include "pc/dos_clock.h"
@@ -9,6 +11,7 @@
 #include "pc/dos_process.h"
 #include "pc/faults.h"
 #include "pc/program.h"
+#include "pc/speaker.h"
 
 namespace {
 
@@ -48,6 +51,19 @@ void Fault(uint8_t number) {
 }
 
 volatile uint16_t zero = 0;
+volatile uint16_t tickCalls = 0;
+
+void TickHandler() {
+  ++tickCalls;
+}
+
+void Hex(uint16_t value) {
+  for (int shift = 12; shift >= 0; shift -= 4) {
+    PcConsoleWrite(static_cast<uint8_t>("0123456789ABCDEF"[(value >> shift) & 0xF]));
+  }
+}
+
+constexpr uint8_t kUserTimerTick = 0x1C;
 
 }  // namespace
 
@@ -57,6 +73,12 @@ void ProgramMain() {
   uint8_t n = PcArgText(1, text, 127);
   text[n] = 0;
   if (Same(text, "bios")) PcConsoleSetDirect(false);
+  PcVector divide = PcGetVector(0);
+  Text("int0=");
+  Hex(static_cast<uint16_t>(divide >> 16));
+  Text(":");
+  Hex(static_cast<uint16_t>(divide));
+  Line("");
   PcConsoleSetAttr(0x1E);
   Text("PROBE args=");
   Number(PcArgCount());
@@ -143,6 +165,22 @@ void ProgramMain() {
   Number(PcPortIn(0x3FD));
   Line("");
   PcReleaseTimeSlice();
+  PcVector oldTick = PcGetVector(kUserTimerTick);
+  PcVector tick = PcMakeVector(TickHandler);
+  PcSetVector(kUserTimerTick, tick);
+  PcDelay(300);
+  PcSetVector(kUserTimerTick, oldTick);
+  bool sameEntry = PcMakeVector(TickHandler) == tick;
+  Text("tick calls>0=");
+  Number(tickCalls > 0);
+  Text(" same entry=");
+  Number(sameEntry);
+  PcRegisters serial{0x0300, 0, 0, 0, nullptr};
+  PcInt14(&serial);
+  PcSpeakerOn(440);
+  PcDelay(10);
+  PcSpeakerOff();
+  Line("");
   PcConsoleSetAttr(0x2F);
   PcConsoleClearEol();
   Text("col=");
@@ -158,6 +196,10 @@ void ProgramMain() {
   text[n] = 0;
   if (Same(text, "div0")) {
     Number(100 / zero);
+    Line("not reached");
+  }
+  if (Same(text, "ud2")) {
+    asm volatile("ud2");
     Line("not reached");
   }
   uint32_t level = 0;
