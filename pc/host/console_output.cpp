@@ -13,7 +13,8 @@
 namespace {
 
 constexpr size_t kFlushSize = 64 * 1024;
-// A terminal is brought up to date at a line feed when this much time has passed.
+// A terminal is brought up to date at a line feed, and any output goes out while the
+// program waits, when this much time has passed since the last time.
 constexpr uint64_t kTerminalFrameNanos = 20 * 1000 * 1000;
 
 ConsoleSink sink = ConsoleSink::None;
@@ -110,6 +111,11 @@ void ConsoleOutputLineFeed() {
   const uint64_t now = MonotonicNanos();
   if (now - lastFlushNanos < kTerminalFrameNanos && buffer.size() < kFlushSize) return;
   ConsoleOutputFlush();
+}
+
+void ConsoleOutputIdle() {
+  if (sink == ConsoleSink::None) return;
+  if (MonotonicNanos() - lastFlushNanos >= kTerminalFrameNanos) ConsoleOutputFlush();
 }
 
 void ConsoleOutputFlush() {

@@ -23,6 +23,9 @@ void ConsoleOutputRowChanged(uint8_t row);
 void ConsoleOutputAllChanged();
 void ConsoleOutputLineFeed();
 
+// The program is waiting: output older than a frame goes out, so that it shows.
+void ConsoleOutputIdle();
+
 // Writes buffered output to standard output (in a terminal after bringing it up to date).
 void ConsoleOutputFlush();
 // End of the run: the remaining screen lines, or the terminal left showing the last screen.

@@ -4,11 +4,13 @@
 // that leaves the screen into the terminal's scroll-back.
 #include "console_terminal.h"
 
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "console_screen.h"
 #include "cp437_table.h"
@@ -92,9 +94,29 @@ void SyncRow(int row) {
   term.shadowKnown[row] = true;
 }
 
+// Interrupted from outside (Ctrl-C, a hang-up, kill), the run ends without its exit: the
+// terminal's attributes are reset first, so that the shell does not go on in colour.
+void OnTerminatingSignal(int signalNumber) {
+  static const char kReset[] = "\x1b[0m\r\n";
+  if (write(STDOUT_FILENO, kReset, sizeof kReset - 1) < 0) {
+  }
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+void CatchTerminatingSignals() {
+  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction action = {};
+    action.sa_handler = OnTerminatingSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(signalNumber, &action, nullptr);
+  }
+}
+
 }  // namespace
 
 void TerminalStart(std::string* out) {
+  CatchTerminatingSignals();
   term = TerminalState{};
   term.out = out;
   winsize size;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bios_ticks.h"
+#include "console_output.h"
 #include "host_bus.h"
 #include "host_clock.h"
 
@@ -143,6 +144,7 @@ void PcInt14(PcRegisters* registers) {
 // timer tick), so that waiting loops make progress; in real time the host gets the rest
 // of the slice.
 void PcReleaseTimeSlice() {
+  ConsoleOutputIdle();
   if (HostClockIsVirtual()) {
     const uint64_t now = HostClockNanos();
     const uint64_t next = NextEventNanos();
