@@ -1,8 +1,9 @@
 // A door program that raises a real fault after DoorInit, chosen by argument 1; its door
 // switches start at argument 3 (argument 2 is the fault's own, possibly empty).
-//   divide       an integer division by zero
-//   record PATH  a record written to PATH (a full disk when PATH is /dev/full)
-//   print TEXT   TEXT printed through PrintLine (macros such as CONFNAME@ included)
+//   divide        an integer division by zero
+//   record PATH   a record written to PATH (a full disk when PATH is /dev/full)
+//   print TEXT    TEXT printed through PrintLine (macros such as CONFNAME@ included)
+//   print+divide TEXT   both, in that order
 // Without a fault it ends with level 0.
 #include <cstring>
 
@@ -33,10 +34,12 @@ void ProgramMain() {
   DoorState.FirstSwitchArg = 3;
   DoorInit();
   String255 mode = Argument(1);
-  if (mode.Equals("divide")) {
+  if (mode.Find("print") >= 0) PrintLine(Argument(2));
+  if (mode.Find("divide") >= 0) {
     volatile int quotient = 100 / divisor;
     (void)quotient;
-  } else if (mode.Equals("record")) {
+  }
+  if (mode.Equals("record")) {
     static uint8_t record[102];
     std::memset(record, 'R', sizeof record);
     RecordFile file;
@@ -44,8 +47,6 @@ void ProgramMain() {
     file.Create(sizeof record);
     file.Write(record);
     file.Close();
-  } else if (mode.Equals("print")) {
-    PrintLine(Argument(2));
   }
   Halt(0);
 }

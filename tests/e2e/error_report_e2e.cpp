@@ -1,0 +1,150 @@
+// The run-time error report in real runs: real faults, shown after the host files are
+// written back, ending with level 0.
+#include "host_files_support.h"
+
+namespace {
+
+using namespace door_e2e;
+
+const std::string kLine = "\xE2\x94\x80";  // "─" as the screen dump gives it
+
+std::string Repeat(const std::string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+// Screen rows of printed lines: a line wraps after 80 columns, and one that fills the last
+// column leaves the cursor on the next row before its line end moves it once more.
+std::string Rows(const std::vector<std::string>& lines) {
+  std::string screen;
+  for (const std::string& line : lines) {
+    std::vector<std::string> rows;
+    size_t chars = 0;
+    std::string row;
+    for (size_t i = 0; i < line.size(); ++i) {
+      row += line[i];
+      bool last = i + 1 == line.size() || (static_cast<unsigned char>(line[i + 1]) & 0xC0) != 0x80;
+      if (last && ++chars % 80 == 0) {
+        rows.push_back(row);
+        row.clear();
+      }
+    }
+    if (!row.empty() || chars == 0 || chars % 80 == 0) rows.push_back(row);
+    for (std::string& r : rows) {
+      r.erase(r.find_last_not_of(' ') + 1);
+      screen += r + "\n";
+    }
+  }
+  return screen;
+}
+
+std::string Report(const std::string& program, const std::string& errorLine) {
+  return Rows({
+      "",
+      "  VEZIrU has intercepted a run-time error!",
+      "",
+      "  Exception: Your computer has attempted to execute an invalid",
+      "  instruction due to an error in one of your programs,",
+      "  namely: " + program,
+      "",
+      "  This is NOT a VEZIrU error, but VEZIrU is reporting the error so",
+      "  you will know what program caused the error and so you can take",
+      "  appropriate steps to prevent this same error from occuring again.",
+      "",
+      "  Please write down the information below and contact the publisher",
+      "  of " + program + " so they may correct the problem. ",
+      "  It might also be a good idea to write down WHEN this error occures,",
+      "  it may be valuable information for the programmer.",
+      "",
+      "  " + Repeat(kLine, 7) + "[ ERROR INFORMATION ]" + Repeat(kLine, 37),
+      errorLine,
+      "  " + Repeat(kLine, 65),
+  });
+}
+
+ProgramRun RunFault(TempDir& dir, const std::vector<std::string>& args) {
+  return RunProgram(dir, args, {{"PCEXPRESS", dir.path()}}, DOOR_FAULT_PROGRAM);
+}
+
+TEST(ErrorReportE2e, DivisionByZeroIsReportedAfterTheWriteBackAndEndsWithLevelZero) {
+  TempDir dir;
+  MakeNodeFiles(dir, 0, kLocalCaller);
+  Vxhost({"drop", dir.path() + "/PCEDOOR.DA0", "--size", "1000"});
+  ProgramRun run = RunFault(dir, {"divide", "", "-L"});  // LocalLogon lies past the end
+  EXPECT_EQ(run.exitLevel, 0) << run.out << run.err;
+  EXPECT_EQ(Screen(run), Report(DOOR_FAULT_PROGRAM, "  FATAL ERROR: Division by zero"));
+  EXPECT_EQ(run.out.find("Run-time error"), std::string::npos);
+  EXPECT_EQ(dir.Read("PCEDOOR.DA0").size(), 1704u) << "written back";
+}
+
+TEST(ErrorReportE2e, WithoutAFaultThereIsNoReport) {
+  TempDir dir;
+  ProgramRun run = RunFault(dir, {"none", ""});
+  EXPECT_EQ(run.exitLevel, 0);
+  EXPECT_EQ(Screen(run), "");
+}
+
+// The report sets light grey on black before it clears the screen, with ANSI only; the
+// local screen follows an escape sequence in printed text either way.
+TEST(ErrorReportE2e, AnAnsiCallerGetsTheReportInLightGreyOnBlack) {
+  TempDir dir;
+  MakeNodeFiles(dir, 0, {"--local-logon", "1", "--ansi", "1"});
+  const std::string kColourText = "\x1b[1;37;44mwhite on blue";
+  ProgramRun run = RunFault(dir, {"print", kColourText});
+  ASSERT_EQ(run.exitLevel, 0);
+  EXPECT_EQ(run.screen.attrs[0].substr(0, 2), "1F");
+  run = RunFault(dir, {"print+divide", kColourText});
+  ASSERT_EQ(run.exitLevel, 0);
+  EXPECT_EQ(run.screen.RowText(2), "  VEZIrU has intercepted a run-time error!");
+  EXPECT_EQ(run.screen.attrs[1], Repeat("07", 80));
+  run = RunFault(dir, {"print+divide", kColourText, "-A"});
+  ASSERT_EQ(run.exitLevel, 0);
+  EXPECT_EQ(run.screen.attrs[1], Repeat("1F", 80)) << "without ANSI no colour is set";
+}
+
+// The converter's record file on a full disk: the write of the first record fails.
+TEST(ErrorReportE2e, ARecordFileOnAFullDiskIsADiskWriteError) {
+  TempDir dir;
+  MakeNodeFiles(dir, 0, kLocalCaller);
+  ASSERT_EQ(symlink("/dev/full", (dir.path() + "/PCETRANS.1").c_str()), 0);
+  ProgramRun run = RunDoor(dir, {});
+  EXPECT_EQ(run.exitLevel, 0) << run.out << run.err;
+  std::string screen = Screen(run);
+  EXPECT_EQ(
+      screen.substr(screen.size() - Report(VX_PROGRAM, "  I/O ERROR: Disk write error").size()),
+      Report(VX_PROGRAM, "  I/O ERROR: Disk write error"));
+  EXPECT_TRUE(dir.Exists("DSZ.LOG")) << "the run did not complete";
+}
+
+// The report line of a file named @CONFNAME@ reads the caller's conference; conference 5
+// lies beyond the two records of CONFER.CFG.
+TEST(ErrorReportE2e, AConferenceBeyondTheEndOfConferCfgIsReadPastEof) {
+  TempDir dir;
+  MakeNodeFiles(dir, 0, {"--local-logon", "1", "--conference", "5"});
+  Vxhost({"confer", dir.path() + "/CONFER.CFG", "--name", "MAIN"});
+  Vxhost({"confer", dir.path() + "/CONFER.CFG", "--name", "SECOND"});
+  ProgramRun run = RunDoor(dir, {}, "@CONFNAME@.Z");
+  EXPECT_EQ(run.exitLevel, 0) << run.out << run.err;
+  std::string expected =
+      Report(VX_PROGRAM, "  I/O ERROR: Disk read error, read past eof on Typed File");
+  std::string screen = Screen(run);
+  ASSERT_GE(screen.size(), expected.size());
+  EXPECT_EQ(screen.substr(screen.size() - expected.size()), expected);
+  EXPECT_TRUE(dir.Exists("DSZ.LOG"));
+
+  Vxhost({"drop", dir.path() + "/PCEDOOR.DA0", "--conference", "2"});
+  run = RunDoor(dir, {}, "@CONFNAME@.Z");
+  EXPECT_EQ(run.exitLevel, 0);
+  EXPECT_NE(run.screen.RowText(5).find("SECOND.Z"), std::string::npos) << Screen(run);
+  EXPECT_FALSE(dir.Exists("DSZ.LOG"));
+}
+
+TEST(ErrorReportE2e, ANormalHaltKeepsItsLevelWithoutAReport) {
+  TempDir dir;
+  ProgramRun run = RunFault(dir, {"none", "", "x"});
+  EXPECT_EQ(run.exitLevel, 2);
+  EXPECT_EQ(Screen(run).find("intercepted"), std::string::npos);
+}
+
+}  // namespace
