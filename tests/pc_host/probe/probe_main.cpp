@@ -64,7 +64,8 @@ int Recurse(int depth) {
   return Recurse(depth + 1) + block[0];
 }
 
-void Fault(const std::string& kind) {
+// Not instrumented by a sanitizer build, so that the faults reach the hardware.
+__attribute__((no_sanitize("undefined"))) void Fault(const std::string& kind) {
   PcSetFaultHandler(OnFault);
   if (kind == "div") Write(std::to_string(100 / zero));
   if (kind == "segv") *reinterpret_cast<volatile int*>(static_cast<uintptr_t>(zero) + 16) = 1;
