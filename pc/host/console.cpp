@@ -108,8 +108,9 @@ void PcConsoleWrite(uint8_t ch) {
     default:
       break;
   }
-  screen.CharsOf(screen.row)[screen.column] = ch;
-  screen.AttrsOf(screen.row)[screen.column] = screen.attr;
+  const uint8_t slot = static_cast<uint8_t>((screen.top + screen.row) % kPcScreenRows);
+  screen.chars[slot][screen.column] = ch;
+  screen.attrs[slot][screen.column] = screen.attr;
   ConsoleOutputRowChanged(screen.row);
   if (++screen.column == kPcScreenColumns) {
     screen.column = 0;

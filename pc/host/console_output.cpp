@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "console_screen.h"
 #include "console_terminal.h"
@@ -55,10 +56,14 @@ void AppendRowsToLastNonBlank() {
 void AppendRowUtf8(std::string* out, uint8_t row, bool trimmed) {
   const uint8_t* chars = TheScreen().CharsOf(row);
   const uint8_t length = trimmed ? RowTextLength(chars) : kPcScreenColumns;
+  char text[kPcScreenColumns * sizeof(Utf8Glyph::bytes)];
+  char* at = text;
   for (uint8_t column = 0; column < length; ++column) {
     const Utf8Glyph& glyph = kCp437Utf8.glyphs[chars[column]];
-    out->append(glyph.bytes, glyph.length);
+    std::memcpy(at, glyph.bytes, sizeof glyph.bytes);
+    at += glyph.length;
   }
+  out->append(text, static_cast<size_t>(at - text));
 }
 
 std::string ConsoleRowUtf8(uint8_t row, bool trimmed) {
@@ -72,6 +77,7 @@ void ConsoleOutputAttachStdout() {
   buffer.reserve(kFlushSize + 4096);
   sink = isatty(STDOUT_FILENO) ? ConsoleSink::Terminal : ConsoleSink::Lines;
   if (sink == ConsoleSink::Terminal) TerminalStart(&buffer);
+  consoleOutputTracksRows = sink == ConsoleSink::Terminal;
   lastFlushNanos = MonotonicNanos();
 }
 
@@ -98,8 +104,10 @@ void ConsoleOutputBeforeWipe() {
   if (sink == ConsoleSink::Lines) AppendRowsToLastNonBlank();
 }
 
-void ConsoleOutputRowChanged(uint8_t row) {
-  if (sink == ConsoleSink::Terminal) TerminalRowChanged(row);
+bool consoleOutputTracksRows = false;
+
+void ConsoleOutputRowChangedInView(uint8_t row) {
+  TerminalRowChanged(row);
 }
 
 void ConsoleOutputAllChanged() {
@@ -129,6 +137,7 @@ void ConsoleOutputFinish() {
   if (sink == ConsoleSink::Terminal) TerminalFinish();
   if (!buffer.empty()) WriteBuffer();
   sink = ConsoleSink::None;
+  consoleOutputTracksRows = false;
 }
 
 void ConsoleOutputDiscard() {

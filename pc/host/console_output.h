@@ -17,8 +17,12 @@ void ConsoleOutputBeforeScroll();
 void ConsoleOutputAfterScroll();
 // The whole screen is about to be wiped.
 void ConsoleOutputBeforeWipe();
-// Row `row` (0-based) changed.
-void ConsoleOutputRowChanged(uint8_t row);
+// Row `row` (0-based) changed; only the terminal view wants to know.
+extern bool consoleOutputTracksRows;
+void ConsoleOutputRowChangedInView(uint8_t row);
+inline void ConsoleOutputRowChanged(uint8_t row) {
+  if (consoleOutputTracksRows) ConsoleOutputRowChangedInView(row);
+}
 // The screen changed everywhere (a reset).
 void ConsoleOutputAllChanged();
 void ConsoleOutputLineFeed();
