@@ -6,9 +6,6 @@
 // clock in real time unless PCSIM_TIME says virtual, the console on standard output.
 void HostMachineStart(int argc, char** argv);
 
-// True once HostMachineStart has run: the process is a program, not a test.
-bool HostMachineIsProgram();
-
 // Writes out everything the machine still holds for the outside world: the console's
 // buffered output and remaining screen lines, and the screen dump file.
 void HostMachineShutdown();

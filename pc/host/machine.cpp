@@ -11,14 +11,7 @@
 #include "host_clock.h"
 #include "host_machine.h"
 
-namespace {
-
-bool startedAsProgram = false;
-
-}  // namespace
-
 void HostMachineStart(int argc, char** argv) {
-  startedAsProgram = true;
   // A file-size limit makes a write come up short (a full disk to the program) instead of
   // ending the process; a closed output pipe loses the output but not the run.
   signal(SIGXFSZ, SIG_IGN);
@@ -27,10 +20,6 @@ void HostMachineStart(int argc, char** argv) {
   const char* time = std::getenv("PCSIM_TIME");
   HostClockStart(time == nullptr || std::strcmp(time, "virtual") != 0);
   ConsoleOutputAttachStdout();
-}
-
-bool HostMachineIsProgram() {
-  return startedAsProgram;
 }
 
 void HostMachineShutdown() {
