@@ -39,6 +39,9 @@ HELPERS = ("VORTALIX.EXE", "SCRDUMP.EXE", "CLOCK.EXE", "FAULT.EXE", "PROBE.EXE")
 PROGRAMS = {"vortalix": ("VORTALIX.EXE", os.path.join("converter", "vortalix")),
             "fault": ("FAULT.EXE", os.path.join("tests", "door_core", "fault_program",
                                                 "door_fault_program"))}
+# The host build's tool that makes the host's files for a case ("vxhost" in a case: the
+# arguments after "node <dir>").
+VXHOST = os.path.join("tools", "hostfiles", "vxhost")
 BATCH_UNSAFE = set("%<>|\"")
 
 
@@ -77,7 +80,7 @@ def build_host(build_dir):
     generator = ["-G", "Ninja"] if shutil.which("ninja") else []
     subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"]
                    + generator, check=True, stdout=subprocess.DEVNULL)
-    targets = [os.path.basename(host) for _, host in PROGRAMS.values()]
+    targets = [os.path.basename(host) for _, host in PROGRAMS.values()] + ["vxhost"]
     subprocess.run(["cmake", "--build", build_dir, "--target"] + targets + ["-j", "2"],
                    check=True)
     return {name: os.path.join(build_dir, host) for name, (_, host) in PROGRAMS.items()}
@@ -91,7 +94,13 @@ def file_bytes(spec):
     return spec["text"].encode("cp437")
 
 
-def lay_out(case, directory):
+def lay_out(case, directory, vxhost=None):
+    for args in case.get("vxhost", []):
+        if not vxhost or not os.path.exists(vxhost):
+            raise ValueError(f"the case needs vxhost, not built ({vxhost})")
+        target = os.path.join(directory, args[0]) if args[0] != "." else directory
+        subprocess.run([vxhost, "node", target] + args[1:], check=True,
+                       stdout=subprocess.DEVNULL, timeout=30)
     for d in case.get("dirs", []):
         os.makedirs(os.path.join(directory, d), exist_ok=True)
     for name, spec in case.get("files", {}).items():
@@ -134,10 +143,14 @@ def run_host(host_bin, case, directory, clock, screen_path, timeout=30):
 
 
 def check_batch_text(case):
-    texts = list(case["args"]) + list(case.get("env", {}).values())
-    for t in texts:
+    # An empty value is fine ("set NAME=" leaves it unset, which the program takes the same
+    # way); an empty argument cannot be written.
+    for t in case["args"]:
         if t == "" or any(c in BATCH_UNSAFE or c.isspace() for c in t):
-            raise ValueError(f"{t!r} cannot be given on a DOS command line")
+            raise ValueError(f"argument {t!r} cannot be given on a DOS command line")
+    for t in case.get("env", {}).values():
+        if any(c in BATCH_UNSAFE for c in t):
+            raise ValueError(f"value {t!r} cannot be set in a batch file")
 
 
 def dos_batch(case, clock):
@@ -208,7 +221,7 @@ def compare_files(host_files, dos_files):
     return problems
 
 
-def run_case(case, clock, paths, dos_build, keep):
+def run_case(case, clock, paths, dos_build, keep, vxhost):
     work = tempfile.mkdtemp(prefix=f"vx-dos-{case['name']}-")
     host_bin, dos_path = paths[case.get("program", "vortalix")]
     case = dict(case, dos_path=dos_path)
@@ -217,8 +230,8 @@ def run_case(case, clock, paths, dos_build, keep):
         host_dir, c_dir, d_dir = (os.path.join(work, n) for n in ("host", "dos_c", "dos_d"))
         for d in (host_dir, c_dir, d_dir):
             os.makedirs(d)
-        lay_out(case, host_dir)
-        lay_out(case, c_dir)
+        lay_out(case, host_dir, vxhost)
+        lay_out(case, c_dir, vxhost)
         host_screen_path = os.path.join(work, "host_screen.txt")
         host_level, host_err = run_host(host_bin, case, host_dir, clock, host_screen_path)
         if host_level is None:
@@ -360,6 +373,8 @@ def main():
     parser.add_argument("--host-program", action="append", default=[], metavar="NAME=PATH",
                         help="the host build's file of another program a case runs "
                         "(fault=.../door_fault_program)")
+    parser.add_argument("--vxhost", help="the host build's vxhost (default: beside the "
+                        "host program's build)")
     parser.add_argument("--dos-build", default=os.path.join(ROOT, "build-dos"))
     parser.add_argument("--host-build", default=os.path.join(ROOT, "build-dos-host"))
     parser.add_argument("--cases", default=os.path.join(HERE, "cases.json"))
@@ -391,6 +406,9 @@ def main():
         host_bins["vortalix"] = os.path.abspath(args.host_bin)
     else:
         host_bins = build_host(args.host_build)
+    if not args.vxhost:
+        args.vxhost = os.path.normpath(os.path.join(os.path.dirname(host_bins["vortalix"]),
+                                                    "..", VXHOST))
     for item in args.host_program:
         name, _, path = item.partition("=")
         host_bins[name] = os.path.abspath(path)
@@ -426,8 +444,11 @@ def run_cases(cases, clock, paths, args):
             continue
         count += 1
         start = time.monotonic()
-        problems = run_case(case, case.get("clock", clock), paths, args.dos_build,
-                            args.keep)
+        try:
+            problems = run_case(case, case.get("clock", clock), paths, args.dos_build,
+                                args.keep, args.vxhost)
+        except (ValueError, subprocess.SubprocessError, OSError) as e:
+            problems = [f"case cannot be run: {e}"]
         took = time.monotonic() - start
         if problems:
             failed += 1
