@@ -113,15 +113,34 @@ void CatchTerminatingSignals() {
   }
 }
 
+volatile sig_atomic_t resized = 0;
+
+void OnResize(int) {
+  resized = 1;
+}
+
+void CatchResize() {
+  struct sigaction action = {};
+  action.sa_handler = OnResize;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGWINCH, &action, nullptr);
+}
+
+void ReadHeight() {
+  winsize size;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) term.height = size.ws_row;
+  term.hidden = term.height < kPcScreenRows ? kPcScreenRows - term.height : 0;
+}
+
 }  // namespace
 
 void TerminalStart(std::string* out) {
   CatchTerminatingSignals();
+  CatchResize();
   term = TerminalState{};
   term.out = out;
-  winsize size;
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) term.height = size.ws_row;
-  term.hidden = term.height < kPcScreenRows ? kPcScreenRows - term.height : 0;
+  ReadHeight();
   // Room for the screen below what the terminal showed before; that goes up, not away.
   out->append("\r");
   for (int i = 0; i < kPcScreenRows; ++i) out->push_back('\n');
@@ -141,6 +160,14 @@ void TerminalAllChanged() {
 
 void TerminalSync() {
   if (term.out == nullptr) return;
+  // A resized terminal moves its bottom lines: the screen is drawn afresh where it now is.
+  if (resized) {
+    resized = 0;
+    ReadHeight();
+    TerminalAllChanged();
+    term.attr = -1;
+    term.cursorRow = -1;
+  }
   for (int row = term.hidden; row < kPcScreenRows; ++row) {
     if (!term.dirty[row]) continue;
     SyncRow(row);
