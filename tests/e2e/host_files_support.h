@@ -76,7 +76,7 @@ inline int16_t TimeLeftOf(const std::string& drop) {
                               (static_cast<uint8_t>(drop[1318]) << 8));
 }
 
-// A whole-file lock as another Linux program takes it (fcntl, like Python's lockf);
+// A whole-file POSIX record lock as another Linux program takes it (Python's lockf);
 // released when the object goes.
 class HeldFile {
  public:
@@ -85,7 +85,7 @@ class HeldFile {
     struct flock lock = {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
-    held_ = fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &lock) == 0;
+    held_ = fd_ >= 0 && fcntl(fd_, F_SETLK, &lock) == 0;
   }
   ~HeldFile() {
     if (fd_ >= 0) close(fd_);
