@@ -39,10 +39,12 @@ HELPERS = ("VORTALIX.EXE", "SCRDUMP.EXE", "CLOCK.EXE", "FAULT.EXE", "PROBE.EXE")
 PROGRAMS = {"vortalix": ("VORTALIX.EXE", os.path.join("converter", "vortalix")),
             "fault": ("FAULT.EXE", os.path.join("tests", "door_core", "fault_program",
                                                 "door_fault_program"))}
-# The host build's tool that makes the host's files for a case ("vxhost" in a case: the
-# arguments after "node <dir>").
+# The host build's tool that makes the host's files for a case ("vxhost" in a case: lists
+# of its arguments, {dir} standing for the case's directory).
 VXHOST = os.path.join("tools", "hostfiles", "vxhost")
-BATCH_UNSAFE = set("%<>|\"")
+# Characters that a batch line cannot carry to the program (DOSBox's shell drops ESC and
+# the other control characters; % < > | and quotes mean something to the shell).
+BATCH_UNSAFE = set("%<>|\"") | {chr(c) for c in range(32)} | {chr(127)}
 
 
 def say(text):
@@ -98,9 +100,8 @@ def lay_out(case, directory, vxhost=None):
     for args in case.get("vxhost", []):
         if not vxhost or not os.path.exists(vxhost):
             raise ValueError(f"the case needs vxhost, not built ({vxhost})")
-        target = os.path.join(directory, args[0]) if args[0] != "." else directory
-        subprocess.run([vxhost, "node", target] + args[1:], check=True,
-                       stdout=subprocess.DEVNULL, timeout=30)
+        args = [a.replace("{dir}", directory) for a in args]
+        subprocess.run([vxhost] + args, check=True, stdout=subprocess.DEVNULL, timeout=30)
     for d in case.get("dirs", []):
         os.makedirs(os.path.join(directory, d), exist_ok=True)
     for name, spec in case.get("files", {}).items():
