@@ -335,3 +335,12 @@ TEST_P(Beeps, TwoTones) {
 INSTANTIATE_TEST_SUITE_P(Table, Beeps, ::testing::ValuesIn(kBeepCases));
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreenTest, ReportArrowsAndSquareShowTheirGlyphs) {
+  Feed("\x1e up \x1f down \xfe");
+  EXPECT_EQ(PcHostScreenRowText(1).find("▲ up ▼ down ■ "), 0u);
+}
+
+}  // namespace
