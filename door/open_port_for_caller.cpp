@@ -28,6 +28,8 @@ constexpr uint16_t kFlowRtsCts = 0x0A;
 void OpenPortForCaller() {
   DoorStateRecord& s = DoorState;
   s.Port = nullptr;
+  // The port layer's installed driver answers every call below; with none installed each
+  // one fails with NoDriver, so the open ends the run.
   s.UartDriver = GetU8(s.Drop.bytes, Drop::PortDriverType) != kFossilDriverType;
   const uint8_t comPort = GetU8(s.Drop.bytes, Drop::ComPort);
   if (comPort < kFirstComPort || comPort > kLastComPort) {
