@@ -4,6 +4,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "pc/dos/dos_platform.h"
+
 extern "C" {
 
 void* memcpy(void* to, const void* from, size_t count) {
@@ -48,8 +50,10 @@ int __cxa_atexit(void (*)(void*), void*, void*) {
   return 0;
 }
 
+// A call through an object without its function: a bad pointer, reported as such rather
+// than left to hang the node.
 void __cxa_pure_virtual() {
-  for (;;) asm volatile("hlt");
+  DosFault(204);
 }
 
 }  // extern "C"

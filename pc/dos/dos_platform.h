@@ -7,6 +7,9 @@
 extern "C" {
 // Set by start-up: the program segment prefix.
 extern uint16_t DosPspSegment;
+// A processor fault or its like, with its run-time error number: calls the fault handler
+// (the fault entries of interrupt_entry.S call it with the number in EAX).
+__attribute__((regparm(3), noreturn)) void DosFault(uint8_t errorNumber);
 }
 
 // The program's code segment (CS) and data segment (DS = ES = SS).

@@ -12,7 +12,6 @@ void DosFaultEntryDivide();
 void DosFaultEntryOpcode();
 void DosBreakEntry();
 void DosCriticalErrorEntry();
-__attribute__((regparm(3), noreturn, used)) void DosFault(uint8_t errorNumber);
 }
 
 namespace {
