@@ -218,11 +218,15 @@ TmuxSession::TmuxSession(const std::string& command) {
   started_ = RunCommand({"tmux", "-L", socket_, "-f", config_, "new-session", "-d", "-x", "80",
                          "-y", "25", "-s", "main", command},
                         nullptr);
+  if (started_ && Tmux({"display-message", "-p", "#{socket_path}"}, &socketPath_)) {
+    while (!socketPath_.empty() && socketPath_.back() == '\n') socketPath_.pop_back();
+  }
 }
 
 TmuxSession::~TmuxSession() {
   RunCommand({"tmux", "-L", socket_, "kill-server"}, nullptr, 5000);
   unlink(config_.c_str());
+  if (!socketPath_.empty()) unlink(socketPath_.c_str());
 }
 
 bool TmuxSession::Tmux(const std::vector<std::string>& args, std::string* out) {

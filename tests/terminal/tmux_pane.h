@@ -68,6 +68,7 @@ class TmuxSession {
  private:
   std::string socket_;
   std::string config_;
+  std::string socketPath_;  // removed with the server
   bool started_ = false;
 };
 
