@@ -8,6 +8,7 @@ namespace {
 constexpr char kBlank = ' ';
 // A six-character rate is cut to five so that it fills the rate field as the others do.
 constexpr char kLongRate[] = "115200 bps";
+constexpr uint8_t kLongRateLength = sizeof kLongRate - 1;
 // The code character and the character after it.
 constexpr uint8_t kCodeWidth = 2;
 // Five characters of rate, " bps" and a blank.
@@ -16,20 +17,83 @@ constexpr uint8_t kSpeedDigits = 6;
 // The figures after the speed that are never read.
 constexpr uint8_t kSkippedAfterSpeed = 25;
 
-void RemoveLeadingBlanks(ShortStringBase& text) {
-  uint8_t count = 0;
-  while (count < text.Length() && text.At(count) == kBlank) ++count;
-  text.Delete(0, count);
+// How far the search for the long rate may move on when the character under the rate's
+// last position is `ch` (the rate's last character, or none of its others, lets it skip
+// the whole width).
+struct RateSkipTable {
+  uint8_t skip[256];
+};
+
+constexpr RateSkipTable MakeRateSkipTable() {
+  RateSkipTable table{};
+  for (int ch = 0; ch < 256; ++ch) table.skip[ch] = kLongRateLength;
+  for (uint8_t i = 0; i + 1 < kLongRateLength; ++i)
+    table.skip[static_cast<uint8_t>(kLongRate[i])] = static_cast<uint8_t>(kLongRateLength - 1 - i);
+  return table;
 }
+
+constexpr RateSkipTable kRateSkip = MakeRateSkipTable();
+
+// Position of the first long rate in the `length` characters at `chars`, or -1.
+int FindLongRate(const char* chars, uint8_t length) {
+  if (length < kLongRateLength) return -1;
+  for (size_t at = 0; at + kLongRateLength <= length;) {
+    size_t i = 0;
+    while (i < kLongRateLength && chars[at + i] == kLongRate[i]) ++i;
+    if (i == kLongRateLength) return static_cast<int>(at);
+    at += kRateSkip.skip[static_cast<uint8_t>(chars[at + kLongRateLength - 1])];
+  }
+  return -1;
+}
+
+// What is left of the line: characters [start, end) of `chars`. Taking text off the front
+// moves `start`; nothing is copied.
+class LineRest {
+ public:
+  LineRest(const char* chars, uint8_t length) : chars_(chars), start_(0), end_(length) {}
+
+  size_t Length() const { return static_cast<size_t>(end_ - start_); }
+  bool Empty() const { return start_ == end_; }
+  const char* Data() const { return chars_ + start_; }
+  char At(size_t index) const { return chars_[start_ + index]; }
+
+  // Takes `count` characters off the front; fewer when the rest is shorter.
+  void DropFront(size_t count) {
+    start_ = count < Length() ? static_cast<uint8_t>(start_ + count) : end_;
+  }
+  void DropLeadingBlanks() {
+    while (start_ < end_ && chars_[start_] == kBlank) ++start_;
+  }
+  // Keeps the first `count` characters; a larger count changes nothing.
+  void Truncate(size_t count) {
+    if (count < Length()) end_ = static_cast<uint8_t>(start_ + count);
+  }
+  // Position of the first `ch` in the rest, or -1.
+  int Find(char ch) const {
+    for (size_t i = start_; i < end_; ++i)
+      if (chars_[i] == ch) return static_cast<int>(i - start_);
+    return -1;
+  }
+  // Position of the last `ch` in the rest, or -1.
+  int FindLast(char ch) const {
+    for (size_t i = end_; i > start_; --i)
+      if (chars_[i - 1] == ch) return static_cast<int>(i - 1 - start_);
+    return -1;
+  }
+
+ private:
+  const char* chars_;
+  uint8_t start_;
+  uint8_t end_;
+};
 
 // The first `count` characters of `text`, read as a number.
-int32_t ReadPrefix(const ShortStringBase& text, uint8_t count) {
-  String255 prefix(text);
-  prefix.Truncate(count);
-  return ReadNumber(prefix);
+int32_t ReadPrefix(const LineRest& text, size_t count) {
+  size_t length = count < text.Length() ? count : text.Length();
+  return ReadNumber(text.Data(), static_cast<uint8_t>(length));
 }
 
-EntryKind Classify(const ShortStringBase& text, const ShortStringBase& upCode,
+EntryKind Classify(const LineRest& text, const ShortStringBase& upCode,
                    const ShortStringBase& downCode) {
   if (text.Empty()) return EntryKind::Error;
   const char* code = text.Data();
@@ -40,7 +104,7 @@ EntryKind Classify(const ShortStringBase& text, const ShortStringBase& upCode,
 }
 
 // The speed from the longest of the first 6, 5 ... 1 characters that reads as non-zero.
-int32_t ReadSpeed(const ShortStringBase& text) {
+int32_t ReadSpeed(const LineRest& text) {
   for (uint8_t count = kSpeedDigits; count > 0; --count) {
     int32_t speed = ReadPrefix(text, count);
     if (speed != 0) return speed;
@@ -55,52 +119,55 @@ uint16_t CappedCps(int32_t rawCps) {
 }
 
 // Drops the single stray character before the file specification, as in "4 C:\FILE".
-void SkipToFileSpec(ShortStringBase& text) {
-  RemoveLeadingBlanks(text);
-  while (text.Length() >= 2 && text.At(1) == kBlank) text.Delete(0, 1);
-  RemoveLeadingBlanks(text);
+void SkipToFileSpec(LineRest& text) {
+  text.DropLeadingBlanks();
+  while (text.Length() >= 2 && text.At(1) == kBlank) text.DropFront(1);
+  text.DropLeadingBlanks();
 }
 
 // Everything after the last `separator`.
-void RemoveThroughLast(ShortStringBase& text, char separator) {
-  for (uint8_t i = text.Length(); i > 0; --i) {
-    if (text.At(static_cast<uint8_t>(i - 1)) == separator) {
-      text.Delete(0, i);
-      return;
-    }
-  }
+void RemoveThroughLast(LineRest& text, char separator) {
+  int last = text.FindLast(separator);
+  if (last >= 0) text.DropFront(static_cast<size_t>(last) + 1);
 }
 
 }  // namespace
 
 bool ParseLogLine(const ShortStringBase& line, const ShortStringBase& upCode,
                   const ShortStringBase& downCode, LogEntry& entry) {
-  String255 work(line);
-  int longRate = work.Find(kLongRate);
-  if (longRate >= 0) work.Delete(static_cast<uint8_t>(longRate), 1);
+  // A line with the long rate is read from a copy without the rate's first digit.
+  char shortened[255];
+  LineRest work(line.Data(), line.Length());
+  int longRate = FindLongRate(line.Data(), line.Length());
+  if (longRate >= 0) {
+    uint8_t length = 0;
+    for (uint8_t i = 0; i < line.Length(); ++i)
+      if (i != longRate) shortened[length++] = line.At(i);
+    work = LineRest(shortened, length);
+  }
 
   entry.Kind = Classify(work, upCode, downCode);
-  work.Delete(0, kCodeWidth);
-  RemoveLeadingBlanks(work);
+  work.DropFront(kCodeWidth);
+  work.DropLeadingBlanks();
 
   int blank = work.Find(kBlank);
-  entry.Bytes = blank < 0 ? 0 : ReadPrefix(work, static_cast<uint8_t>(blank));
+  entry.Bytes = blank < 0 ? 0 : ReadPrefix(work, static_cast<size_t>(blank));
   if (entry.Bytes <= 0) return false;
-  work.Delete(0, static_cast<uint8_t>(blank + 1));
-  work.Delete(0, kRateFieldWidth);
-  RemoveLeadingBlanks(work);
+  work.DropFront(static_cast<size_t>(blank) + 1);
+  work.DropFront(kRateFieldWidth);
+  work.DropLeadingBlanks();
 
   entry.RawCps = ReadSpeed(work);
   entry.Cps = CappedCps(entry.RawCps);
-  work.Delete(0, static_cast<uint8_t>(DecimalLength(entry.RawCps) + kSkippedAfterSpeed));
+  work.DropFront(static_cast<size_t>(DecimalLength(entry.RawCps)) + kSkippedAfterSpeed);
 
   SkipToFileSpec(work);
   blank = work.Find(kBlank);
-  if (blank >= 0) work.Truncate(static_cast<uint8_t>(blank));
-  entry.FilePath.Assign(work);
+  if (blank >= 0) work.Truncate(static_cast<size_t>(blank));
+  entry.FilePath.Assign(work.Data(), work.Length());
 
   RemoveThroughLast(work, '\\');
   RemoveThroughLast(work, '/');
-  entry.FileName.Assign(work);
+  entry.FileName.Assign(work.Data(), work.Length());
   return true;
 }

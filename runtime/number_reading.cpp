@@ -48,8 +48,10 @@ bool ReadHexadecimal(const char* chars, uint8_t count, uint32_t* value) {
 }  // namespace
 
 int32_t ReadNumber(const ShortStringBase& text) {
-  const char* chars = text.Data();
-  uint8_t length = text.Length();
+  return ReadNumber(text.Data(), text.Length());
+}
+
+int32_t ReadNumber(const char* chars, uint8_t length) {
   uint8_t i = 0;
   while (i < length && chars[i] == ' ') ++i;
 

@@ -8,3 +8,5 @@
 #include "runtime/short_string.h"
 
 int32_t ReadNumber(const ShortStringBase& text);
+// The same for `length` characters at `chars`, read where they lie.
+int32_t ReadNumber(const char* chars, uint8_t length);

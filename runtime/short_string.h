@@ -53,10 +53,11 @@ class ShortStringBase {
   // Removes `count` characters from position `index` (0-based); ranges past the end are cut.
   void Delete(uint8_t index, uint8_t count) {
     if (index >= length_) return;
-    uint8_t available = static_cast<uint8_t>(length_ - index);
-    if (count > available) count = available;
-    for (uint8_t i = index; i + count < length_; ++i) chars_[i] = chars_[i + count];
-    length_ = static_cast<uint8_t>(length_ - count);
+    const size_t available = static_cast<size_t>(length_ - index);
+    const size_t removed = count < available ? count : available;
+    const size_t end = length_;
+    for (size_t i = index; i + removed < end; ++i) chars_[i] = chars_[i + removed];
+    length_ = static_cast<uint8_t>(end - removed);
   }
 
   // Position (0-based) of the first occurrence of `needle`, or -1.
