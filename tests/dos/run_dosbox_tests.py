@@ -256,9 +256,10 @@ def run_case(case, clock, paths, dos_build, keep, vxhost):
             problems.append(f"host screen dump unreadable: {e}; stderr: {host_err}")
         if problems and keep:
             problems.append(f"kept in {work}")
+            work = None
         return problems
     finally:
-        if not keep:
+        if work:
             shutil.rmtree(work, ignore_errors=True)
 
 
