@@ -42,6 +42,11 @@ void ResetParser() {
   }
 }
 
+// A character that plain text shows as it is: no ESC, nor one of those ShowPlain treats.
+bool IsPlainGlyph(uint8_t ch) {
+  return ch != kEscape && ch != kLineFeed && ch != kFormFeed && ch != kBell;
+}
+
 // Plain-text output of one character: LF in the foreground alone, so that a row it scrolls
 // in is blank on black; FF clears; BEL beeps.
 void ShowPlain(uint8_t ch) {
@@ -265,6 +270,17 @@ void LocalAnsi(uint8_t ch) {
     default:
       InSequence(ch);
       break;
+  }
+}
+
+void LocalAnsiText(const char* chars, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t ch = static_cast<uint8_t>(chars[i]);
+    if (S.ParserState == AnsiParser::PlainText && IsPlainGlyph(ch)) {
+      PcConsoleWrite(ch);
+    } else {
+      LocalAnsi(ch);
+    }
   }
 }
 

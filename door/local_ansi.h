@@ -3,6 +3,7 @@
 // sequence split across two texts is completed by the second.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "runtime/short_string.h"
@@ -45,6 +46,10 @@ void LocalAnsiReset();
 
 // One character through the interpreter.
 void LocalAnsi(uint8_t ch);
+
+// `count` characters through the interpreter, as LocalAnsi one by one; plain text between
+// sequences goes to the console without the parser's step per character.
+void LocalAnsiText(const char* chars, size_t count);
 
 // Blanks the screen from the first position to the second in reading order in the current
 // attribute; the cursor goes back where it was.

@@ -12,6 +12,8 @@ namespace {
 
 constexpr char kBell = 7;
 constexpr uint8_t kCarrierLostLevel = 99;
+// The passes work on a copy of this many characters; a line end is cut to fit in it.
+constexpr size_t kOutputCapacity = 255;
 
 void HaltOnCarrierLoss() {
   if (!DoorState.CarrierCheck || PortCarrierPresent(DoorState.Port)) return;
@@ -20,7 +22,42 @@ void HaltOnCarrierLoss() {
   Halt(kCarrierLostLevel);
 }
 
+// True when a pass would look at `text`: a bar for the pipe codes, an at sign for the
+// macros and @X codes, a bell in quiet mode. Other texts go out as they are.
+bool NeedsPasses(const ShortStringBase& text) {
+  const bool pipes = DoorState.ExpandPipeCodes;
+  const bool ats = DoorState.ExpandMacros || DoorState.ExpandAtCodes;
+  const bool bells = DoorState.QuietMode;
+  const char* chars = text.Data();
+  for (size_t i = 0; i < text.Length(); ++i) {
+    const char ch = chars[i];
+    if ((pipes && ch == '|') || (ats && ch == '@') || (bells && ch == kBell)) return true;
+  }
+  return false;
+}
+
+void SendAll(const ShortStringBase& text) {
+  for (size_t i = 0; i < text.Length(); ++i) SendToCaller(static_cast<uint8_t>(text.Data()[i]));
+}
+
+// The text and, for a line, as much of CR LF as a 255-character text has room for after it.
+void OutputAsIs(const ShortStringBase& text, bool lineEnd) {
+  const size_t room = kOutputCapacity - text.Length();
+  const ShortString<2> end("\r\n", lineEnd ? room : 0);
+  if (!DoorState.LocalMode) {
+    SendAll(text);
+    SendAll(end);
+  }
+  WriteLocal(text);
+  WriteLocal(end);
+}
+
 void Output(const ShortStringBase& text, bool lineEnd) {
+  if (!NeedsPasses(text)) {
+    HaltOnCarrierLoss();
+    OutputAsIs(text, lineEnd);
+    return;
+  }
   String255 buffer(text);
   HaltOnCarrierLoss();
   if (DoorState.ExpandPipeCodes && buffer.Contains('|')) ReplacePipeCodes(buffer);
@@ -32,7 +69,8 @@ void Output(const ShortStringBase& text, bool lineEnd) {
   }
   if (DoorState.QuietMode) {
     for (uint8_t i = buffer.Length(); i > 0; --i) {
-      if (buffer.At(static_cast<uint8_t>(i - 1)) == kBell) buffer.Delete(static_cast<uint8_t>(i - 1), 1);
+      if (buffer.At(static_cast<uint8_t>(i - 1)) == kBell)
+        buffer.Delete(static_cast<uint8_t>(i - 1), 1);
     }
   }
   WriteLocal(buffer);
@@ -40,22 +78,31 @@ void Output(const ShortStringBase& text, bool lineEnd) {
 
 }  // namespace
 
-void PrintLine(const ShortStringBase& text) { Output(text, true); }
+void PrintLine(const ShortStringBase& text) {
+  Output(text, true);
+}
 
-void Print(const ShortStringBase& text) { Output(text, false); }
+void Print(const ShortStringBase& text) {
+  Output(text, false);
+}
 
-void PrintNewLine() { Print(ShortString<2>("\r\n")); }
+void PrintNewLine() {
+  Print(ShortString<2>("\r\n"));
+}
 
 void SendToCaller(uint8_t ch) {
   while (!PortCanWrite(DoorState.Port)) ReleaseTimeSlice();
   PortWriteByte(DoorState.Port, ch);
 }
 
-void ReleaseTimeSlice() { PcReleaseTimeSlice(); }
+void ReleaseTimeSlice() {
+  PcReleaseTimeSlice();
+}
 
 void ClearScreen() {
   if (!DoorState.LocalMode) {
-    for (const char* p = kRemoteClsSequence; *p != '\0'; ++p) SendToCaller(static_cast<uint8_t>(*p));
+    for (const char* p = kRemoteClsSequence; *p != '\0'; ++p)
+      SendToCaller(static_cast<uint8_t>(*p));
   }
   PcConsoleClear();
 }

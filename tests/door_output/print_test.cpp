@@ -7,6 +7,7 @@
 #include "door/bbs_colour.h"
 #include "door/default_colours.h"
 #include "door/print.h"
+#include "pc/host/host_speaker.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -95,6 +96,52 @@ TEST_F(PrintTest, DefaultColoursThroughPipeCodes) {
   EXPECT_EQ(Attr(2, 1), 0x09);
   EXPECT_EQ(Attr(3, 1), 0x0F);
   EXPECT_EQ(Attr(4, 1), 0x01);
+}
+
+// The line end goes into the same 255 characters as the text: cut to CR, or dropped.
+TEST_F(PrintTest, ALineEndIsCutToFitBehindALongText) {
+  const struct {
+    size_t length;
+    std::pair<int, int> cursor;
+  } cases[] = {
+      {253, {1, 5}},   // CR LF: next row
+      {254, {1, 4}},   // CR only: back to the start of the row
+      {255, {16, 4}},  // nothing: the cursor stays behind the text
+  };
+  for (const auto& c : cases) {
+    PcHostConsoleReset();
+    PrintLine(String255(std::string(c.length, 'x').c_str()));
+    EXPECT_EQ(Cursor(), c.cursor) << c.length;
+    EXPECT_EQ(Row(4), std::string(c.length - 240, 'x')) << c.length;
+  }
+}
+
+// Bells sound unless in quiet mode, which takes them out of the text; either way they
+// take no cell, with or without codes in the text.
+TEST_F(PrintTest, QuietModeTakesTheBellsOut) {
+  for (bool quiet : {false, true}) {
+    for (const char* text : {"a\ab\a", "|07a\ab\a"}) {
+      PcHostConsoleReset();
+      PcHostSpeakerLogClear();
+      DoorState.QuietMode = quiet;
+      Print(String255(text));
+      EXPECT_EQ(Row(1), "ab") << text;
+      EXPECT_EQ(Cursor(), std::make_pair(3, 1)) << text;
+      EXPECT_EQ(PcHostSpeakerLog().empty(), quiet) << text;
+    }
+  }
+}
+
+// Plain text between sequences, in one text and across texts, ends up as one stream.
+TEST_F(PrintTest, PlainRunsAndSequencesInterleave) {
+  Print(String255("ab\x1b[1;31mcd\x1b"));
+  Print(String255("[0mef\x1b[2Cg\r\nh"));
+  EXPECT_EQ(Row(1), "abcdef  g");
+  EXPECT_EQ(Attr(2, 1), 0x07);
+  EXPECT_EQ(Attr(3, 1), 0x0C);
+  EXPECT_EQ(Attr(5, 1), 0x07);
+  EXPECT_EQ(Row(2), "h");
+  EXPECT_EQ(Cursor(), std::make_pair(2, 2));
 }
 
 }  // namespace
