@@ -44,7 +44,7 @@ void ResetParser() {
 
 // A character that plain text shows as it is: no ESC, nor one of those ShowPlain treats.
 bool IsPlainGlyph(uint8_t ch) {
-  return ch != kEscape && ch != kLineFeed && ch != kFormFeed && ch != kBell;
+  return ch > kEscape || (ch != kEscape && ch != kLineFeed && ch != kFormFeed && ch != kBell);
 }
 
 // Plain-text output of one character: LF in the foreground alone, so that a row it scrolls
@@ -274,13 +274,15 @@ void LocalAnsi(uint8_t ch) {
 }
 
 void LocalAnsiText(const char* chars, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t ch = static_cast<uint8_t>(chars[i]);
-    if (S.ParserState == AnsiParser::PlainText && IsPlainGlyph(ch)) {
-      PcConsoleWrite(ch);
-    } else {
-      LocalAnsi(ch);
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(chars);
+  size_t i = 0;
+  while (i < count) {
+    // The console leaves the parser's state alone, so a run is checked once.
+    if (S.ParserState == AnsiParser::PlainText) {
+      while (i < count && IsPlainGlyph(bytes[i])) PcConsoleWrite(bytes[i++]);
+      if (i == count) return;
     }
+    LocalAnsi(bytes[i++]);
   }
 }
 

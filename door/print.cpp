@@ -22,15 +22,32 @@ void HaltOnCarrierLoss() {
   Halt(kCarrierLostLevel);
 }
 
+// The characters that one of the passes acts on.
+struct CodeStartTable {
+  bool flags[256];
+};
+
+constexpr CodeStartTable MakeCodeStartTable() {
+  CodeStartTable table{};
+  table.flags[static_cast<uint8_t>('|')] = true;
+  table.flags[static_cast<uint8_t>('@')] = true;
+  table.flags[static_cast<uint8_t>(kBell)] = true;
+  return table;
+}
+
+constexpr CodeStartTable kStartsACode = MakeCodeStartTable();
+
 // True when a pass would look at `text`: a bar for the pipe codes, an at sign for the
 // macros and @X codes, a bell in quiet mode. Other texts go out as they are.
 bool NeedsPasses(const ShortStringBase& text) {
   const bool pipes = DoorState.ExpandPipeCodes;
   const bool ats = DoorState.ExpandMacros || DoorState.ExpandAtCodes;
   const bool bells = DoorState.QuietMode;
-  const char* chars = text.Data();
-  for (size_t i = 0; i < text.Length(); ++i) {
-    const char ch = chars[i];
+  const uint8_t* chars = reinterpret_cast<const uint8_t*>(text.Data());
+  const size_t length = text.Length();
+  for (size_t i = 0; i < length; ++i) {
+    if (!kStartsACode.flags[chars[i]]) continue;
+    const char ch = static_cast<char>(chars[i]);
     if ((pipes && ch == '|') || (ats && ch == '@') || (bells && ch == kBell)) return true;
   }
   return false;
@@ -49,7 +66,7 @@ void OutputAsIs(const ShortStringBase& text, bool lineEnd) {
     SendAll(end);
   }
   WriteLocal(text);
-  WriteLocal(end);
+  if (!end.Empty()) WriteLocal(end);
 }
 
 void Output(const ShortStringBase& text, bool lineEnd) {

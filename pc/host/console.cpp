@@ -73,6 +73,26 @@ void Beep() {
   PcSpeakerOff();
 }
 
+// CR, LF, BS and BEL move the cursor or sound; false for any other byte, which is shown.
+bool CarryOutControl(uint8_t ch) {
+  switch (ch) {
+    case kCarriageReturn:
+      screen.column = 0;
+      return true;
+    case kLineFeed:
+      LineFeed();
+      return true;
+    case kBackspace:
+      if (screen.column > 0) --screen.column;
+      return true;
+    case kBell:
+      Beep();
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 ConsoleScreen& TheScreen() {
@@ -92,23 +112,10 @@ int LastNonBlankRow() {
 }
 
 void PcConsoleWrite(uint8_t ch) {
-  switch (ch) {
-    case kCarriageReturn:
-      screen.column = 0;
-      return;
-    case kLineFeed:
-      LineFeed();
-      return;
-    case kBackspace:
-      if (screen.column > 0) --screen.column;
-      return;
-    case kBell:
-      Beep();
-      return;
-    default:
-      break;
-  }
-  const uint8_t slot = static_cast<uint8_t>((screen.top + screen.row) % kPcScreenRows);
+  if (ch <= kCarriageReturn && CarryOutControl(ch)) return;
+  // Both are below kPcScreenRows, so one subtraction wraps the ring.
+  uint8_t slot = static_cast<uint8_t>(screen.top + screen.row);
+  if (slot >= kPcScreenRows) slot = static_cast<uint8_t>(slot - kPcScreenRows);
   screen.chars[slot][screen.column] = ch;
   screen.attrs[slot][screen.column] = screen.attr;
   ConsoleOutputRowChanged(screen.row);

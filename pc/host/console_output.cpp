@@ -51,19 +51,63 @@ void AppendRowsToLastNonBlank() {
   for (int row = 0; row <= last; ++row) AppendLine(static_cast<uint8_t>(row));
 }
 
+// Printable ASCII is its own glyph and its own UTF-8.
+constexpr uint8_t kFirstAscii = 0x20;
+constexpr uint8_t kLastAscii = 0x7E;
+
+constexpr bool AsciiIsItsOwnGlyph() {
+  for (int ch = kFirstAscii; ch <= kLastAscii; ++ch)
+    if (kCp437Utf8.glyphs[ch].length != 1 || kCp437Utf8.glyphs[ch].bytes[0] != ch) return false;
+  return true;
+}
+static_assert(AsciiIsItsOwnGlyph(), "printable ASCII goes out as it is");
+
+// True when each byte of `cells` is in kFirstAscii..kLastAscii. With every byte below 80h,
+// adding 60h to each sets its top bit exactly when it is 20h or more, and adding 01h exactly
+// when it is 7Fh, and no byte carries into the next.
+bool AllPrintableAscii(uint64_t cells) {
+  constexpr uint64_t kTopBits = 0x8080808080808080ull;
+  constexpr uint64_t kToBlank = 0x6060606060606060ull;
+  constexpr uint64_t kToDelete = 0x0101010101010101ull;
+  if ((cells & kTopBits) != 0) return false;
+  return ((cells + kToBlank) & kTopBits) == kTopBits && ((cells + kToDelete) & kTopBits) == 0;
+}
+
 }  // namespace
 
+// The row is written straight into the output, sized for the longest glyphs and cut back.
 void AppendRowUtf8(std::string* out, uint8_t row, bool trimmed) {
   const uint8_t* chars = TheScreen().CharsOf(row);
   const uint8_t length = trimmed ? RowTextLength(chars) : kPcScreenColumns;
-  char text[kPcScreenColumns * sizeof(Utf8Glyph::bytes)];
+  const size_t start = out->size();
+  out->resize(start + length * sizeof(Utf8Glyph::bytes));
+  char* const text = &(*out)[start];
   char* at = text;
-  for (uint8_t column = 0; column < length; ++column) {
-    const Utf8Glyph& glyph = kCp437Utf8.glyphs[chars[column]];
-    std::memcpy(at, glyph.bytes, sizeof glyph.bytes);
-    at += glyph.length;
+  for (uint8_t column = 0; column < length;) {
+    // Eight cells at once when they are all printable ASCII, else one by one.
+    constexpr uint8_t kGroup = sizeof(uint64_t);
+    const bool whole = length - column >= kGroup;
+    const uint8_t end = whole ? static_cast<uint8_t>(column + kGroup) : length;
+    uint64_t cells = 0;
+    if (whole) std::memcpy(&cells, chars + column, sizeof cells);
+    if (whole && AllPrintableAscii(cells)) {
+      std::memcpy(at, &cells, sizeof cells);
+      at += sizeof cells;
+      column = end;
+      continue;
+    }
+    for (; column < end; ++column) {
+      const uint8_t ch = chars[column];
+      if (ch >= kFirstAscii && ch <= kLastAscii) {
+        *at++ = static_cast<char>(ch);
+        continue;
+      }
+      const Utf8Glyph& glyph = kCp437Utf8.glyphs[ch];
+      std::memcpy(at, glyph.bytes, sizeof glyph.bytes);
+      at += glyph.length;
+    }
   }
-  out->append(text, static_cast<size_t>(at - text));
+  out->resize(start + static_cast<size_t>(at - text));
 }
 
 std::string ConsoleRowUtf8(uint8_t row, bool trimmed) {

@@ -1,11 +1,15 @@
 // The console's screen: writing, wrapping, scrolling, clearing, the cursor and attributes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 using namespace std::string_literals;
 
 #include "pc/console.h"
+#include "pc/host/console_output.h"
+#include "pc/host/console_screen.h"
+#include "pc/host/cp437_table.h"
 #include "pc/host/host_console.h"
 #include "pc/host/host_speaker.h"
 
@@ -188,6 +192,46 @@ TEST_F(ConsoleTest, ResetStartsAfresh) {
   EXPECT_EQ(PcConsoleAttr(), 0x07);
   EXPECT_EQ(PcConsoleScrollCount(), 0);
   EXPECT_EQ(Cursor(), std::make_pair(1, 1));
+}
+
+// A row goes out cell by cell as its glyphs, whatever mix of printable ASCII (taken eight
+// cells at a time) and other bytes it holds: every byte at the edges of those groups, among
+// ASCII neighbours that sit next to the range's ends.
+TEST(ConsoleRowTextTest, EveryByteAtEveryGroupEdgeAsItsGlyph) {
+  const uint8_t neighbours[] = {0x20, 0x7E, 'A'};
+  for (int ch = 0; ch < 256; ++ch) {
+    for (uint8_t column : {0, 1, 7, 8, 15, 16, 71, 72, 78, 79}) {
+      for (uint8_t neighbour : neighbours) {
+        PcHostConsoleReset();
+        uint8_t* cells = TheScreen().CharsOf(0);
+        std::string expected;
+        for (uint8_t c = 0; c < kPcScreenColumns; ++c) {
+          cells[c] = c == column ? static_cast<uint8_t>(ch) : neighbour;
+          const Utf8Glyph& glyph = kCp437Utf8.glyphs[cells[c]];
+          expected.append(glyph.bytes, glyph.length);
+        }
+        ASSERT_EQ(ConsoleRowUtf8(0, false), expected) << ch << " at " << int(column);
+        // With a visible last cell nothing is trimmed.
+        if (neighbour != 0x20 && column != kPcScreenColumns - 1) {
+          ASSERT_EQ(ConsoleRowUtf8(0, true), expected) << ch << " at " << int(column);
+        }
+      }
+    }
+  }
+}
+
+// Trimmed rows end at the last cell that is neither blank nor 00h.
+TEST(ConsoleRowTextTest, TrimmedRowsStopAtTheLastVisibleCell) {
+  PcHostConsoleReset();
+  uint8_t* cells = TheScreen().CharsOf(0);
+  const char text[] =
+      "0123456789\x1E"
+      "ABCDEFGHIJ";
+  std::memcpy(cells, text, sizeof text - 1);
+  cells[30] = 0;
+  EXPECT_EQ(ConsoleRowUtf8(0, true), "0123456789▲ABCDEFGHIJ");
+  cells[40] = 0xC4;
+  EXPECT_EQ(ConsoleRowUtf8(0, true), "0123456789▲ABCDEFGHIJ" + std::string(19, ' ') + "─");
 }
 
 }  // namespace
