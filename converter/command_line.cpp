@@ -1,13 +1,11 @@
 #include "converter/command_line.h"
 
-#include "pc/dos_process.h"
+#include "runtime/command_line.h"
 
 String255 ArgumentText(uint16_t index) {
-  String255 text;
-  text.SetLength(PcArgText(index, text.Data(), text.Capacity()));
-  return text;
+  return ParamStr(index);
 }
 
 uint16_t ArgumentCount() {
-  return PcArgCount();
+  return ParamCount();
 }

@@ -1,19 +1,9 @@
 #include "converter/run_paths.h"
 
-#include "pc/dos_process.h"
-
-namespace {
-
-String255 EnvironmentText(const char* name) {
-  String255 text;
-  text.SetLength(PcEnvText(name, text.Data(), text.Capacity()));
-  return text;
-}
-
-}  // namespace
+#include "runtime/environment.h"
 
 String255 ReadBbsDirectory() {
-  String255 directory = EnvironmentText("PCEXPRESS");
+  String255 directory = GetEnv("PCEXPRESS");
   if (!directory.Empty() && directory.At(directory.Length() - 1) != '\\') directory.Append('\\');
   return directory;
 }
@@ -26,5 +16,5 @@ String255 MakeRecordFilePath(const ShortStringBase& bbsDirectory, const ShortStr
 }
 
 String255 ReadLogPath() {
-  return EnvironmentText("DSZLOG");
+  return GetEnv("DSZLOG");
 }

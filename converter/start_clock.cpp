@@ -1,19 +1,17 @@
 #include "converter/start_clock.h"
 
-#include "pc/dos_clock.h"
+#include "runtime/clock.h"
 
 StartClock ReadStartClock() {
-  PcTime time;
-  PcGetTime(&time);
-  PcDate date;
-  PcGetDate(&date);
+  const RunTime time = GetTime();
+  const RunDate date = GetDate();
   StartClock clock;
-  clock.Hour = time.hour;
-  clock.Minute = time.minute;
-  clock.Second = time.second;
-  clock.Year = date.year;
-  clock.Month = date.month;
-  clock.Day = date.day;
-  clock.DayOfWeek = date.dayOfWeek;
+  clock.Hour = time.Hour;
+  clock.Minute = time.Minute;
+  clock.Second = time.Second;
+  clock.Year = date.Year;
+  clock.Month = date.Month;
+  clock.Day = date.Day;
+  clock.DayOfWeek = date.DayOfWeek;
   return clock;
 }
