@@ -108,7 +108,7 @@ uint16_t PcFileOpen(const char* path, uint8_t mode, PcHandle* handle) {
   if (access != PcOpenMode::ReadOnly && readOnlyFile) return PcDosError::AccessDenied;
   const int fd = OpenHost(host, access, 0);
   if (fd < 0) return DosErrorFromErrno(errno);
-  if (const uint16_t error = DosShareAcquire(fd, access, sharing, readOnlyFile)) {
+  if (const uint16_t error = DosShareAcquire(fd, access, sharing)) {
     close(fd);
     return error;
   }
@@ -130,9 +130,10 @@ uint16_t PcFileCreate(const char* path, PcHandle* handle) {
   }
   const int fd = OpenHost(host, PcOpenMode::ReadWrite, O_CREAT);
   if (fd < 0) return DosErrorFromErrno(errno);
-  // Creating opens in compatibility mode; a file held elsewhere is left as it is.
+  // Creating opens in compatibility mode; a file that another open holds denying write or
+  // read is left as it is.
   if (const uint16_t error =
-          DosShareAcquire(fd, PcOpenMode::ReadWrite, PcOpenMode::Compatibility, false)) {
+          DosShareAcquire(fd, PcOpenMode::ReadWrite, PcOpenMode::Compatibility)) {
     close(fd);
     return error;
   }

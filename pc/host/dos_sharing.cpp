@@ -51,15 +51,12 @@ void Release(int fd) {
 
 }  // namespace
 
-uint16_t DosShareAcquire(int fd, uint8_t access, uint8_t sharing, bool readOnlyFile) {
+uint16_t DosShareAcquire(int fd, uint8_t access, uint8_t sharing) {
   const bool reading = access != PcOpenMode::WriteOnly;
   const bool writing = access != PcOpenMode::ReadOnly;
-  bool denyRead = sharing == PcOpenMode::DenyReadWrite || sharing == PcOpenMode::DenyRead;
-  bool denyWrite = sharing == PcOpenMode::DenyReadWrite || sharing == PcOpenMode::DenyWrite;
-  if (sharing == PcOpenMode::Compatibility) {
-    denyWrite = true;
-    denyRead = !(readOnlyFile && !writing);
-  }
+  // Compatibility mode denies nothing, as deny none.
+  const bool denyRead = sharing == PcOpenMode::DenyReadWrite || sharing == PcOpenMode::DenyRead;
+  const bool denyWrite = sharing == PcOpenMode::DenyReadWrite || sharing == PcOpenMode::DenyWrite;
 
   const int flockMode = (denyRead && denyWrite ? LOCK_EX : LOCK_SH) | LOCK_NB;
   if (flock(fd, flockMode) != 0 && errno == EWOULDBLOCK) return PcDosError::SharingViolation;

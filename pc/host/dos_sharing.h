@@ -8,8 +8,9 @@
 // conflict undoes the open with error 32. Placing before testing means two racing opens
 // cannot both succeed.
 //
-// Compatibility mode (sharing 00h) counts as deny read/write, as DOS treats it between
-// processes, except a read-only open of a read-only file, which denies write only.
+// Compatibility mode (sharing 00h) counts as deny none: 02h, the run time's default open
+// mode, is plain read/write that restricts no other open. It still yields to the opens of
+// others that deny what it does.
 //
 // Besides, every open holds a flock(2) lock: exclusive when it denies both reading and
 // writing, shared otherwise.
@@ -28,5 +29,4 @@
 
 // Takes the locks on `fd` for an open with DOS access (0 read, 1 write, 2 both) and
 // sharing mode (bits 4-6 of the open mode); 0 or 32. Closing the descriptor releases them.
-// `readOnlyFile`: the file has the read-only attribute (no write permission at all).
-uint16_t DosShareAcquire(int fd, uint8_t access, uint8_t sharing, bool readOnlyFile);
+uint16_t DosShareAcquire(int fd, uint8_t access, uint8_t sharing);

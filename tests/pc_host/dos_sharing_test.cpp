@@ -97,11 +97,52 @@ struct ShareCase {
 
 TEST_F(DosSharingTest, OpensOfAnotherProcessFollowTheDosRules) {
   const ShareCase cases[] = {
-      {0x22, 0x22, 32}, {0x22, 0x21, 32}, {0x22, 0x40, 0},  {0x22, 0x20, 32}, {0x22, 0x42, 32},
-      {0x20, 0x20, 0},  {0x20, 0x40, 0},  {0x20, 0x42, 32}, {0x20, 0x22, 32}, {0x12, 0x40, 32},
-      {0x10, 0x40, 32}, {0x40, 0x12, 32}, {0x40, 0x41, 0},  {0x40, 0x42, 0},  {0x40, 0x20, 0},
-      {0x42, 0x20, 32}, {0x32, 0x41, 0},  {0x32, 0x40, 32}, {0x41, 0x30, 0},  {0x40, 0x30, 32},
-      {0x02, 0x40, 32}, {0x00, 0x40, 32}, {0x40, 0x02, 32}, {0x40, 0x00, 32}, {0x02, 0x02, 32},
+      {0x22, 0x22, 32},
+      {0x22, 0x21, 32},
+      {0x22, 0x40, 0},
+      {0x22, 0x20, 32},
+      {0x22, 0x42, 32},
+      {0x20, 0x20, 0},
+      {0x20, 0x40, 0},
+      {0x20, 0x42, 32},
+      {0x20, 0x22, 32},
+      {0x12, 0x40, 32},
+      {0x10, 0x40, 32},
+      {0x40, 0x12, 32},
+      {0x40, 0x41, 0},
+      {0x40, 0x42, 0},
+      {0x40, 0x20, 0},
+      {0x42, 0x20, 32},
+      {0x32, 0x41, 0},
+      {0x32, 0x40, 32},
+      {0x41, 0x30, 0},
+      {0x40, 0x30, 32},
+      // Compatibility mode denies nothing, and yields to what the others deny.
+      {0x02, 0x40, 0},
+      {0x00, 0x40, 0},
+      {0x40, 0x02, 0},
+      {0x40, 0x00, 0},
+      {0x02, 0x02, 0},
+      {0x00, 0x00, 0},
+      {0x00, 0x20, 0},
+      {0x20, 0x00, 0},
+      {0x01, 0x30, 0},
+      {0x30, 0x01, 0},
+      {0x02, 0x20, 32},
+      {0x22, 0x02, 32},
+      {0x20, 0x02, 32},
+      {0x02, 0x12, 32},
+      {0x12, 0x02, 32},
+      {0x00, 0x10, 32},
+      {0x10, 0x00, 32},
+      {0x30, 0x00, 32},
+      {0x00, 0x30, 32},
+      {0x02, 0x30, 32},
+      // The door's start-up opens (deny write) against its write-back (deny read/write).
+      {0x22, 0x12, 32},
+      {0x12, 0x22, 32},
+      {0x12, 0x12, 32},
+      {0x12, 0x20, 32},
   };
   for (const ShareCase& c : cases) {
     OtherProcess other(DosOpen(c.held));
@@ -132,6 +173,24 @@ TEST_F(DosSharingTest, CreateLeavesAHeldFileAlone) {
   EXPECT_EQ(dir.Read("NODE.DAT"), "node data");
 }
 
+// Creating is a compatibility-mode open too: it yields to opens that deny writing or
+// reading, not to one that denies nothing.
+TEST_F(DosSharingTest, CreateYieldsToTheOpensThatDeny) {
+  for (uint8_t held : {0x22, 0x12, 0x30}) {
+    OtherProcess other(DosOpen(held));
+    ASSERT_EQ(other.result(), 0);
+    PcHandle handle;
+    EXPECT_EQ(PcFileCreate(path.c_str(), &handle), 32) << std::hex << int(held);
+    EXPECT_EQ(dir.Read("NODE.DAT"), "node data");
+  }
+  OtherProcess other(DosOpen(0x42));
+  ASSERT_EQ(other.result(), 0);
+  PcHandle handle;
+  ASSERT_EQ(PcFileCreate(path.c_str(), &handle), 0);
+  PcFileClose(handle);
+  EXPECT_EQ(dir.Read("NODE.DAT"), "");
+}
+
 TEST_F(DosSharingTest, TwoOpensInOneProcessAlsoConflict) {
   PcHandle first, second;
   ASSERT_EQ(PcFileOpen(path.c_str(), 0x22, &first), 0);
@@ -158,6 +217,7 @@ TEST_F(DosSharingTest, ASharedFlockKeepsOnlyExclusiveOpensOut) {
   ASSERT_EQ(other.result(), 0);
   EXPECT_EQ(OpenHere(0x40), 0);
   EXPECT_EQ(OpenHere(0x22), 0);
+  EXPECT_EQ(OpenHere(0x02), 0);
   EXPECT_EQ(OpenHere(0x12), 32);
 }
 
