@@ -40,10 +40,13 @@ class ShortStringBase {
   bool Assign(const ShortStringBase& other) { return Assign(other.chars_, other.length_); }
 
   bool Append(const char* chars, size_t count) {
-    size_t room = static_cast<size_t>(capacity_ - length_);
-    size_t taken = count < room ? count : room;
-    for (size_t i = 0; i < taken; ++i) chars_[length_ + i] = chars[i];
-    length_ = static_cast<uint8_t>(length_ + taken);
+    // The length is read once: a store through the character pointer might change it.
+    const size_t length = length_;
+    const size_t room = static_cast<size_t>(capacity_ - length);
+    const size_t taken = count < room ? count : room;
+    char* const out = chars_ + length;
+    for (size_t i = 0; i < taken; ++i) out[i] = chars[i];
+    length_ = static_cast<uint8_t>(length + taken);
     return taken == count;
   }
   bool Append(const char* text) { return Append(text, CStringLength(text)); }
