@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,12 @@ namespace door_run {
 inline void Vxhost(const std::vector<std::string>& args) {
   std::string out, err;
   ASSERT_EQ(vxhost::RunVxhost(args, &out, &err), 0) << err;
+}
+
+// The program under test, as the test runner names it in VORTALIX_BIN.
+inline std::string VortalixPath() {
+  const char* bin = std::getenv("VORTALIX_BIN");
+  return bin ? bin : "";
 }
 
 // PCEDOOR.DA<node> and EXPRESS.CF<node> in `dir`.
