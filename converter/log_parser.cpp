@@ -74,10 +74,11 @@ class LineRest {
       if (chars_[i] == ch) return static_cast<int>(i - start_);
     return -1;
   }
-  // Position of the last `ch` in the rest, or -1.
-  int FindLast(char ch) const {
+  // Position of the last `first` or `second` in the rest, or -1.
+  int FindLastOf(char first, char second) const {
     for (size_t i = end_; i > start_; --i)
-      if (chars_[i - 1] == ch) return static_cast<int>(i - 1 - start_);
+      if (chars_[i - 1] == first || chars_[i - 1] == second)
+        return static_cast<int>(i - 1 - start_);
     return -1;
   }
 
@@ -125,9 +126,10 @@ void SkipToFileSpec(LineRest& text) {
   text.DropLeadingBlanks();
 }
 
-// Everything after the last `separator`.
-void RemoveThroughLast(LineRest& text, char separator) {
-  int last = text.FindLast(separator);
+// Everything after the last backslash, then of that everything after the last slash: in
+// one pass, everything after the last of either.
+void RemoveDirectory(LineRest& text) {
+  int last = text.FindLastOf('\\', '/');
   if (last >= 0) text.DropFront(static_cast<size_t>(last) + 1);
 }
 
@@ -166,8 +168,7 @@ bool ParseLogLine(const ShortStringBase& line, const ShortStringBase& upCode,
   if (blank >= 0) work.Truncate(static_cast<size_t>(blank));
   entry.FilePath.Assign(work.Data(), work.Length());
 
-  RemoveThroughLast(work, '\\');
-  RemoveThroughLast(work, '/');
+  RemoveDirectory(work);
   entry.FileName.Assign(work.Data(), work.Length());
   return true;
 }
