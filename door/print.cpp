@@ -22,35 +22,44 @@ void HaltOnCarrierLoss() {
   Halt(kCarrierLostLevel);
 }
 
-// The characters that one of the passes acts on.
-struct CodeStartTable {
-  bool flags[256];
+// Which pass acts on each character: a bar for the pipe codes, an at sign for the macros
+// and @X codes, a bell for quiet mode.
+namespace CodeKind {
+constexpr uint8_t Pipe = 1;
+constexpr uint8_t At = 2;
+constexpr uint8_t Bell = 4;
+}  // namespace CodeKind
+
+struct CodeKindTable {
+  uint8_t kinds[256];
 };
 
-constexpr CodeStartTable MakeCodeStartTable() {
-  CodeStartTable table{};
-  table.flags[static_cast<uint8_t>('|')] = true;
-  table.flags[static_cast<uint8_t>('@')] = true;
-  table.flags[static_cast<uint8_t>(kBell)] = true;
+constexpr CodeKindTable MakeCodeKindTable() {
+  CodeKindTable table{};
+  table.kinds[static_cast<uint8_t>('|')] = CodeKind::Pipe;
+  table.kinds[static_cast<uint8_t>('@')] = CodeKind::At;
+  table.kinds[static_cast<uint8_t>(kBell)] = CodeKind::Bell;
   return table;
 }
 
-constexpr CodeStartTable kStartsACode = MakeCodeStartTable();
+constexpr CodeKindTable kCodeKinds = MakeCodeKindTable();
 
-// True when a pass would look at `text`: a bar for the pipe codes, an at sign for the
-// macros and @X codes, a bell in quiet mode. Other texts go out as they are.
+// True when a pass that is on would find something in `text`. Other texts go out as they
+// are. The kinds are gathered four characters at a time, without a test per character.
 bool NeedsPasses(const ShortStringBase& text) {
-  const bool pipes = DoorState.ExpandPipeCodes;
-  const bool ats = DoorState.ExpandMacros || DoorState.ExpandAtCodes;
-  const bool bells = DoorState.QuietMode;
+  uint8_t wanted = 0;
+  if (DoorState.ExpandPipeCodes) wanted |= CodeKind::Pipe;
+  if (DoorState.ExpandMacros || DoorState.ExpandAtCodes) wanted |= CodeKind::At;
+  if (DoorState.QuietMode) wanted |= CodeKind::Bell;
   const uint8_t* chars = reinterpret_cast<const uint8_t*>(text.Data());
+  const uint8_t* kinds = kCodeKinds.kinds;
   const size_t length = text.Length();
-  for (size_t i = 0; i < length; ++i) {
-    if (!kStartsACode.flags[chars[i]]) continue;
-    const char ch = static_cast<char>(chars[i]);
-    if ((pipes && ch == '|') || (ats && ch == '@') || (bells && ch == kBell)) return true;
-  }
-  return false;
+  uint8_t seen = 0;
+  size_t i = 0;
+  for (; i + 4 <= length; i += 4)
+    seen |= kinds[chars[i]] | kinds[chars[i + 1]] | kinds[chars[i + 2]] | kinds[chars[i + 3]];
+  for (; i < length; ++i) seen |= kinds[chars[i]];
+  return (seen & wanted) != 0;
 }
 
 void SendAll(const ShortStringBase& text) {

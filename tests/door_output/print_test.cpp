@@ -144,4 +144,31 @@ TEST_F(PrintTest, PlainRunsAndSequencesInterleave) {
   EXPECT_EQ(Cursor(), std::make_pair(2, 2));
 }
 
+// A code is found wherever it stands in the text, and left as text when its pass is off.
+TEST_F(PrintTest, CodesAreFoundAtEveryPosition) {
+  const std::string base = "abcdefghij";
+  for (size_t at = 0; at <= base.size(); ++at) {
+    for (const char* code : {"|07", "@X07"}) {
+      for (bool on : {true, false}) {
+        PcHostConsoleReset();
+        DoorState.ExpandPipeCodes = on;
+        DoorState.ExpandAtCodes = on;
+        DoorState.ExpandMacros = on;
+        const std::string text = base.substr(0, at) + code + base.substr(at);
+        Print(String255(text.c_str()));
+        EXPECT_EQ(Row(1), on ? base : text) << text;
+      }
+    }
+    PcHostConsoleReset();
+    PcHostSpeakerLogClear();
+    DoorState.QuietMode = true;
+    const std::string text = base.substr(0, at) + "\a" + base.substr(at);
+    Print(String255(text.c_str()));
+    EXPECT_EQ(Row(1), base);
+    EXPECT_EQ(PcHostSpeakerLog(), "") << at;
+    DoorState.QuietMode = false;
+  }
+  DoorState.ExpandPipeCodes = DoorState.ExpandAtCodes = DoorState.ExpandMacros = true;
+}
+
 }  // namespace
