@@ -130,6 +130,39 @@ TEST(AverageTest, AveragesPerDirectionRoundDownAndCountZeroSpeeds) {
   EXPECT_EQ(r.run.screen.RowText(14), converter_e2e::kBottomFrame);
 }
 
+// The box of a run with one entry of each kind, and of a run with errors only.
+TEST(TotalsBoxTest, OneOfEachKindAndErrorsOnly) {
+  std::string log = CrLfLines({
+      LogLine("z", "600", "19200", "120", "C:\\UP\\file.zip"),
+      LogLine("Z", "399", "19200", "60", "C:\\DL\\B"),
+      LogLine("L", "5000", "19200", "900", "C:\\UP\\C"),
+  });
+  Converted r = Convert(log, {"1", "z", "Z"});
+  ASSERT_EQ(r.run.exitLevel, 0) << r.run.err;
+  EXPECT_EQ(r.run.screen.RowText(5),
+            Screen("      Download   \x1F        600 bytes    -     120 cps    -    FILE.ZIP"));
+  EXPECT_EQ(r.run.screen.RowText(9),
+            "| Total bytes D/L:        600 Total files D/L:     1 Average cps D/L :    120 |");
+  EXPECT_EQ(r.run.screen.RowText(10),
+            "| Total bytes U/L:        399 Total files U/L:     1 Average cps U/L :     60 |");
+  EXPECT_EQ(r.run.screen.RowText(11),
+            "| Total of bytes :        999 Errors/no good :     1 GSZ/DSZ/SUPER ZMODEM/ETC |");
+
+  std::string errors = CrLfLines({
+      LogLine("L", "5000", "19200", "900", "C:\\UP\\C"),
+      LogLine("x", "7", "19200", "1", "C:\\UP\\D"),
+  });
+  r = Convert(errors, {"1", "k", "K"});
+  ASSERT_EQ(r.run.exitLevel, 0) << r.run.err;
+  EXPECT_EQ(r.records.size(), 204u);
+  EXPECT_EQ(r.run.screen.RowText(8),
+            "| Total bytes D/L:          0 Total files D/L:     0 Average cps D/L :      0 |");
+  EXPECT_EQ(r.run.screen.RowText(9),
+            "| Total bytes U/L:          0 Total files U/L:     0 Average cps U/L :      0 |");
+  EXPECT_EQ(r.run.screen.RowText(10),
+            "| Total of bytes :          0 Errors/no good :     2 KERMIT                   |");
+}
+
 // Byte sums are 32-bit: past the top they read negative, and a figure of 11 characters
 // pushes its line to 80 columns, so the screen's wrap leaves an empty row after it.
 TEST(TotalsBoxWidthTest, ElevenCharacterFiguresWidenTheirLines) {
