@@ -114,6 +114,30 @@ TEST(HostFilesRun, TheNodeConfigurationsColourTextsAreUsedAsTheyStand) {
   EXPECT_EQ(LastCellAttr(run, 6), "12");
 }
 
+// Without a node configuration the run is local, but the drop file that was read is still
+// written back with the caller's time left reduced; no configuration file is made.
+TEST(HostFilesRun, ADropFileWithoutANodeConfigurationIsStillWrittenBack) {
+  TempDir dir;
+  Vxhost({"drop", dir.path() + "/PCEDOOR.DA0", "--local-logon", "0", "--com-port", "1",
+          "--time-left", "30"});
+  ProgramRun run = RunDoor(dir, {}, {kBells, "@BAUD@"}, kIntoTheNextMinute);
+  ASSERT_EQ(run.exitLevel, 0) << run.out;
+  EXPECT_EQ(ShownNames(run).back(), "Local");
+  EXPECT_EQ(I16At(dir.Read("PCEDOOR.DA0"), 1317), 29);
+  EXPECT_FALSE(dir.Exists("EXPRESS.CF0"));
+}
+
+// PCEXPRESS names the BBS directory with or without its closing separator.
+TEST(HostFilesRun, PcexpressWithOrWithoutAClosingBackslash) {
+  for (const char* end : {"", "\\", "/"}) {
+    TempDir dir;
+    MakeNodeFiles(dir, 0, {"--local-logon", "1", "--user-name", "FOUND"});
+    ProgramRun run = RunDoor(dir, {}, {"@USERNAME@"}, {{"PCEXPRESS", dir.path() + end}});
+    ASSERT_EQ(run.exitLevel, 0) << run.out;
+    EXPECT_EQ(ShownNames(run), std::vector<std::string>{"FOUND"}) << end;
+  }
+}
+
 // A drop file that DOS marks read-only cannot be opened for reading and writing: it counts
 // as absent, so the run is local although both files say a caller is on line, and nothing
 // is written to it.
