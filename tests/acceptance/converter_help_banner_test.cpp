@@ -267,3 +267,25 @@ TEST(BannerClockTest, EveryWeekdayAndTwoDigitFields) {
 }
 
 }  // namespace
+
+namespace {
+
+// Help and door switches outside their positions: "-?" as arguments 4 to 9 neither shows
+// a help nor reaches the door's switch parser; as speed settings it reads as 0.
+TEST(ArgumentPositionTest, HelpLookalikesAfterTheThirdArgumentRunNormally) {
+  TempDir dir;
+  dir.Write("DSZ1.LOG", converter_e2e::CrLfLines({converter_e2e::LogLine(
+                            "z", "5000", "19200", "1678", "C:\\UP\\A.ZIP")}));
+  ProgramRun run = RunProgram(dir, {"1", "z", "Z", "-?", "/?", "-?", "-L", "-N5", "/?"},
+                              {{"DSZLOG", "DSZ1.LOG"}});
+  EXPECT_EQ(run.exitLevel, 0) << run.err;
+  EXPECT_EQ(run.screen.RowText(2), Banner()[1]);
+  // Both settings read as 0: the speed above 0 becomes 0.
+  EXPECT_EQ(dir.Read("PCETRANS.1"), converter_e2e::Record(1, "C:\\UP\\A.ZIP", "A.ZIP", 0, 5000, 0));
+  EXPECT_EQ(run.screen.RowText(5),
+            converter_e2e::Screen(
+                "      Download   \x1F       5000 bytes    -       0 cps    -    A.ZIP"));
+  EXPECT_FALSE(dir.Exists("DSZ1.LOG"));
+}
+
+}  // namespace
