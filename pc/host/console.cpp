@@ -19,6 +19,14 @@ constexpr uint16_t kBellHertz = 800;
 constexpr uint16_t kBellMilliseconds = 100;
 
 ConsoleScreen screen;
+// The cells of the cursor's row, set again wherever the row or the ring's top moves.
+uint8_t* cursorRowChars = screen.chars[0];
+uint8_t* cursorRowAttrs = screen.attrs[0];
+
+void CursorRowMoved() {
+  cursorRowChars = screen.CharsOf(screen.row);
+  cursorRowAttrs = screen.AttrsOf(screen.row);
+}
 
 void BlankRow(uint8_t row, uint8_t fromColumn, uint8_t attr) {
   const uint8_t count = static_cast<uint8_t>(kPcScreenColumns - fromColumn);
@@ -37,6 +45,7 @@ void ResetScreen() {
   screen.videoMode = kTextVideoMode;
   screen.direct = true;
   screen.scrollCount = 0;
+  CursorRowMoved();
 }
 
 struct ScreenAtStart {
@@ -46,6 +55,7 @@ struct ScreenAtStart {
 void ScrollUp() {
   ConsoleOutputBeforeScroll();
   screen.top = static_cast<uint8_t>((screen.top + 1) % kPcScreenRows);
+  CursorRowMoved();
   ++screen.scrollCount;
   BlankRow(kPcScreenRows - 1, 0, screen.attr);
   ConsoleOutputAfterScroll();
@@ -54,6 +64,7 @@ void ScrollUp() {
 void LineFeed() {
   if (screen.row + 1 < kPcScreenRows) {
     ++screen.row;
+    CursorRowMoved();
   } else {
     ScrollUp();
   }
@@ -65,6 +76,7 @@ void WipeScreen(uint8_t attr) {
   for (uint8_t row = 0; row < kPcScreenRows; ++row) BlankRow(row, 0, attr);
   screen.column = 0;
   screen.row = 0;
+  CursorRowMoved();
 }
 
 void Beep() {
@@ -113,13 +125,15 @@ int LastNonBlankRow() {
 
 void PcConsoleWrite(uint8_t ch) {
   if (ch <= kCarriageReturn && CarryOutControl(ch)) return;
-  // Both are below kPcScreenRows, so one subtraction wraps the ring.
-  uint8_t slot = static_cast<uint8_t>(screen.top + screen.row);
-  if (slot >= kPcScreenRows) slot = static_cast<uint8_t>(slot - kPcScreenRows);
-  screen.chars[slot][screen.column] = ch;
-  screen.attrs[slot][screen.column] = screen.attr;
+  // Read before the stores, which the compiler must assume could change them.
+  const uint8_t column = screen.column;
+  const uint8_t attr = screen.attr;
+  cursorRowChars[column] = ch;
+  cursorRowAttrs[column] = attr;
   ConsoleOutputRowChanged(screen.row);
-  if (++screen.column == kPcScreenColumns) {
+  if (column + 1 < kPcScreenColumns) {
+    screen.column = static_cast<uint8_t>(column + 1);
+  } else {
     screen.column = 0;
     LineFeed();
   }
@@ -137,6 +151,7 @@ void PcConsoleGoto(uint8_t column, uint8_t row) {
   if (column < 1 || column > kPcScreenColumns || row < 1 || row > kPcScreenRows) return;
   screen.column = static_cast<uint8_t>(column - 1);
   screen.row = static_cast<uint8_t>(row - 1);
+  CursorRowMoved();
 }
 
 uint8_t PcConsoleColumn() {
