@@ -1,5 +1,4 @@
 // The converter's entry: start-up, help, banner, the two files, the line loop and the end.
-#include "comm/port.h"
 #include "converter/banner.h"
 #include "converter/command_line.h"
 #include "converter/help_screen.h"
@@ -13,6 +12,7 @@
 #include "converter/transfer_record.h"
 #include "converter/transfer_totals.h"
 #include "door/door_init.h"
+#include "door/door_modules.h"
 #include "door/door_state.h"
 #include "pc/program.h"
 #include "runtime/halt.h"
@@ -59,7 +59,7 @@ void FinishFiles(const ShortStringBase& logPath) {
 
 void ProgramMain() {
   InstallFaultHandler();
-  InstallNullDriver();
+  StartDoorModules();
 
   DoorState.FirstSwitchArg = kFirstDoorSwitch;
   DoorInit();

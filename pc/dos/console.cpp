@@ -23,6 +23,8 @@ constexpr uint8_t LineFeed = 0x0A;
 constexpr uint8_t CarriageReturn = 0x0D;
 }  // namespace Control
 
+constexpr uint8_t kBlinkBit = 0x80;
+
 struct ConsoleState {
   uint8_t column = 1;
   uint8_t row = 1;
@@ -108,6 +110,8 @@ void DosConsoleStart() {
     console.row = row;
     console.column = column;
   }
+  // Text goes on in the colour found under the cursor, without its blink bit.
+  console.attr = static_cast<uint8_t>(PcConsoleAttrAtCursor() & ~kBlinkBit);
 }
 
 void DosConsoleShowCursor() {

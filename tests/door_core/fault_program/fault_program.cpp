@@ -7,8 +7,8 @@
 // Without a fault it ends with level 0.
 #include <cstring>
 
-#include "comm/port.h"
 #include "door/door_init.h"
+#include "door/door_modules.h"
 #include "door/door_state.h"
 #include "door/print.h"
 #include "pc/dos_process.h"
@@ -30,7 +30,7 @@ volatile int divisor = 0;
 
 void ProgramMain() {
   InstallFaultHandler();
-  InstallNullDriver();
+  StartDoorModules();
   DoorState.FirstSwitchArg = 3;
   DoorInit();
   String255 mode = Argument(1);
