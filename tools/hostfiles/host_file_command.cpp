@@ -292,11 +292,34 @@ bool RunCommand(const std::vector<std::string>& args, std::ostringstream& out, F
   return false;
 }
 
+// The field options of every record kind, from the field table, so the help never
+// leaves one out.
+std::string FieldOptionsHelp() {
+  std::ostringstream help;
+  const RecordKind kinds[] = {RecordKind::Drop, RecordKind::Config, RecordKind::Conference,
+                              RecordKind::BbsStats};
+  for (RecordKind kind : kinds) {
+    help << "\n" << RecordName(kind) << " options:\n";
+    for (const HostField& field : HostFields()) {
+      if (field.kind != kind) continue;
+      std::string option = std::string("  --") + field.option;
+      option += field.type == FieldType::Text ? " TEXT" : " N";
+      help << option;
+      for (size_t column = option.size(); column < 30; ++column) help << ' ';
+      help << field.label << "\n";
+    }
+    if (kind == RecordKind::Config) {
+      help << "  --computer-type-name I=TEXT ComputerTypeNames entry I (from 0)\n";
+    }
+  }
+  return help.str();
+}
+
 }  // namespace
 
 int RunVxhost(const std::vector<std::string>& args, std::string* out, std::string* err) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-    *(args.empty() ? err : out) += kUsage;
+    *(args.empty() ? err : out) += kUsage + FieldOptionsHelp();
     return args.empty() ? ExitCode::Usage : ExitCode::Ok;
   }
   std::ostringstream listing;
