@@ -1,15 +1,13 @@
 #include "runtime/number_reading.h"
 
-// Decimal digits must give a value in the signed 32-bit range (down to -2147483648).
-// Hexadecimal digits ("$" in front) give a 32-bit pattern of at most eight significant
-// digits that is taken as a signed number, as a 32-bit integer read from "$FFFFFFFF" is -1;
-// a sign in front applies to that number, so "-$10" is -16 and "-$FFFFFFFF" is 1. The value
-// is built in unsigned arithmetic and checked before each step, so no step overflows.
+// Decimal and hexadecimal digits ("$" in front) alike must give a value in the signed
+// 32-bit range, down to -2147483648: "-$10" is -16, "$7FFFFFFF" the largest value, and
+// "$FFFFFFFF" (4294967295) is out of range and gives 0. The value is built in unsigned
+// arithmetic and checked before each step, so no step overflows.
 namespace {
 
 constexpr uint32_t kMaxPositive = 2147483647u;
 constexpr uint32_t kMaxNegative = 2147483648u;
-constexpr uint32_t kMaxHexBeforeShift = 0x0FFFFFFFu;
 
 // The digit's value in base 16, or 16 for a character that is no hexadecimal digit.
 uint8_t HexDigit(char ch) {
@@ -34,11 +32,11 @@ bool ReadDecimal(const char* chars, uint8_t count, uint32_t limit, uint32_t* val
   return true;
 }
 
-bool ReadHexadecimal(const char* chars, uint8_t count, uint32_t* value) {
+bool ReadHexadecimal(const char* chars, uint8_t count, uint32_t limit, uint32_t* value) {
   uint32_t result = 0;
   for (uint8_t i = 0; i < count; ++i) {
     uint8_t digit = HexDigit(chars[i]);
-    if (digit > 15 || result > kMaxHexBeforeShift) return false;
+    if (digit > 15 || result > (limit - digit) >> 4) return false;
     result = (result << 4) | digit;
   }
   *value = result;
@@ -70,9 +68,9 @@ int32_t ReadNumber(const char* chars, uint8_t length) {
   const char* digits = chars + i;
   uint8_t count = static_cast<uint8_t>(length - i);
   uint32_t magnitude = 0;
-  bool ok = hexadecimal
-                ? ReadHexadecimal(digits, count, &magnitude)
-                : ReadDecimal(digits, count, negative ? kMaxNegative : kMaxPositive, &magnitude);
+  const uint32_t limit = negative ? kMaxNegative : kMaxPositive;
+  bool ok = hexadecimal ? ReadHexadecimal(digits, count, limit, &magnitude)
+                        : ReadDecimal(digits, count, limit, &magnitude);
   if (!ok) return 0;
   uint32_t pattern = negative ? 0u - magnitude : magnitude;
   // The two's complement pattern as a signed value, without an out-of-range conversion.
