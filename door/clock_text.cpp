@@ -31,6 +31,16 @@ const char* DayName(uint8_t day) {
   return day <= 6 ? kDayNamesLong[day] : "";
 }
 
+// The three numbers of a numeric date with `separator` between them.
+void AppendDateParts(ShortStringBase& text, const ShortStringBase& first,
+                     const ShortStringBase& second, const ShortStringBase& third, char separator) {
+  text.Append(first);
+  text.Append(separator);
+  text.Append(second);
+  text.Append(separator);
+  text.Append(third);
+}
+
 }  // namespace
 
 ShortString<5> PadTwo(uint16_t number) {
@@ -82,27 +92,15 @@ ShortString<40> DateText(char style) {
     case 'M':
       text.Append(ShortString<kShortDayLength>(DayName(today.dayOfWeek)));
       text.Append(' ');
-      text.Append(year);
-      text.Append('-');
-      text.Append(PadTwo(today.month));
-      text.Append('-');
-      text.Append(PadTwo(today.day));
+      AppendDateParts(text, year, PadTwo(today.month), PadTwo(today.day), '-');
       break;
     case 'U':
       year.Delete(0, kCenturyDigits);
-      text.Append(PadTwo(today.month));
-      text.Append('/');
-      text.Append(PadTwo(today.day));
-      text.Append('/');
-      text.Append(year);
+      AppendDateParts(text, PadTwo(today.month), PadTwo(today.day), year, '/');
       break;
     default:
       year.Delete(0, kCenturyDigits);
-      text.Append(year);
-      text.Append('-');
-      text.Append(PadTwo(today.month));
-      text.Append('-');
-      text.Append(PadTwo(today.day));
+      AppendDateParts(text, year, PadTwo(today.month), PadTwo(today.day), '-');
       break;
   }
   return text;
