@@ -44,15 +44,17 @@ void WriteTopLine() {
   WriteLocal(line);
 }
 
-void WriteFrameTop() {
+// A frame line: its corners, and the funnel's piece in bright white between two runs of
+// the frame's horizontal line.
+void WriteFrameLine(char left, uint8_t before, const char* funnel, uint8_t after, char right) {
   String255 line;
-  line.Append(kTopLeft);
-  Repeat(line, kHorizontal, 36);
+  line.Append(left);
+  Repeat(line, kHorizontal, before);
   line.Append(kBright);
-  line.Append("\\    /");
+  line.Append(funnel);
   line.Append(kFrame);
-  Repeat(line, kHorizontal, 35);
-  line.Append(kTopRight);
+  Repeat(line, kHorizontal, after);
+  line.Append(right);
   line.Append(kLineEnd);
   WriteLocal(line);
 }
@@ -82,19 +84,6 @@ void WriteMiddleEnd() {
   WriteLocal(line);
 }
 
-void WriteFrameBottom() {
-  String255 line;
-  line.Append(kBottomLeft);
-  Repeat(line, kHorizontal, 38);
-  line.Append(kBright);
-  line.Append("\\/");
-  line.Append(kFrame);
-  Repeat(line, kHorizontal, 37);
-  line.Append(kBottomRight);
-  line.Append(kLineEnd);
-  WriteLocal(line);
-}
-
 // A row remembered before the screen scrolled `scrolled` rows up.
 uint8_t ScrolledRow(uint8_t row, uint16_t scrolled) {
   return scrolled < row ? static_cast<uint8_t>(row - scrolled) : 1;
@@ -114,14 +103,14 @@ void ShowHeaderBox(const ShortStringBase& title, const ShortStringBase& credit) 
   ShortString<kTitleWidth> shortTitle(title);
   ShortString<kCreditWidth> shortCredit(credit);
   WriteTopLine();
-  WriteFrameTop();
+  WriteFrameLine(kTopLeft, 36, "\\    /", 35, kTopRight);
   WriteMiddleStart();
   CursorPosition titleAt = Cursor();
   uint16_t scrollsBefore = PcConsoleScrollCount();
   WriteMiddleFunnel();
   CursorPosition creditAt = Cursor();
   WriteMiddleEnd();
-  WriteFrameBottom();
+  WriteFrameLine(kBottomLeft, 38, "\\/", 37, kBottomRight);
   uint16_t scrolled = static_cast<uint16_t>(PcConsoleScrollCount() - scrollsBefore);
   titleAt.row = ScrolledRow(titleAt.row, scrolled);
   creditAt.row = ScrolledRow(creditAt.row, scrolled);
