@@ -2,11 +2,13 @@
 #include "door/bbs_colour.h"
 #include "door/colour_codes.h"
 #include "door/door_state.h"
+#include "door/marked_codes.h"
 
 namespace {
 
 constexpr TextField kAtBbsColours[] = {Config::BbsColour1, Config::BbsColour2, Config::BbsColour3,
                                        Config::BbsColour4};
+constexpr uint8_t kAtCodeLength = 4;
 
 bool IsDecimalDigit(char ch) {
   return ch >= '0' && ch <= '9';
@@ -25,6 +27,17 @@ void AppendAtReplacement(ShortStringBase& out, char first, char second) {
   }
 }
 
+// "@X", a background or blink digit and a hexadecimal foreground digit.
+uint8_t ReadAtCode(const ShortStringBase& text, uint8_t at, ShortStringBase& out) {
+  if (at + kAtCodeLength > text.Length()) return 0;
+  char x = text.At(static_cast<uint8_t>(at + 1));
+  char first = text.At(static_cast<uint8_t>(at + 2));
+  char second = text.At(static_cast<uint8_t>(at + 3));
+  if ((x != 'X' && x != 'x') || !IsDecimalDigit(first) || !IsHexDigit(second)) return 0;
+  if (DoorState.AnsiEnabled) AppendAtReplacement(out, first, second);
+  return kAtCodeLength;
+}
+
 }  // namespace
 
 const AtCodeEntry* FindAtCode(char first, char second) {
@@ -34,33 +47,5 @@ const AtCodeEntry* FindAtCode(char first, char second) {
 }
 
 void ReplaceAtCodes(ShortStringBase& text) {
-  String255 input(text);
-  String255 out;
-  uint8_t start = 0;  // the remaining input begins here
-  for (;;) {
-    int at = -1;
-    for (int i = start; i < input.Length(); ++i) {
-      if (input.At(static_cast<uint8_t>(i)) == '@') {
-        at = i;
-        break;
-      }
-    }
-    if (at < 0) break;
-    const char* rest = input.Data() + start;
-    bool code = at + 3 < input.Length();
-    char x = code ? input.At(static_cast<uint8_t>(at + 1)) : 0;
-    char first = code ? input.At(static_cast<uint8_t>(at + 2)) : 0;
-    char second = code ? input.At(static_cast<uint8_t>(at + 3)) : 0;
-    code = code && (x == 'X' || x == 'x') && IsDecimalDigit(first) && IsHexDigit(second);
-    if (!code) {
-      out.Append(rest, static_cast<size_t>(at + 1 - start));
-      start = static_cast<uint8_t>(at + 1);
-      continue;
-    }
-    out.Append(rest, static_cast<size_t>(at - start));
-    if (DoorState.AnsiEnabled) AppendAtReplacement(out, first, second);
-    start = static_cast<uint8_t>(at + 4);
-  }
-  out.Append(input.Data() + start, static_cast<size_t>(input.Length() - start));
-  text.Assign(out);
+  ReplaceMarkedCodes(text, '@', ReadAtCode);
 }

@@ -1,12 +1,15 @@
 #include "door/bbs_colour.h"
 #include "door/colour_codes.h"
 #include "door/door_state.h"
+#include "door/marked_codes.h"
 #include "door/sgr.h"
 
 namespace {
 
 constexpr TextField kPipeBbsColours[] = {Config::BbsColour1, Config::BbsColour2, Config::BbsColour3,
                                          Config::BbsColour4};
+
+constexpr uint8_t kPipeCodeLength = 3;
 
 // Pipe numbers and the colour numbers they stand for.
 constexpr uint8_t kLastPlainColour = 15;
@@ -38,35 +41,19 @@ void AppendPipeReplacement(ShortStringBase& out, uint8_t n) {
   }
 }
 
+// "|" and two decimal digits, the first at most 5.
+uint8_t ReadPipeCode(const ShortStringBase& text, uint8_t at, ShortStringBase& out) {
+  if (at + kPipeCodeLength > text.Length()) return 0;
+  char tens = text.At(static_cast<uint8_t>(at + 1));
+  char ones = text.At(static_cast<uint8_t>(at + 2));
+  if (!IsDigit(tens, '5') || !IsDigit(ones, '9')) return 0;
+  if (DoorState.AnsiEnabled)
+    AppendPipeReplacement(out, static_cast<uint8_t>((tens - '0') * 10 + (ones - '0')));
+  return kPipeCodeLength;
+}
+
 }  // namespace
 
 void ReplacePipeCodes(ShortStringBase& text) {
-  String255 input(text);
-  String255 out;
-  uint8_t start = 0;  // the remaining input begins here
-  for (;;) {
-    int bar = -1;
-    for (int i = start; i < input.Length(); ++i) {
-      if (input.At(static_cast<uint8_t>(i)) == '|') {
-        bar = i;
-        break;
-      }
-    }
-    if (bar < 0) break;
-    const char* rest = input.Data() + start;
-    bool code = bar + 2 < input.Length() && IsDigit(input.At(static_cast<uint8_t>(bar + 1)), '5') &&
-                IsDigit(input.At(static_cast<uint8_t>(bar + 2)), '9');
-    if (!code) {
-      out.Append(rest, static_cast<size_t>(bar + 1 - start));
-      start = static_cast<uint8_t>(bar + 1);
-      continue;
-    }
-    out.Append(rest, static_cast<size_t>(bar - start));
-    uint8_t n = static_cast<uint8_t>((input.At(static_cast<uint8_t>(bar + 1)) - '0') * 10 +
-                                     (input.At(static_cast<uint8_t>(bar + 2)) - '0'));
-    if (DoorState.AnsiEnabled) AppendPipeReplacement(out, n);
-    start = static_cast<uint8_t>(bar + 3);
-  }
-  out.Append(input.Data() + start, static_cast<size_t>(input.Length() - start));
-  text.Assign(out);
+  ReplaceMarkedCodes(text, '|', ReadPipeCode);
 }
