@@ -6,14 +6,6 @@ namespace {
 
 using namespace door_e2e;
 
-const std::string kLine = "\xE2\x94\x80";  // "─" as the screen dump gives it
-
-std::string Repeat(const std::string& text, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += text;
-  return out;
-}
-
 // Screen rows of printed lines: a line wraps after 80 columns, and one that fills the last
 // column leaves the cursor on the next row before its line end moves it once more.
 std::string Rows(const std::vector<std::string>& lines) {

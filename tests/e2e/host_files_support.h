@@ -71,6 +71,15 @@ inline std::string Screen(const ProgramRun& run) {
   return text;
 }
 
+// "─" as the screen dump gives it, for the door's framed texts.
+inline const std::string kLine = "\xE2\x94\x80";
+
+inline std::string Repeat(const std::string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
 inline int16_t TimeLeftOf(const std::string& drop) {
   return static_cast<int16_t>(static_cast<uint8_t>(drop[1317]) |
                               (static_cast<uint8_t>(drop[1318]) << 8));

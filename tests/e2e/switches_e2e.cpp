@@ -6,14 +6,6 @@ namespace {
 
 using namespace door_e2e;
 
-const std::string kLine = "\xE2\x94\x80";  // "─" as the screen dump gives it
-
-std::string Repeat(const std::string& text, int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += text;
-  return out;
-}
-
 const std::string kSwitchHelp =
     "\n"
     " Valid command line switches for all doors written with VEZIrU Version 2.66\n"
