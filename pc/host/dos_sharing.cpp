@@ -18,33 +18,31 @@ constexpr off_t kDenyingWriteByte = kLockBase + 3;
 
 enum class LockResult { Taken, Conflict, Unsupported };
 
-LockResult PlaceShared(int fd, off_t byte) {
+// A lock request of `type` on `length` bytes from `start`.
+struct flock ByteRange(short type, off_t start, off_t length) {
   struct flock lock = {};
-  lock.l_type = F_RDLCK;
+  lock.l_type = type;
   lock.l_whence = SEEK_SET;
-  lock.l_start = byte;
-  lock.l_len = 1;
+  lock.l_start = start;
+  lock.l_len = length;
+  return lock;
+}
+
+LockResult PlaceShared(int fd, off_t byte) {
+  struct flock lock = ByteRange(F_RDLCK, byte, 1);
   if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return LockResult::Taken;
   return errno == EAGAIN || errno == EACCES ? LockResult::Conflict : LockResult::Unsupported;
 }
 
 // True when a lock of another owner covers the byte.
 bool HeldByOther(int fd, off_t byte) {
-  struct flock lock = {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = byte;
-  lock.l_len = 1;
+  struct flock lock = ByteRange(F_WRLCK, byte, 1);
   if (fcntl(fd, F_OFD_GETLK, &lock) != 0) return false;
   return lock.l_type != F_UNLCK;
 }
 
 void Release(int fd) {
-  struct flock lock = {};
-  lock.l_type = F_UNLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = kLockBase;
-  lock.l_len = 4;
+  struct flock lock = ByteRange(F_UNLCK, kLockBase, 4);
   fcntl(fd, F_OFD_SETLK, &lock);
   flock(fd, LOCK_UN);
 }
