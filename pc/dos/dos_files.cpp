@@ -30,6 +30,20 @@ uint16_t Call(DosRegisters& r) {
   return DosInterrupt<BiosVector::Dos>(r) ? r.ax : 0;
 }
 
+// Reads or writes (`function`) `count` bytes at `buffer`; `done` gets the count DOS moved,
+// 0 on an error.
+uint16_t Transfer(uint8_t function, PcHandle handle, const void* buffer, uint16_t count,
+                  uint16_t* done) {
+  DosRegisters r;
+  r.ax = DosFunction(function);
+  r.bx = handle;
+  r.cx = count;
+  r.dx = NearOffset(buffer);
+  uint16_t error = Call(r);
+  *done = error == 0 ? r.ax : 0;
+  return error;
+}
+
 }  // namespace
 
 uint16_t PcFileOpen(const char* path, uint8_t mode, PcHandle* handle) {
@@ -52,28 +66,14 @@ uint16_t PcFileCreate(const char* path, PcHandle* handle) {
 }
 
 uint16_t PcFileRead(PcHandle handle, void* buffer, uint16_t count, uint16_t* done) {
-  DosRegisters r;
-  r.ax = DosFunction(DosCall::Read);
-  r.bx = handle;
-  r.cx = count;
-  r.dx = NearOffset(buffer);
-  uint16_t error = Call(r);
-  *done = error == 0 ? r.ax : 0;
-  return error;
+  return Transfer(DosCall::Read, handle, buffer, count, done);
 }
 
 uint16_t PcFileWrite(PcHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
   *done = 0;
   // A DOS write of no bytes cuts the file; writing nothing must leave it as it is.
   if (count == 0) return 0;
-  DosRegisters r;
-  r.ax = DosFunction(DosCall::Write);
-  r.bx = handle;
-  r.cx = count;
-  r.dx = NearOffset(buffer);
-  uint16_t error = Call(r);
-  if (error == 0) *done = r.ax;
-  return error;
+  return Transfer(DosCall::Write, handle, buffer, count, done);
 }
 
 uint16_t PcFileSeek(PcHandle handle, int32_t offset, uint8_t origin, uint32_t* position) {
