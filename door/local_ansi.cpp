@@ -47,20 +47,27 @@ bool IsPlainGlyph(uint8_t ch) {
   return ch > kEscape || (ch != kEscape && ch != kLineFeed && ch != kFormFeed && ch != kBell);
 }
 
+// One character as text: FF clears, BEL beeps, any other goes to the console.
+void ShowAsText(uint8_t ch) {
+  if (ch == kFormFeed) {
+    PcConsoleClear();
+  } else if (ch == kBell) {
+    TwoToneBeep();
+  } else {
+    PcConsoleWrite(ch);
+  }
+}
+
 // Plain-text output of one character: LF in the foreground alone, so that a row it scrolls
-// in is blank on black; FF clears; BEL beeps.
+// in is blank on black; FF and BEL as in ShowAsText.
 void ShowPlain(uint8_t ch) {
   if (ch == kLineFeed) {
     uint8_t attr = PcConsoleAttr();
     PcConsoleSetAttr(static_cast<uint8_t>(attr & Attr::Foreground));
     PcConsoleWrite(ch);
     PcConsoleSetAttr(attr);
-  } else if (ch == kFormFeed) {
-    PcConsoleClear();
-  } else if (ch == kBell) {
-    TwoToneBeep();
   } else {
-    PcConsoleWrite(ch);
+    ShowAsText(ch);
   }
 }
 
@@ -73,16 +80,8 @@ void EndAsText() {
 
 // An unknown command: the pending characters are shown, FF and BEL acting as such.
 void ShowPendingAsText() {
-  for (uint8_t i = 0; i < S.PendingChars.Length(); ++i) {
-    uint8_t ch = static_cast<uint8_t>(S.PendingChars.At(i));
-    if (ch == kFormFeed) {
-      PcConsoleClear();
-    } else if (ch == kBell) {
-      TwoToneBeep();
-    } else {
-      PcConsoleWrite(ch);
-    }
-  }
+  for (uint8_t i = 0; i < S.PendingChars.Length(); ++i)
+    ShowAsText(static_cast<uint8_t>(S.PendingChars.At(i)));
 }
 
 uint16_t ParamValue(const ShortStringBase& digits) {
