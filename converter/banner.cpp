@@ -1,17 +1,13 @@
 #include "converter/banner.h"
 
+#include "converter/box_frame.h"
 #include "converter/two_digit_text.h"
 
 namespace {
 
-constexpr char kTopFrame[] =
-    ".-----------------------------------------------------------------------------.";
-constexpr char kBottomFrame[] =
-    "`-----------------------------------------------------------------------------'";
 constexpr char kTitleStart[] = "| DSZLOG-CONVERTER FOR PCEXPRESS 1.19+     v";
 constexpr char kCreditLine[] =
     "|                   Made in 1996 by the VORTALIX developers                   |";
-static_assert(sizeof kTopFrame - 1 == 79 && sizeof kBottomFrame - 1 == 79, "frames are 79");
 static_assert(sizeof kTitleStart - 1 == 44, "the title starts with 44 characters");
 static_assert(sizeof kCreditLine - 1 == 79, "the credit line is 79 characters");
 

@@ -1,13 +1,9 @@
 #include "converter/totals_box.h"
 
+#include "converter/box_frame.h"
 #include "runtime/number_text.h"
 
 namespace {
-
-constexpr char kTopFrame[] =
-    ".-----------------------------------------------------------------------------.";
-constexpr char kBottomFrame[] =
-    "`-----------------------------------------------------------------------------'";
 
 constexpr uint8_t kBytesWidth = 10;
 constexpr uint8_t kCountWidth = 6;
