@@ -16,56 +16,34 @@
 #include "pc/console.h"
 #include "pc/host/host_console.h"
 #include "pc/host/host_speaker.h"
+#include "tests/door_output/screen_fixture.h"
 
 namespace acceptance {
 
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
 
-class LocalScreen : public ::testing::Test {
+// The door output tests' screen fixture, with the speaker silenced and every expansion
+// pass on.
+class LocalScreen : public ScreenTest {
  protected:
   void SetUp() override {
-    PcHostConsoleReset();
-    LocalAnsiReset();
+    ScreenTest::SetUp();
     PcHostSpeakerLogClear();
-    DoorState.AnsiEnabled = false;
-    DoorState.LocalMode = true;
-    DoorState.CarrierCheck = false;
-    DoorState.QuietMode = false;
     DoorState.ExpandPipeCodes = true;
     DoorState.ExpandMacros = true;
     DoorState.ExpandAtCodes = true;
-    std::memset(DoorState.Config.bytes, 0, sizeof DoorState.Config.bytes);
   }
 
   // `bytes` through WriteLocal, in texts of at most 255 characters.
-  static void Show(const std::string& bytes) {
-    for (size_t at = 0; at < bytes.size(); at += 255) {
-      std::string part = bytes.substr(at, 255);
-      WriteLocal(String255(part.data(), part.size()));
-    }
-  }
+  static void Show(const std::string& bytes) { Feed(bytes); }
 
-  static uint8_t Char(int column, int row) {
-    return PcHostScreenChar(static_cast<uint8_t>(column), static_cast<uint8_t>(row));
-  }
-  static uint8_t Attr(int column, int row) {
-    return PcHostScreenAttr(static_cast<uint8_t>(column), static_cast<uint8_t>(row));
-  }
-  // A row's code page 437 bytes without trailing blanks.
-  static std::string Row(int row) {
-    std::string text;
-    for (int column = 1; column <= kColumns; ++column) text += static_cast<char>(Char(column, row));
-    size_t end = text.find_last_not_of(' ');
-    return end == std::string::npos ? "" : text.substr(0, end + 1);
-  }
   // A row's 80 characters, trailing blanks kept.
   static std::string FullRow(int row) {
     std::string text;
     for (int column = 1; column <= kColumns; ++column) text += static_cast<char>(Char(column, row));
     return text;
   }
-  static std::pair<int, int> Cursor() { return {PcConsoleColumn(), PcConsoleRow()}; }
   static void GoTo(int column, int row) {
     PcConsoleGoto(static_cast<uint8_t>(column), static_cast<uint8_t>(row));
   }
