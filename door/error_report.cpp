@@ -2,7 +2,7 @@
 
 #include "door/error_texts.h"
 #include "door/print.h"
-#include "pc/dos_process.h"
+#include "runtime/command_line.h"
 #include "runtime/halt.h"
 
 namespace {
@@ -14,12 +14,6 @@ constexpr uint8_t kReportBackground = 0;  // black
 
 void Line(const char* text) {
   PrintLine(String255(text));
-}
-
-String255 ProgramPath() {
-  String255 path;
-  path.SetLength(PcArgText(0, path.Data(), path.Capacity()));
-  return path;
 }
 
 void Rule(const char* title, uint8_t lead) {
@@ -41,7 +35,7 @@ void ErrorText(uint8_t number) {
 }
 
 void RunTimeErrorReport() {
-  const String255 path = ProgramPath();
+  const String255 path = ParamStr(0);
   SetColour(kReportForeground, kReportBackground);
   ClearScreen();
   PrintNewLine();

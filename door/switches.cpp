@@ -4,18 +4,12 @@
 #include "door/host_files.h"
 #include "door/switch_help.h"
 #include "pc/console.h"
-#include "pc/dos_process.h"
+#include "runtime/command_line.h"
 
 namespace {
 
 // -N takes its node digit from the third character; a longer argument is refused.
 constexpr uint8_t kNodeSwitchMaxLength = 3;
-
-String255 Argument(uint16_t index) {
-  String255 text;
-  text.SetLength(PcArgText(index, text.Data(), text.Capacity()));
-  return text;
-}
 
 bool IsSwitch(const ShortStringBase& argument) {
   return argument.Length() >= 2 && (argument.At(0) == '/' || argument.At(0) == '-');
@@ -76,10 +70,10 @@ void ActSecondPass(const ShortStringBase& argument) {
 }  // namespace
 
 void ParseSwitches() {
-  const uint16_t last = PcArgCount();
-  for (uint16_t i = DoorState.FirstSwitchArg; i <= last; ++i) ActFirstPass(Argument(i));
+  const uint16_t last = ParamCount();
+  for (uint16_t i = DoorState.FirstSwitchArg; i <= last; ++i) ActFirstPass(ParamStr(i));
   SetBbsDirFromEnvironment();
   ReadDropFile();
   ReadNodeConfig();
-  for (uint16_t i = DoorState.FirstSwitchArg; i <= last; ++i) ActSecondPass(Argument(i));
+  for (uint16_t i = DoorState.FirstSwitchArg; i <= last; ++i) ActSecondPass(ParamStr(i));
 }
