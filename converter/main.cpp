@@ -14,7 +14,9 @@
 #include "door/door_init.h"
 #include "door/door_modules.h"
 #include "door/door_state.h"
+#include "door/host_files.h"
 #include "pc/program.h"
+#include "runtime/command_line.h"
 #include "runtime/halt.h"
 #include "runtime/record_file.h"
 #include "runtime/text_file.h"
@@ -68,23 +70,23 @@ void ProgramMain() {
   StartClock clock = ReadStartClock();
   TransferTotals totals;
 
-  String255 node = ArgumentText(ArgPosition::Node);
-  if (HelpWanted(ArgumentCount(), node)) {
+  String255 node = ParamStr(ArgPosition::Node);
+  if (HelpWanted(ParamCount(), node)) {
     ShowHelpScreen(node, sink);
     Halt(kHelpExitLevel);
   }
 
-  String255 recordPath = MakeRecordFilePath(ReadBbsDirectory(), node);
+  String255 recordPath = MakeRecordFilePath(BbsDirFromEnvironment(), node);
   String255 logPath = ReadLogPath();
   ShowBanner(clock, sink);
   OpenTransferLog(logPath, sink);
   CreateRecordFile(recordPath, node, sink);
 
-  String255 upCode = ArgumentText(ArgPosition::UpCode);
-  String255 downCode = ArgumentText(ArgPosition::DownCode);
-  LineLoopSettings settings{upCode, downCode,
-                            ReadSpeedSettings(ArgumentText(ArgPosition::MaxCps),
-                                              ArgumentText(ArgPosition::ReplacementCps))};
+  String255 upCode = ParamStr(ArgPosition::UpCode);
+  String255 downCode = ParamStr(ArgPosition::DownCode);
+  LineLoopSettings settings{
+      upCode, downCode,
+      ReadSpeedSettings(ParamStr(ArgPosition::MaxCps), ParamStr(ArgPosition::ReplacementCps))};
   const char* protocolName = ProtocolName(upCode);
   ConvertLog(transferLog, transferRecords, settings, totals, sink);
 

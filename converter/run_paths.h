@@ -4,8 +4,6 @@
 
 #include "runtime/short_string.h"
 
-// PCEXPRESS with a backslash added at its end when it is not empty and lacks one.
-String255 ReadBbsDirectory();
 // The BBS directory, "PCETRANS." and the node argument unchanged.
 String255 MakeRecordFilePath(const ShortStringBase& bbsDirectory, const ShortStringBase& node);
 // DSZLOG unchanged; "" when unset.

@@ -1,14 +1,17 @@
 #include "door/door_state.h"
 #include "door/host_files.h"
-#include "pc/dos_process.h"
+#include "runtime/environment.h"
+
+String255 BbsDirFromEnvironment() {
+  String255 directory = GetEnv("PCEXPRESS");
+  if (!directory.Empty() && directory.At(static_cast<uint8_t>(directory.Length() - 1)) != '\\') {
+    directory.Append('\\');
+  }
+  return directory;
+}
 
 void SetBbsDirFromEnvironment() {
-  String255 value;
-  value.SetLength(PcEnvText("PCEXPRESS", value.Data(), value.Capacity()));
-  if (!value.Empty() && value.At(static_cast<uint8_t>(value.Length() - 1)) != '\\') {
-    value.Append('\\');
-  }
-  DoorState.BbsDir.Assign(value);
+  DoorState.BbsDir.Assign(BbsDirFromEnvironment());
 }
 
 String255 BbsFilePath(const char* name) {

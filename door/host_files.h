@@ -18,7 +18,9 @@ bool OpenRecordFile(RecordFile& file, const ShortStringBase& path, uint16_t reco
 bool OpenRecordFileWithin(RecordFile& file, const ShortStringBase& path, uint16_t recordSize,
                           uint8_t attempts);
 
-// BbsDir from PCEXPRESS: a backslash appended unless empty or already there, cut to 79.
+// PCEXPRESS with a backslash appended unless empty or already there.
+String255 BbsDirFromEnvironment();
+// BbsDir from BbsDirFromEnvironment, cut to 79.
 void SetBbsDirFromEnvironment();
 
 // BbsDir followed by `stem` and the node digit (PCEDOOR.DA3).
