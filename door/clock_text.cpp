@@ -44,12 +44,9 @@ void AppendDateParts(ShortStringBase& text, const ShortStringBase& first,
 }  // namespace
 
 ShortString<5> PadTwo(uint16_t number) {
-  ShortString<5> text = Decimal(number);
-  if (text.Length() == 1) {
-    ShortString<5> padded("0");
-    padded.Append(text);
-    return padded;
-  }
+  ShortString<5> text;
+  if (number < 10) text.Append('0');
+  AppendDecimalUnsigned(text, number);
   return text;
 }
 

@@ -88,8 +88,12 @@ TEST(PadTwo, PutsAZeroBeforeOneDigit) {
   EXPECT_EQ(Text(PadTwo(0)), "00");
   EXPECT_EQ(Text(PadTwo(3)), "03");
   EXPECT_EQ(Text(PadTwo(9)), "09");
+  EXPECT_EQ(Text(PadTwo(7)), "07");
+  EXPECT_EQ(Text(PadTwo(10)), "10");
   EXPECT_EQ(Text(PadTwo(12)), "12");
+  EXPECT_EQ(Text(PadTwo(45)), "45");
   EXPECT_EQ(Text(PadTwo(1996)), "1996");
+  EXPECT_EQ(Text(PadTwo(65535)), "65535");
 }
 
 }  // namespace
