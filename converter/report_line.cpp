@@ -1,5 +1,6 @@
 #include "converter/report_line.h"
 
+#include "door/upper_text.h"
 #include "runtime/number_text.h"
 
 namespace {
@@ -31,10 +32,7 @@ const char* Label(EntryKind kind) {
 
 ShortString<kFileNameCapacity> DisplayName(const ShortStringBase& fileName) {
   ShortString<kFileNameCapacity> name(fileName);
-  for (uint8_t i = 0; i < name.Length(); ++i) {
-    char ch = name.At(i);
-    if (ch >= 'a' && ch <= 'z') name.Set(i, static_cast<char>(ch - 'a' + 'A'));
-  }
+  for (uint8_t i = 0; i < name.Length(); ++i) name.Set(i, UpperChar(name.At(i)));
   return name;
 }
 

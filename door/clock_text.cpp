@@ -1,5 +1,6 @@
 #include "door/clock_text.h"
 
+#include "door/upper_text.h"
 #include "pc/dos_clock.h"
 #include "runtime/number_text.h"
 
@@ -13,10 +14,6 @@ constexpr const char* kMonthNames[13] = {"",        "January",  "February", "Mar
 constexpr uint8_t kNoon = 12;
 constexpr uint8_t kShortDayLength = 3;
 constexpr uint8_t kCenturyDigits = 2;
-
-char Upper(char ch) {
-  return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
-}
 
 ShortString<5> Decimal(uint16_t number) {
   ShortString<5> text;
@@ -54,7 +51,7 @@ ShortString<20> TimeText(char style) {
   PcTime now;
   PcGetTime(&now);
   ShortString<20> text;
-  bool twelveHour = Upper(style) == 'U';
+  bool twelveHour = UpperChar(style) == 'U';
   bool afternoon = twelveHour && now.hour > kNoon;
   if (afternoon) {
     ShortString<5> hour = Decimal(static_cast<uint16_t>(now.hour - kNoon));
@@ -76,7 +73,7 @@ ShortString<40> DateText(char style) {
   PcGetDate(&today);
   ShortString<40> text;
   ShortString<5> year = Decimal(today.year);
-  switch (Upper(style)) {
+  switch (UpperChar(style)) {
     case 'L':
       text.Append(DayName(today.dayOfWeek));
       text.Append(' ');

@@ -3,6 +3,7 @@
 #include "door/door_state.h"
 #include "door/host_files.h"
 #include "door/switch_help.h"
+#include "door/upper_text.h"
 #include "pc/console.h"
 #include "runtime/command_line.h"
 
@@ -16,8 +17,7 @@ bool IsSwitch(const ShortStringBase& argument) {
 }
 
 char SwitchLetter(const ShortStringBase& argument) {
-  char letter = argument.At(1);
-  return (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+  return UpperChar(argument.At(1));
 }
 
 uint8_t NodeDigit(const ShortStringBase& argument) {

@@ -2,12 +2,13 @@
 
 #include "runtime/number_text.h"
 
+char UpperChar(char ch) {
+  return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
+
 String255 UpperText(const ShortStringBase& text) {
   String255 upper(text);
-  for (uint8_t i = 0; i < upper.Length(); ++i) {
-    char ch = upper.At(i);
-    if (ch >= 'a' && ch <= 'z') upper.Set(i, static_cast<char>(ch - 'a' + 'A'));
-  }
+  for (uint8_t i = 0; i < upper.Length(); ++i) upper.Set(i, UpperChar(upper.At(i)));
   return upper;
 }
 

@@ -1,11 +1,13 @@
-// Copies of texts for macro handling.
+// Upper-cased copies of texts and characters, and number texts, for macro and switch handling.
 #pragma once
 
 #include <stdint.h>
 
 #include "runtime/short_string.h"
 
-// The text with a..z turned into A..Z; every other character stays.
+// a..z turned into A..Z; every other character stays.
+char UpperChar(char ch);
+// The text with UpperChar applied to every character.
 String255 UpperText(const ShortStringBase& text);
 
 // Decimal text without leading zeros, blanks or separators; a minus sign when negative.
