@@ -104,8 +104,12 @@ void OnTerminatingSignal(int signalNumber) {
   raise(signalNumber);
 }
 
+// A signal that the run was started ignoring (nohup, a background job) stays ignored.
 void CatchTerminatingSignals() {
   for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction previous;
+    if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+      continue;
     struct sigaction action = {};
     action.sa_handler = OnTerminatingSignal;
     sigemptyset(&action.sa_mask);
