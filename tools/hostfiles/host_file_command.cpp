@@ -83,10 +83,11 @@ bool ApplyChanges(std::vector<uint8_t>& bytes, size_t base, RecordKind kind, con
     std::string error;
     if (kind == RecordKind::Config && change.first == "computer-type-name") {
       size_t eq = change.second.find('=');
-      int index = -1;
+      long index = -1;
+      // strtol, not stoi: a long run of digits is out of range, not an uncaught exception.
       if (eq != std::string::npos && eq > 0 &&
           change.second.find_first_not_of("0123456789") == eq) {
-        index = std::stoi(change.second.substr(0, eq));
+        index = std::strtol(change.second.substr(0, eq).c_str(), nullptr, 10);
       }
       if (index < 0 || index >= Config::ComputerTypeNameCount) {
         *failure = {ExitCode::Usage, "--computer-type-name wants I=TEXT with I from 0 to " +
