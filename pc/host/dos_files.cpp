@@ -20,6 +20,8 @@ constexpr PcHandle kStandardOutput = 1;
 constexpr PcHandle kStandardError = 2;
 constexpr PcHandle kFirstFileHandle = 5;
 constexpr PcHandle kHandleCount = 20;
+// DOS error 1: a function number or subfunction (here a seek origin) it does not know.
+constexpr uint16_t kInvalidFunction = 1;
 
 struct OpenFile {
   bool used;
@@ -203,7 +205,7 @@ uint16_t PcFileSeek(PcHandle handle, int32_t offset, uint8_t origin, uint32_t* p
   } else if (origin == PcSeekOrigin::End) {
     base = lseek(file->fd, 0, SEEK_END);
   } else if (origin != PcSeekOrigin::Start) {
-    return 1;  // invalid function
+    return kInvalidFunction;
   }
   if (base < 0) base = 0;  // a device: no position
   // DOS keeps a 32-bit position; moving before the start wraps, as it does there.
