@@ -32,21 +32,21 @@ uint64_t MonotonicNanos() {
   return static_cast<uint64_t>(now.tv_sec) * kNanosPerSecond + static_cast<uint64_t>(now.tv_nsec);
 }
 
+int64_t LocalNanosOf(int year, int month, int day, int hour, int minute, int second) {
+  const int64_t days = CivilDaysFromDate(year, month, day);
+  const int64_t seconds = days * 86400 + hour * 3600 + minute * 60 + second;
+  return seconds * static_cast<int64_t>(kNanosPerSecond);
+}
+
 // The host's local time now, as nanoseconds since 1970-01-01 00:00 local.
 int64_t HostLocalNanos() {
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   tm local;
   localtime_r(&now.tv_sec, &local);
-  const int64_t days = CivilDaysFromDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-  const int64_t seconds = days * 86400 + local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-  return seconds * static_cast<int64_t>(kNanosPerSecond) + now.tv_nsec;
-}
-
-int64_t LocalNanosOf(int year, int month, int day, int hour, int minute, int second) {
-  const int64_t days = CivilDaysFromDate(year, month, day);
-  const int64_t seconds = days * 86400 + hour * 3600 + minute * 60 + second;
-  return seconds * static_cast<int64_t>(kNanosPerSecond);
+  return LocalNanosOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                      local.tm_min, local.tm_sec) +
+         now.tv_nsec;
 }
 
 // "YYYY-MM-DD HH:MM:SS"; false (and a note on stderr) for anything else.
