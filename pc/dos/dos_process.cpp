@@ -21,6 +21,7 @@ constexpr uint16_t Tail = 0x81;
 constexpr uint8_t kTailCapacity = 127;
 constexpr uint8_t kEnvironmentLimit = 255;  // longest environment entry looked at
 constexpr uint16_t kEnvironmentBytes = 32768;
+constexpr uint8_t kTerminateWithLevel = 0x4C;  // int 21h
 
 // The command tail, copied at start: the default disk transfer area shares its bytes.
 char commandTail[kTailCapacity + 1];
@@ -135,7 +136,7 @@ void PcExit(uint8_t level) {
   DosConsoleShowCursor();
   DosRestoreVectors();
   DosRegisters r;
-  r.ax = DosFunction(0x4C, level);
+  r.ax = DosFunction(kTerminateWithLevel, level);
   DosInterrupt<BiosVector::Dos>(r);
   for (;;) asm volatile("hlt");
 }
