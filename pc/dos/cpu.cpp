@@ -59,11 +59,11 @@ bool PcSystemConfigTable(uint8_t* out, uint8_t count) {
   bool carry;
   asm volatile(
       "pushl %%ebp\n\tpushw %%es\n\t"
-      "int $0x15\n\t"
+      "int %[vector]\n\t"
       "movw %%es, %%cx\n\t"
       "popw %%es\n\tpopl %%ebp"
       : "+a"(ax), "+b"(bx), "=c"(es), "=@ccc"(carry)
-      :
+      : [vector] "i"(BiosVector::System)
       : "memory", "edx", "esi", "edi");
   if (carry || HighByte(ax) != 0) return false;
   for (uint8_t i = 0; i < count; ++i) out[i] = FarPeek8(es, static_cast<uint16_t>(bx + i));
