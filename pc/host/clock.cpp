@@ -26,12 +26,6 @@ struct ClockState {
 
 ClockState clockState;
 
-uint64_t MonotonicNanos() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * kNanosPerSecond + static_cast<uint64_t>(now.tv_nsec);
-}
-
 int64_t LocalNanosOf(int year, int month, int day, int hour, int minute, int second) {
   const int64_t days = CivilDaysFromDate(year, month, day);
   const int64_t seconds = days * 86400 + hour * 3600 + minute * 60 + second;
@@ -73,7 +67,7 @@ void EnsureStarted() {
 
 uint64_t MachineNanos() {
   if (clockState.virtualTime) return clockState.virtualNanos;
-  return MonotonicNanos() - clockState.monotonicStart;
+  return HostMonotonicNanos() - clockState.monotonicStart;
 }
 
 int64_t FloorMod(int64_t value, int64_t divisor) {
@@ -83,11 +77,17 @@ int64_t FloorMod(int64_t value, int64_t divisor) {
 
 }  // namespace
 
+uint64_t HostMonotonicNanos() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * kNanosPerSecond + static_cast<uint64_t>(now.tv_nsec);
+}
+
 void HostClockStart(bool realTime) {
   clockState = ClockState{};
   clockState.started = true;
   clockState.virtualTime = !realTime;
-  clockState.monotonicStart = MonotonicNanos();
+  clockState.monotonicStart = HostMonotonicNanos();
   const char* setting = std::getenv("PCSIM_CLOCK");
   if (setting == nullptr || *setting == '\0' ||
       !ParseClockSetting(setting, &clockState.originLocal))

@@ -1,7 +1,6 @@
 // The console's output to the host: buffered, written to standard output in large pieces.
 #include "console_output.h"
 
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include "console_screen.h"
 #include "console_terminal.h"
 #include "cp437_table.h"
+#include "host_clock.h"
 
 namespace {
 
@@ -21,12 +21,6 @@ constexpr uint64_t kTerminalFrameNanos = 20 * 1000 * 1000;
 ConsoleSink sink = ConsoleSink::None;
 std::string buffer;
 uint64_t lastFlushNanos = 0;
-
-uint64_t MonotonicNanos() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000000000ULL + static_cast<uint64_t>(now.tv_nsec);
-}
 
 void WriteBuffer() {
   const char* data = buffer.data();
@@ -122,7 +116,7 @@ void ConsoleOutputAttachStdout() {
   sink = isatty(STDOUT_FILENO) ? ConsoleSink::Terminal : ConsoleSink::Lines;
   if (sink == ConsoleSink::Terminal) TerminalStart(&buffer);
   consoleOutputTracksRows = sink == ConsoleSink::Terminal;
-  lastFlushNanos = MonotonicNanos();
+  lastFlushNanos = HostMonotonicNanos();
 }
 
 ConsoleSink ConsoleOutputSink() {
@@ -160,20 +154,20 @@ void ConsoleOutputAllChanged() {
 
 void ConsoleOutputLineFeed() {
   if (sink != ConsoleSink::Terminal) return;
-  const uint64_t now = MonotonicNanos();
+  const uint64_t now = HostMonotonicNanos();
   if (now - lastFlushNanos < kTerminalFrameNanos && buffer.size() < kFlushSize) return;
   ConsoleOutputFlush();
 }
 
 void ConsoleOutputIdle() {
   if (sink == ConsoleSink::None) return;
-  if (MonotonicNanos() - lastFlushNanos >= kTerminalFrameNanos) ConsoleOutputFlush();
+  if (HostMonotonicNanos() - lastFlushNanos >= kTerminalFrameNanos) ConsoleOutputFlush();
 }
 
 void ConsoleOutputFlush() {
   if (sink == ConsoleSink::Terminal) TerminalSync();
   if (!buffer.empty()) WriteBuffer();
-  lastFlushNanos = MonotonicNanos();
+  lastFlushNanos = HostMonotonicNanos();
 }
 
 void ConsoleOutputFinish() {

@@ -14,6 +14,9 @@
 void PcHostSetClock(int year, int month, int day, int hour, int minute, int second);
 void PcHostRunClock();
 
+// The host's monotonic clock in nanoseconds: wall-clock time whatever the machine's mode.
+uint64_t HostMonotonicNanos();
+
 // Nanoseconds of machine time since start.
 uint64_t HostClockNanos();
 
