@@ -9,10 +9,6 @@
 
 namespace {
 
-char LowerAscii(char ch) {
-  return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch;
-}
-
 bool MatchNoCase(const char* pattern, const char* name) {
   for (;;) {
     if (*pattern == '\0') return *name == '\0';
@@ -23,7 +19,7 @@ bool MatchNoCase(const char* pattern, const char* name) {
       }
     }
     if (*name == '\0') return false;
-    if (*pattern != '?' && LowerAscii(*pattern) != LowerAscii(*name)) return false;
+    if (*pattern != '?' && DosLowerAscii(*pattern) != DosLowerAscii(*name)) return false;
     ++pattern;
     ++name;
   }

@@ -16,10 +16,6 @@ bool IsSeparator(char ch) {
   return ch == '\\' || ch == '/';
 }
 
-char LowerAscii(char ch) {
-  return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch;
-}
-
 bool IsDirectory(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -68,7 +64,7 @@ bool StartDirectory(const char** path, std::string* start) {
 bool DosPathEqualNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    if (DosLowerAscii(a[i]) != DosLowerAscii(b[i])) return false;
   return true;
 }
 

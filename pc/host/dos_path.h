@@ -24,4 +24,9 @@ uint16_t DosPathResolve(const char* dosPath, DosPath* out);
 // no entry matches.
 bool DosPathFindEntry(const std::string& directory, const std::string& name, std::string* found);
 
+// A..Z to a..z, as DOS compares names; other bytes stay as they are.
+inline char DosLowerAscii(char ch) {
+  return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + ('a' - 'A')) : ch;
+}
+
 bool DosPathEqualNoCase(const std::string& a, const std::string& b);
