@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "pc/dos/dos_platform.h"
+#include "pc/faults.h"
 
 extern "C" {
 
@@ -53,7 +54,7 @@ int __cxa_atexit(void (*)(void*), void*, void*) {
 // A call through an object without its function: a bad pointer, reported as such rather
 // than left to hang the node.
 void __cxa_pure_virtual() {
-  DosFault(204);
+  DosFault(PcFault::BadPointer);
 }
 
 }  // extern "C"
