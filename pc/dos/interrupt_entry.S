@@ -4,6 +4,12 @@
         .code16
         .text
 
+// Run-time error numbers of the faults (PcFault in pc/faults.h).
+#define FAULT_DIVISION_BY_ZERO  200
+#define FAULT_BAD_POINTER       204
+// Int 24h answer in AL: fail the DOS call.
+#define CRITICAL_ERROR_FAIL     3
+
 // Generic entries for handlers made by PcMakeVector: entry N calls DosIrqHandlers[N] with
 // all registers saved and interrupts still off. Interrupted code of this program already
 // runs on the data segment's stack, and the handler continues below it; any other stack
@@ -60,10 +66,10 @@ DosIrqCommon:
         .globl  DosFaultEntryDivide
         .globl  DosFaultEntryOpcode
 DosFaultEntryDivide:
-        pushw   $200
+        pushw   $FAULT_DIVISION_BY_ZERO
         jmp     DosFaultCommon
 DosFaultEntryOpcode:
-        pushw   $204
+        pushw   $FAULT_BAD_POINTER
         jmp     DosFaultCommon
 
 DosFaultCommon:
@@ -90,7 +96,7 @@ DosFaultCommon:
         .globl  DosCriticalErrorEntry
         .globl  DosBreakEntry
 DosCriticalErrorEntry:
-        movb    $3, %al
+        movb    $CRITICAL_ERROR_FAIL, %al
         iretw
 DosBreakEntry:
         iretw
