@@ -1,6 +1,12 @@
 #include "host_file_command.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -43,12 +49,42 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>* bytes, bool* exists
   return !in.bad();
 }
 
+// Writes all the bytes and closes `fd`; false when any of it failed.
+bool WriteAllAndClose(int fd, const std::vector<uint8_t>& bytes) {
+  bool written = true;
+  for (size_t done = 0; written && done < bytes.size();) {
+    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) written = false;
+    if (put > 0) done += static_cast<size_t>(put);
+  }
+  return close(fd) == 0 && written;
+}
+
+// A regular file is written as a new file beside it, which then takes its place, so that
+// a failed write (a full disk) leaves it as it was; it keeps its permissions, a symbolic
+// link its link, and a file that may not be written stays unwritten. Where no file can be
+// made beside it (a directory without write permission, a device), it is written in place.
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
+  char resolved[PATH_MAX];
+  const std::string target = realpath(path.c_str(), resolved) != nullptr ? resolved : path;
+  struct stat info;
+  const bool exists = stat(target.c_str(), &info) == 0;
+  if (exists && access(target.c_str(), W_OK) != 0) return false;
+  const std::string fresh = target + ".vxhost-new";
+  const mode_t mode = exists ? (info.st_mode & 07777) : 0666;
+  const int fd = !exists || S_ISREG(info.st_mode)
+                     ? open(fresh.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode)
+                     : -1;
+  if (fd < 0) {
+    const int direct = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return direct >= 0 && WriteAllAndClose(direct, bytes);
+  }
+  const bool moded = !exists || fchmod(fd, mode) == 0;  // the mode as it was, whatever the umask
+  const bool written = WriteAllAndClose(fd, bytes);
+  if (moded && written && rename(fresh.c_str(), target.c_str()) == 0) return true;
+  unlink(fresh.c_str());
+  return false;
 }
 
 std::string UpperName(const std::string& path) {
