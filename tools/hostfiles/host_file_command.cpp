@@ -7,9 +7,8 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "door/host_records.h"
@@ -41,12 +40,20 @@ struct Failure {
   std::string message;
 };
 
+// A file that cannot be opened counts as missing; a read error (a directory) is false. Read
+// with stdio: a stream's read error throws, which would end the program.
 bool ReadFile(const std::string& path, std::vector<uint8_t>* bytes, bool* exists) {
-  std::ifstream in(path, std::ios::binary);
-  *exists = static_cast<bool>(in);
-  if (!in) return true;
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  *exists = file != nullptr;
+  if (file == nullptr) return true;
+  bytes->clear();
+  uint8_t buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    bytes->insert(bytes->end(), buffer, buffer + got);
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  return !failed;
 }
 
 // Writes all the bytes and closes `fd`; false when any of it failed.
