@@ -90,9 +90,7 @@ void Output(const ShortStringBase& text, bool lineEnd) {
   if (DoorState.ExpandMacros && buffer.Contains('@')) ReplaceMacros(buffer);
   if (DoorState.ExpandAtCodes && buffer.Contains('@')) ReplaceAtCodes(buffer);
   if (lineEnd) buffer.Append("\r\n");
-  if (!DoorState.LocalMode) {
-    for (uint8_t i = 0; i < buffer.Length(); ++i) SendToCaller(static_cast<uint8_t>(buffer.At(i)));
-  }
+  if (!DoorState.LocalMode) SendAll(buffer);
   if (DoorState.QuietMode) {
     for (uint8_t i = buffer.Length(); i > 0; --i) {
       if (buffer.At(static_cast<uint8_t>(i - 1)) == kBell)
