@@ -6,7 +6,8 @@
 //   arg:I         writes argument I        env:NAME     writes the variable's value
 //   write:PATH:N  creates PATH, writes N bytes, writes "<error> <done>"
 //   open:PATH:HH  opens PATH with open mode HH (kept open), writes "<error>"
-//   fault:KIND    div, segv or stack: the fault handler writes "fault <n>" and exits n
+//   fault:KIND    div, segv or stack: the fault handler writes "fault <n>" (n the kind's
+//                 number) and exits 100 + n
 //   time          writes "YYYY-MM-DD HH:MM:SS.hh d" (d: day of week, 0 Sunday)
 //   delay:MS      PcDelay                  exit:N       PcExit(N)
 #include <cstdio>
@@ -48,9 +49,11 @@ std::string Unescape(const std::string& text) {
   return out;
 }
 
-void OnFault(uint8_t number) {
+// The kind's number in PcFault, and 100 plus it as the exit level.
+void OnFault(PcFault kind) {
+  const int number = static_cast<int>(kind);
   Write("fault " + std::to_string(number) + "\r\n");
-  PcExit(number);
+  PcExit(static_cast<uint8_t>(100 + number));
 }
 
 volatile int zero = 0;
