@@ -19,7 +19,7 @@ namespace {
 // Handles 0-4 are the standard devices; a process has 20 handles, as DOS gives it.
 constexpr PcHandle kStandardOutput = 1;
 constexpr PcHandle kStandardError = 2;
-constexpr PcHandle kFirstFileHandle = 5;
+constexpr PcHandle kFirstFileHandle = kHostFirstFileHandle;
 constexpr PcHandle kHandleCount = kHostHandleCount;
 
 using OpenFile = HostOpenFile;
