@@ -58,11 +58,6 @@ void HostMachine::Build() {
   speakerLog.clear();
 }
 
-HostMachine& TheMachine() {
-  static HostMachine machine;
-  return machine;
-}
-
 void HostMachineOwn(std::unique_ptr<HostPortDevice> device) {
   TheMachine().devices.push_back(std::move(device));
 }
