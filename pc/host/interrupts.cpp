@@ -28,6 +28,9 @@ constexpr uint8_t kSpuriousLevel = 7;
 // The BIOS's IRQ 9 handler ends it on the second controller and calls interrupt 0Ah.
 constexpr uint8_t kRedirectedIrq2Vector = 0x0A;
 constexpr uint8_t kIrq9Vector = 0x71;
+// The BIOS's timer handler calls interrupt 1Ch, the program's hook on the tick.
+constexpr uint8_t kTimerVector = 0x08;
+constexpr uint8_t kUserTickVector = 0x1C;
 
 // The BIOS's own handlers sit at F000:E000 and up, four bytes apart.
 constexpr PcVector kBiosVectorBase = 0xF000E000;
@@ -95,8 +98,11 @@ bool IsSlaveVector(const HostInterrupts& interrupts, uint8_t number) {
 void RunVector(uint8_t number);
 
 // The BIOS's handler of a hardware interrupt: an end of interrupt where one is in
-// service, so that the request does not wedge the controller (IRQ 9 goes on to 0Ah).
+// service, so that the request does not wedge the controller (IRQ 9 goes on to 0Ah, the
+// timer calls 1Ch first).
 void BiosHardwareInterrupt(HostInterrupts& interrupts, uint8_t number) {
+  if (number == kTimerVector && HandlerOf(interrupts, interrupts.vectors[kUserTickVector]))
+    RunVector(kUserTickVector);
   if (IsSlaveVector(interrupts, number)) {
     const uint8_t level = number & 0x07;
     if (interrupts.slave.InService() & (1u << level)) interrupts.slave.EndOfInterrupt();

@@ -265,6 +265,11 @@ void TimerHandler() {
   PcPortOut(0x20, 0x20);
 }
 
+int userTickCalls = 0;
+void UserTickHandler() {
+  ++userTickCalls;
+}
+
 TEST_F(InterruptsTest, TheTimerInterruptsOnIrq0AtEachTick) {
   PcSetVector(0x08, PcMakeVector(TimerHandler));
   timerCalls = 0;
@@ -273,6 +278,14 @@ TEST_F(InterruptsTest, TheTimerInterruptsOnIrq0AtEachTick) {
   EXPECT_EQ(static_cast<int>(PcBiosTicks() - start), timerCalls);
   EXPECT_GE(timerCalls, 18);
   EXPECT_LE(timerCalls, 19);
+  // The BIOS's own timer handler calls the program's hook on interrupt 1Ch and ends IRQ 0.
+  PcSetVector(0x08, HostBiosVector(0x08));
+  PcSetVector(0x1C, PcMakeVector(UserTickHandler));
+  userTickCalls = 0;
+  const uint32_t again = PcBiosTicks();
+  PcDelay(1000);
+  EXPECT_EQ(static_cast<int>(PcBiosTicks() - again), userTickCalls);
+  EXPECT_EQ(ReadIsr(0x20), 0x00);
 }
 
 template <int N>
