@@ -326,6 +326,39 @@ TEST_F(InterruptsTest, Interrupt14hGoesThroughItsVector) {
   EXPECT_EQ(registers.ax, 0xFFFF);
 }
 
+// A stand-in UART that records writes and reads LSR 61h (data ready, THR empty), RBR 41h
+// and MSR B0h (DCD, DSR, CTS).
+struct FakeUart : HostPortDevice {
+  std::vector<std::pair<uint16_t, uint8_t>> writes;
+  uint8_t Read(uint16_t offset) override {
+    static const uint8_t kValues[8] = {0x41, 0, 0x01, 0x03, 0x0B, 0x61, 0xB0, 0};
+    return kValues[offset];
+  }
+  void Write(uint16_t offset, uint8_t value) override { writes.push_back({offset, value}); }
+};
+
+TEST_F(InterruptsTest, TheBiosSerialServiceDrivesTheUartOfItsComTable) {
+  FakeUart uart;
+  HostBusMap(0x2F8, 8, &uart);
+  uint8_t buffer[4];
+  PcRegisters init = {0x00E3, 0, 0, 1, buffer};  // COM2, 9600 bps, 8N1
+  PcInt14(&init);
+  EXPECT_EQ(init.ax, 0x61B0);
+  EXPECT_EQ(uart.writes, (std::vector<std::pair<uint16_t, uint8_t>>{
+                             {3, 0x80}, {0, 0x0C}, {1, 0x00}, {3, 0x03}}));
+  uart.writes.clear();
+  PcRegisters send = {0x0155, 0, 0, 1, buffer};
+  PcInt14(&send);
+  EXPECT_EQ(send.ax, 0x6155);
+  EXPECT_EQ(uart.writes, (std::vector<std::pair<uint16_t, uint8_t>>{{0, 0x55}}));
+  PcRegisters receive = {0x0200, 0, 0, 1, buffer};
+  PcInt14(&receive);
+  EXPECT_EQ(receive.ax, 0x0041);
+  PcRegisters noPort = {0x0300, 0, 0, 4, buffer};  // not in the BIOS's table of four
+  PcInt14(&noPort);
+  EXPECT_EQ(noPort.ax, 0x0300);
+}
+
 TEST_F(InterruptsTest, MisuseGoesToTheTraceWhenOn) {
   TempDir dir;
   HostMachineConfig config = HostTestMachineConfig();
