@@ -42,10 +42,6 @@ TEST(SwitchesE2e, SwitchHelpAtPositionTenEndsWithLevelZeroBeforeAnyWork) {
   }
 }
 
-struct BadArgument {
-  std::vector<std::string> switches;
-};
-
 TEST(SwitchesE2e, AnArgumentThatIsNotASwitchOrALongNodeSwitchEndsWithLevelTwo) {
   for (const auto& switches : std::vector<std::vector<std::string>>{
            {"x"}, {"-"}, {"-N:7"}, {"-N10"}, {"-Q", "LOCAL"}, {"x", "-?"}}) {
