@@ -1,5 +1,7 @@
 // Runs that stop early or fail: the three start failures with their exit levels, a log
 // that cannot be deleted or read, and a record file that cannot be written.
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <string>

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "program_run.h"
+#include "temp_dir.h"
 
 namespace {
 

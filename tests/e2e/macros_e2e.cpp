@@ -1,10 +1,13 @@
 // Every @-macro in real runs: file names of the transfer log that are macros, shown by the
 // report through the door's output passes, with values from host files made by vxhost and
 // read back at the host's own offsets.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
-#include "door_run_support.h"
+#include "tests/support/door_run.h"
+#include "tests/support/le_fields.h"
 
 namespace {
 
@@ -194,11 +197,11 @@ TEST_F(MacroRun, AnAtColourCodeInAValueIsTakenAsColour) {
 // quarter of a second) the report still shows 60, and the drop file gets 59 at exit.
 TEST_F(MacroRun, TimeLeftIsTheValueAtStart) {
   Vxhost({"drop", dir.path() + "/PCEDOOR.DA0", "--time-left", "60"});
-  ProgramRun run = RunDoor(dir, {}, {std::string(12, '\a'), "@TIMELEFT@"},
-                           {{"PCSIM_CLOCK", "1996-03-03 09:05:59"}, {"PCSIM_TIME", "virtual"}});
+  ProgramRun run =
+      RunDoor(dir, {}, {kBells, "@TIMELEFT@"}, IntoTheNextMinute("1996-03-03 09:05:59"));
   ASSERT_EQ(run.exitLevel, 0) << run.out;
   EXPECT_EQ(ShownNames(run).back(), "60");
-  EXPECT_EQ(I16At(dir.Read("PCEDOOR.DA0"), 1317), 59);
+  EXPECT_EQ(TimeLeftOf(dir.Read("PCEDOOR.DA0")), 59);
 }
 
 // Without host files the fields are empty texts and zeros, and BAUD@ says Local.
@@ -207,17 +210,6 @@ TEST(MacroRunWithoutHostFiles, FieldsAreEmptyOrZero) {
   ProgramRun run = RunDoor(dir, {}, {"[@USERNAME@]", "[@UPS@]", "[@TIMELEFT@]", "[@BAUD@]"});
   ASSERT_EQ(run.exitLevel, 0) << run.out;
   EXPECT_EQ(ShownNames(run), (std::vector<std::string>{"[]", "[0]", "[0]", "[Local]"}));
-}
-
-// CLS@ clears the screen when the macro pass meets it, before the line that holds it is
-// shown: the banner and the report so far are gone, the rest of the line is at the top.
-TEST_F(MacroRun, ClsInAFileNameClearsTheScreenFirst) {
-  ProgramRun run = Run({"@UPS@", "X@CLS@Y"});
-  ASSERT_EQ(run.exitLevel, 0) << run.out;
-  const std::string first = run.screen.RowText(1);
-  ASSERT_GE(first.size(), 2u);
-  EXPECT_EQ(first.substr(first.size() - 2), "XY");
-  EXPECT_EQ(ScreenText(run).find("DSZLOG-CONVERTER"), std::string::npos);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The local screen against a model of it written from the interpreter's rules: random
 // streams of text, control characters and whole, broken and split sequences, fed through
 // WriteLocal in random pieces, must leave the same cells, cursor, attribute, scroll count
-// and speaker calls as the model.
+// and speaker calls as the model. The tables of the interpreter's own suite check each rule
+// by itself; this guards against the faults that only show when rules meet: state carried
+// wrongly from one sequence or one text to the next, a sequence broken off by another, a
+// clear or move at an edge after a scroll, attributes that drift over a long stream.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,9 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "local_screen_fixture.h"
+#include "screen_fixture.h"
 
-namespace acceptance {
 namespace {
 
 const std::string kTwoTones = "on 400;wait 150;on 300;wait 100;off;";
@@ -295,7 +297,7 @@ std::string Escaped(const std::string& bytes) {
   return out;
 }
 
-class LocalAnsiModel : public LocalScreen, public ::testing::WithParamInterface<unsigned> {};
+class LocalAnsiModel : public ScreenTest, public ::testing::WithParamInterface<unsigned> {};
 
 TEST_P(LocalAnsiModel, RandomStreamsMatchTheModel) {
   std::mt19937 random(GetParam());
@@ -330,4 +332,3 @@ TEST_P(LocalAnsiModel, RandomStreamsMatchTheModel) {
 INSTANTIATE_TEST_SUITE_P(Seeds, LocalAnsiModel, ::testing::Range(1u, 21u));
 
 }  // namespace
-}  // namespace acceptance

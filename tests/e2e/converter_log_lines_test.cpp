@@ -6,35 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/converter_e2e.h"
+#include "converter_e2e.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
-using converter_e2e::CrLfLines;
-using converter_e2e::LogLine;
-using converter_e2e::Record;
-using converter_e2e::Screen;
+using namespace converter_e2e;
 
 // The prefix of a line in the drivers' layout, up to the file specification.
 const std::string kPrefix = "z  5000 19200 bps 1678 cps   0 errors     0 1024 ";
 const std::string kUpRecord = Record(1, "C:\\UP\\A.ZIP", "A.ZIP", 1678, 5000, 0);
 const std::string kErrorRecord = Record(1, "C:\\UP\\A.ZIP", "A.ZIP", 1678, 5000, 1);
 const std::string kLine = kPrefix + "C:\\UP\\A.ZIP -1";
-
-struct Converted {
-  ProgramRun run;
-  std::string records;
-  bool logLeft;
-};
-
-Converted Convert(const std::string& log, const std::vector<std::string>& args = {"1", "z", "Z"}) {
-  TempDir dir;
-  dir.Write("DSZ1.LOG", log);
-  Converted result{RunProgram(dir, args, {{"DSZLOG", "DSZ1.LOG"}}), "", false};
-  result.records = dir.Read("PCETRANS." + args[0]);
-  result.logLeft = dir.Exists("DSZ1.LOG");
-  return result;
-}
 
 struct LineEndCase {
   const char* name;
@@ -68,10 +51,21 @@ INSTANTIATE_TEST_SUITE_P(
         LineEndCase{"CtrlZCutsTheFileName", kPrefix + "C:\\UP\\A.Z\x1A" + "IP -1\r\n" + kLine,
                     Record(1, "C:\\UP\\A.Z", "A.Z", 1678, 5000, 0)},
         LineEndCase{"CtrlZFirst", "\x1A" + kLine + "\r\n", ""},
+        LineEndCase{"CtrlZBetweenLines", kLine + "\r\n\x1A" + kLine + "\r\n", kUpRecord},
+        // CR alone ends a line; after a lone LF the rest of the line is not read, a line
+        // longer than 255 characters is cut, and a last line without a line end counts.
+        LineEndCase{"CarriageReturnsEndLinesTheLastNeedsNone",
+                    kPrefix + "C:\\UP\\ONE.ZIP -1\r" + kPrefix + "C:\\UP\\TWO.ZIP -1\n" + kPrefix +
+                        "C:\\UP\\SAME.ZIP -1\r\n" + kPrefix + "C:\\UP\\LONG.ZIP -1 " +
+                        std::string(250, 'x') + "\r\n" + kPrefix + "C:\\DL\\LAST.ZIP -1",
+                    Record(1, "C:\\UP\\ONE.ZIP", "ONE.ZIP", 1678, 5000, 0) +
+                        Record(1, "C:\\UP\\TWO.ZIP", "TWO.ZIP", 1678, 5000, 0) +
+                        Record(1, "C:\\UP\\LONG.ZIP", "LONG.ZIP", 1678, 5000, 0) +
+                        Record(1, "C:\\DL\\LAST.ZIP", "LAST.ZIP", 1678, 5000, 0)},
         // A lone LF is part of the line: the first line's file specification runs on.
         LineEndCase{"LoneLineFeedJoinsLines", kPrefix + "C:\\UP\\A.ZIP\n" + kLine + "\r\n",
                     Record(1, "C:\\UP\\A.ZIP\nz", "A.ZIP\nz", 1678, 5000, 0)}),
-    [](const ::testing::TestParamInfo<LineEndCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 // Only the first 255 characters of a line are parsed: a file specification that reaches
 // past them is cut there, and the next line starts after the line end.

@@ -7,33 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/converter_e2e.h"
+#include "converter_e2e.h"
+#include "tests/support/case_name.h"
+#include "tests/support/le_fields.h"
 
 namespace {
 
-using converter_e2e::CrLfLines;
-using converter_e2e::LogLine;
-using converter_e2e::Screen;
-
-struct Converted {
-  ProgramRun run;
-  std::string records;
-};
-
-Converted Convert(const std::string& log, const std::vector<std::string>& args) {
-  TempDir dir;
-  dir.Write("DSZ1.LOG", log);
-  Converted result{RunProgram(dir, args, {{"DSZLOG", "DSZ1.LOG"}}), ""};
-  result.records = dir.Read("PCETRANS.1");
-  return result;
-}
+using namespace converter_e2e;
 
 // The Cps field (offset 95, little-endian) of every record.
 std::vector<uint16_t> RecordedSpeeds(const std::string& records) {
   std::vector<uint16_t> speeds;
   for (size_t at = 0; at + 102 <= records.size(); at += 102) {
-    speeds.push_back(static_cast<uint16_t>(static_cast<uint8_t>(records[at + 95]) |
-                                           static_cast<uint8_t>(records[at + 96]) << 8));
+    speeds.push_back(U16At(records, at + 95));
   }
   return speeds;
 }
@@ -105,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpeedCase{"LaterArgumentsIgnored",
                   {"6000", "3000", "1", "2", "3", "4"},
                   {3000, 6000, 3000, 3000, 3000, 3000, 0}}),
-    [](const ::testing::TestParamInfo<SpeedCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 // The averages count every entry of their direction, zero speeds too, and round down;
 // errors count apart and add neither bytes nor speed.

@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/converter_e2e.h"
+#include "converter_e2e.h"
 
 namespace {
 
-using converter_e2e::CrLfLines;
-using converter_e2e::Record;
-using converter_e2e::Screen;
+using namespace converter_e2e;
 
 const std::string kLine = "z  5000 19200 bps 1678 cps   0 errors     0 1024 C:\\UP\\A.ZIP -1";
 const std::string kLog = CrLfLines({kLine});
@@ -75,15 +73,15 @@ TEST(LogDeletionTest, ReadOnlyLogStaysWithoutAMessage) {
   EXPECT_EQ(run.exitLevel, 0) << run.err;
   EXPECT_EQ(dir.Read("DSZ1.LOG"), kLog);
   EXPECT_EQ(dir.Read("PCETRANS.1"), kRecord);
-  converter_e2e::ExpectScreenAndStdout(
-      run, converter_e2e::Concat(
-               converter_e2e::Banner(),
+  ExpectScreenAndStdout(
+      run, Concat(
+               Banner(),
                {Screen("      Download   \x1F       5000 bytes    -    1678 cps    -    A.ZIP"),
-                converter_e2e::kTopFrame,
+                kTopFrame,
                 "| Total bytes D/L:       5000 Total files D/L:     1 Average cps D/L :   1678 |",
                 "| Total bytes U/L:          0 Total files U/L:     0 Average cps U/L :      0 |",
                 "| Total of bytes :       5000 Errors/no good :     0 GSZ/DSZ/SUPER ZMODEM/ETC |",
-                converter_e2e::kBottomFrame}));
+                kBottomFrame}));
 }
 
 // The missing-log message names DSZLOG's whole value; a message longer than 255
