@@ -1,7 +1,7 @@
 #include "converter/banner.h"
 
 #include "converter/box_frame.h"
-#include "converter/two_digit_text.h"
+#include "door/clock_text.h"
 
 namespace {
 
@@ -28,17 +28,17 @@ void ShowBanner(const StartClock& clock, const OutputSink& sink) {
   if (clock.DayOfWeek < 7) title.Append(kDayNames[clock.DayOfWeek]);
   title.Append(' ');
   sink.print(title);
-  sink.print(TwoDigitText(clock.Month));
+  sink.print(PadTwo(clock.Month));
   PrintPiece(sink, "/");
-  sink.print(TwoDigitText(clock.Day));
+  sink.print(PadTwo(clock.Day));
   PrintPiece(sink, "/");
-  sink.print(TwoDigitText(clock.Year));
+  sink.print(PadTwo(clock.Year));
   PrintPiece(sink, ", ");
-  sink.print(TwoDigitText(clock.Hour));
+  sink.print(PadTwo(clock.Hour));
   PrintPiece(sink, ":");
-  sink.print(TwoDigitText(clock.Minute));
+  sink.print(PadTwo(clock.Minute));
   PrintPiece(sink, ":");
-  sink.print(TwoDigitText(clock.Second));
+  sink.print(PadTwo(clock.Second));
   sink.printLine(ShortString<2>(" |"));
 
   sink.printLine(String255(kCreditLine));

@@ -12,7 +12,6 @@
 #include "converter/transfer_record.h"
 #include "converter/transfer_totals.h"
 #include "door/door_init.h"
-#include "door/door_modules.h"
 #include "door/door_state.h"
 #include "door/host_files.h"
 #include "pc/program.h"
