@@ -1,9 +1,9 @@
 #include "door/host_files.h"
 
 #include "door/door_state.h"
-#include "pc/dos_clock.h"
 #include "pc/dos_files.h"
 #include "runtime/bytes.h"
+#include "runtime/clock.h"
 #include "runtime/environment.h"
 #include "runtime/file_mode.h"
 
@@ -82,10 +82,9 @@ void ReadDropFile() {
   s.LocalMode = GetU8(s.Drop.bytes, Drop::LocalLogon) != 0;
   s.TimeLeftAtStart = GetI16(s.Drop.bytes, Drop::TimeLeft);
   s.TrackTime = true;
-  PcTime now;
-  PcGetTime(&now);
-  s.StartHour = now.hour;
-  s.StartMinute = now.minute;
+  const RunTime now = GetTime();
+  s.StartHour = now.Hour;
+  s.StartMinute = now.Minute;
   s.DropFileRead = true;
 }
 

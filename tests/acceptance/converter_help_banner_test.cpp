@@ -197,15 +197,16 @@ TEST(HelpScreenPiecesTest, HelpIsWantedOnlyForShortLinesOrAHelpSwitchFirst) {
 // clock figure and separator, the closing " |" by PrintLine.
 TEST(BannerPiecesTest, TitleLineGoesOutInItsPieces) {
   Pieces().clear();
-  StartClock clock;
-  clock.Year = 1996;
-  clock.Month = 3;
-  clock.Day = 2;
-  clock.DayOfWeek = 6;
-  clock.Hour = 9;
-  clock.Minute = 5;
-  clock.Second = 7;
-  ShowBanner(clock, kRecorder);
+  RunDate date;
+  date.Year = 1996;
+  date.Month = 3;
+  date.Day = 2;
+  date.DayOfWeek = 6;
+  RunTime time;
+  time.Hour = 9;
+  time.Minute = 5;
+  time.Second = 7;
+  ShowBanner(date, time, kRecorder);
   const std::vector<Piece> expected = {
       {"." + std::string(77, '-') + ".", true},
       {"| DSZLOG-CONVERTER FOR PCEXPRESS 1.19+     v1.60     Sat ", false},
