@@ -71,10 +71,6 @@ uint8_t ExitCode() {
   return exitCode;
 }
 
-void SetExitCode(uint8_t code) {
-  exitCode = code;
-}
-
 bool RunErrorPending() {
   return errorPending;
 }

@@ -21,7 +21,6 @@ ExitProcedure CurrentExitProc();
 
 // The exit code of the halt in progress (its low 8 bits are the exit level).
 uint8_t ExitCode();
-void SetExitCode(uint8_t code);
 
 // A run-time error is pending from the moment RunError is called until it is cleared.
 bool RunErrorPending();
