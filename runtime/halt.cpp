@@ -76,7 +76,6 @@ bool RunErrorPending() {
 }
 
 void ClearRunError() {
-  exitCode = 0;
   errorPending = false;
 }
 

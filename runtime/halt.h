@@ -24,7 +24,8 @@ uint8_t ExitCode();
 
 // A run-time error is pending from the moment RunError is called until it is cleared.
 bool RunErrorPending();
-// Exit code 0 and no error pending: the run time then prints nothing.
+// No error pending: the run time then prints nothing. The exit code stays, so that a
+// reported error still ends the program with its number.
 void ClearRunError();
 
 // Hooks the platform's fault reports (division by zero ...) to RunError. Called once at

@@ -38,14 +38,14 @@ std::string CopyOfProgramWithPathLength(const TempDir& dir, size_t length) {
 // columns exactly, its last blank included: the cursor wraps to the next row and the line
 // end moves it once more, so an empty row follows. Without that blank the line would end
 // in column 79 and no empty row would follow.
-TEST(ErrorReportRun, AShortBoardStatisticsFileGivesTheFullReportAndLevelZero) {
+TEST(ErrorReportRun, AShortBoardStatisticsFileGivesTheFullReportAndLevel100) {
   TempDir dir;
   const std::string program = CopyOfProgramWithPathLength(dir, 41);
   if (program.empty()) GTEST_SKIP() << "no room for a 41-character program path";
   MakeNodeFiles(dir, 0, {"--local-logon", "1"});
   dir.Write("BBS.DAT", std::string(20, '\0'));  // shorter than its 131-byte record
   ProgramRun run = RunDoor(dir, {}, {"@TODAYCALLS@"}, {}, program);
-  EXPECT_EQ(run.exitLevel, 0) << run.out << run.err;
+  EXPECT_EQ(run.exitLevel, 100) << run.out << run.err;
   const std::string expected =
       "\n"
       "  VEZIrU has intercepted a run-time error!\n"

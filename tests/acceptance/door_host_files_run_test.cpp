@@ -161,7 +161,7 @@ TEST(HostFilesRun, TheWriteBackComesBeforeTheRunTimeErrorReport) {
   MakeNodeFiles(dir, 0, {"--local-logon", "1", "--time-left", "60", "--conference", "9"});
   Vxhost({"confer", dir.path() + "/CONFER.CFG", "--name", "MAIN"});
   ProgramRun run = RunDoor(dir, {}, {kBells, "@CONFNAME@"}, kIntoTheNextMinute);
-  EXPECT_EQ(run.exitLevel, 0) << run.out;
+  EXPECT_EQ(run.exitLevel, 100) << run.out;
   EXPECT_NE(run.out.find("  I/O ERROR: Disk read error, read past eof on Typed File"),
             std::string::npos)
       << run.out;

@@ -59,12 +59,13 @@ ProgramRun RunFault(TempDir& dir, const std::vector<std::string>& args) {
   return RunProgram(dir, args, {{"PCEXPRESS", dir.path()}}, DOOR_FAULT_PROGRAM);
 }
 
-TEST(ErrorReportE2e, DivisionByZeroIsReportedAfterTheWriteBackAndEndsWithLevelZero) {
+// A reported run-time error is a failed run: its number is the exit level.
+TEST(ErrorReportE2e, DivisionByZeroIsReportedAfterTheWriteBackAndEndsWithLevel200) {
   TempDir dir;
   MakeNodeFiles(dir, 0, kLocalCaller);
   Vxhost({"drop", dir.path() + "/PCEDOOR.DA0", "--size", "1000"});
   ProgramRun run = RunFault(dir, {"divide", "", "-L"});  // LocalLogon lies past the end
-  EXPECT_EQ(run.exitLevel, 0) << run.out << run.err;
+  EXPECT_EQ(run.exitLevel, 200) << run.out << run.err;
   EXPECT_EQ(Screen(run), Report(DOOR_FAULT_PROGRAM, "  FATAL ERROR: Division by zero"));
   EXPECT_EQ(run.out.find("Run-time error"), std::string::npos);
   EXPECT_EQ(dir.Read("PCEDOOR.DA0").size(), 1704u) << "written back";
@@ -87,11 +88,11 @@ TEST(ErrorReportE2e, AnAnsiCallerGetsTheReportInLightGreyOnBlack) {
   ASSERT_EQ(run.exitLevel, 0);
   EXPECT_EQ(run.screen.attrs[0].substr(0, 2), "1F");
   run = RunFault(dir, {"print+divide", kColourText});
-  ASSERT_EQ(run.exitLevel, 0);
+  ASSERT_EQ(run.exitLevel, 200);
   EXPECT_EQ(run.screen.RowText(2), "  VEZIrU has intercepted a run-time error!");
   EXPECT_EQ(run.screen.attrs[1], Repeat("07", 80));
   run = RunFault(dir, {"print+divide", kColourText, "-A"});
-  ASSERT_EQ(run.exitLevel, 0);
+  ASSERT_EQ(run.exitLevel, 200);
   EXPECT_EQ(run.screen.attrs[1], Repeat("1F", 80)) << "without ANSI no colour is set";
 }
 
@@ -101,7 +102,7 @@ TEST(ErrorReportE2e, ARecordFileOnAFullDiskIsADiskWriteError) {
   MakeNodeFiles(dir, 0, kLocalCaller);
   ASSERT_EQ(symlink("/dev/full", (dir.path() + "/PCETRANS.1").c_str()), 0);
   ProgramRun run = RunDoor(dir, {});
-  EXPECT_EQ(run.exitLevel, 0) << run.out << run.err;
+  EXPECT_EQ(run.exitLevel, 101) << run.out << run.err;
   std::string screen = Screen(run);
   EXPECT_EQ(
       screen.substr(screen.size() - Report(VX_PROGRAM, "  I/O ERROR: Disk write error").size()),
@@ -117,7 +118,7 @@ TEST(ErrorReportE2e, AConferenceBeyondTheEndOfConferCfgIsReadPastEof) {
   Vxhost({"confer", dir.path() + "/CONFER.CFG", "--name", "MAIN"});
   Vxhost({"confer", dir.path() + "/CONFER.CFG", "--name", "SECOND"});
   ProgramRun run = RunDoor(dir, {}, "@CONFNAME@.Z");
-  EXPECT_EQ(run.exitLevel, 0) << run.out << run.err;
+  EXPECT_EQ(run.exitLevel, 100) << run.out << run.err;
   std::string expected =
       Report(VX_PROGRAM, "  I/O ERROR: Disk read error, read past eof on Typed File");
   std::string screen = Screen(run);
