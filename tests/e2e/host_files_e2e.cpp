@@ -1,5 +1,8 @@
 // The host's per-node files in real runs: local or remote, short and locked files, the
 // write-back at exit with and without time tracking.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "host_files_support.h"
@@ -73,6 +76,27 @@ TEST(HostFilesE2e, OneMissingFileIsEnoughForALocalRun) {
     EXPECT_EQ(run.exitLevel, 0) << missing;
     EXPECT_FALSE(dir.Exists(missing));
   }
+}
+
+// A drop file that is a FIFO (or a device) is no file: the run goes on as without one,
+// without waiting for a writer, and leaves it as it is.
+TEST(HostFilesE2e, ADropFileThatIsNoFileCountsAsMissing) {
+  TempDir dir;
+  MakeNodeFiles(dir, 0, kRemoteCaller);
+  MakeNodeFiles(dir, 1, kRemoteCaller);
+  std::remove((dir.path() + "/PCEDOOR.DA0").c_str());
+  std::remove((dir.path() + "/EXPRESS.CF1").c_str());
+  ASSERT_EQ(mkfifo((dir.path() + "/PCEDOOR.DA0").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/zero", (dir.path() + "/EXPRESS.CF1").c_str()), 0);
+  for (const char* node : {"-N0", "-N1"}) {
+    SCOPED_TRACE(node);
+    ProgramRun run = RunDoor(dir, {node});
+    EXPECT_EQ(run.exitLevel, 0) << run.out << run.err;
+    EXPECT_EQ(run.screen.RowText(5), kReportLine);
+  }
+  struct stat info;
+  ASSERT_EQ(lstat((dir.path() + "/PCEDOOR.DA0").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST(HostFilesE2e, AShortDropFileIsReadAsFarAsItGoesAndWrittenBackWhole) {
