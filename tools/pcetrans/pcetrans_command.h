@@ -6,14 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/exit_code.h"
+
 namespace pcetrans {
 
-// The exit levels of pcetrans and vxhost alike.
-namespace ExitCode {
-constexpr int Ok = 0;
-constexpr int BadFile = 1;  // missing, unreadable, not a record file, or output not written
-constexpr int Usage = 2;
-}  // namespace ExitCode
+namespace ExitCode = ToolExitCode;
 
 // Takes the output as it is made; false when it cannot be written.
 using TextSink = std::function<bool(const std::string&)>;
