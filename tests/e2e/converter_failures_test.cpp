@@ -1,7 +1,8 @@
 // Runs that stop early or fail: the three start failures with their exit levels, a log
 // that cannot be deleted or read, and a record file that cannot be written.
 #include <gtest/gtest.h>
-
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <string>
@@ -69,6 +70,39 @@ TEST(StartFailureTest, DirectoryAsLogEndsWith253) {
   EXPECT_EQ(run.exitLevel, 253) << run.err;
   EXPECT_EQ(run.screen.RowText(5), Screen("  \xFE File NOT found: LOGDIR!"));
   EXPECT_FALSE(dir.Exists("PCETRANS.1"));
+}
+
+// Only a regular file is a log: a device, FIFO or socket is not opened (nothing waits on
+// a FIFO without a writer or reads an endless device), so the run ends as for a log that
+// is not there and leaves the thing in place. As root, a null device of the run's own
+// stands for /dev/null, so that a faulty build cannot remove the system's.
+TEST(StartFailureTest, NonFileAsLogEndsWith253AndIsLeftInPlace) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir.path() + "/FIFO.LOG").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/proc/self/fd/0", (dir.path() + "/STDIN.LOG").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", (dir.path() + "/NULL.LOG").c_str()), 0);
+  std::vector<std::string> logs = {"/dev/zero", "FIFO.LOG", "STDIN.LOG", "NULL.LOG"};
+  if (geteuid() == 0) {
+    ASSERT_EQ(mknod((dir.path() + "/DEVNULL").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    logs.push_back(dir.path() + "/DEVNULL");
+  }
+  for (const std::string& log : logs) {
+    SCOPED_TRACE(log);
+    dir.Write("PCETRANS.1", kOldRecords);
+    ProgramRun run = RunProgram(dir, {"1", "z", "Z"}, {{"DSZLOG", log}}, "", 10);
+    EXPECT_EQ(run.exitLevel, 253) << run.err;
+    EXPECT_EQ(run.screen.RowText(5), Screen("  \xFE File NOT found: " + log + "!"));
+    EXPECT_EQ(dir.Read("PCETRANS.1"), kOldRecords);
+  }
+  struct stat info;
+  ASSERT_EQ(lstat((dir.path() + "/FIFO.LOG").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_TRUE(dir.Exists("STDIN.LOG"));
+  EXPECT_TRUE(dir.Exists("NULL.LOG"));
+  if (geteuid() == 0) {
+    ASSERT_EQ(lstat((dir.path() + "/DEVNULL").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+  }
 }
 
 TEST(StartFailureTest, ReadOnlyRecordFileEndsWith252AndKeepsTheLog) {

@@ -1,10 +1,10 @@
 // The host's per-node files in real runs: where they are looked for, local or remote,
 // short, read-only and locked files, the board's colour texts, and the write-back at exit
 // with and without time tracking, byte for byte and before a run-time error report.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <random>
@@ -125,6 +125,27 @@ TEST(HostFilesE2e, AHostFilePathOver79CharactersIsAMissingFile) {
   EXPECT_EQ(run.screen.RowText(5), kReportLine);
   EXPECT_EQ(dir.Read(sub + "/PCEDOOR.DA"), drop);
   EXPECT_TRUE(dir.Exists(sub + "/PCETRANS.1"));
+}
+
+// A drop file that is a FIFO (or a device) is no file: the run goes on as without one,
+// without waiting for a writer, and leaves it as it is.
+TEST(HostFilesE2e, ADropFileThatIsNoFileCountsAsMissing) {
+  TempDir dir;
+  MakeNodeFiles(dir, 0, kRemoteCaller);
+  MakeNodeFiles(dir, 1, kRemoteCaller);
+  std::remove((dir.path() + "/PCEDOOR.DA0").c_str());
+  std::remove((dir.path() + "/EXPRESS.CF1").c_str());
+  ASSERT_EQ(mkfifo((dir.path() + "/PCEDOOR.DA0").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/zero", (dir.path() + "/EXPRESS.CF1").c_str()), 0);
+  for (const char* node : {"-N0", "-N1"}) {
+    SCOPED_TRACE(node);
+    ProgramRun run = RunDoor(dir, {node});
+    EXPECT_EQ(run.exitLevel, 0) << run.out << run.err;
+    EXPECT_EQ(run.screen.RowText(5), kReportLine);
+  }
+  struct stat info;
+  ASSERT_EQ(lstat((dir.path() + "/PCEDOOR.DA0").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST(HostFilesE2e, AShortDropFileIsReadAsFarAsItGoesAndWrittenBackWhole) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -255,3 +256,21 @@ TEST_F(RecordFileTest, CheckedOperationsEndInARunTimeError) {
 }
 
 }  // namespace
+
+// At DOS's largest file size a record that does not fit comes up short and is taken back:
+// the file ends with its last whole record, not with a torn one above 4 GiB.
+TEST_F(RecordFileTest, ARecordPastFourGibibytesIsTakenBack) {
+  constexpr uint32_t kWholeRecords = 0xFFFFFFFFu / kRecordSize;  // 42107522
+  constexpr off_t kFullSize = static_cast<off_t>(kWholeRecords) * kRecordSize;
+  WriteBytes("HUGE.DAT", "");
+  ASSERT_EQ(truncate("HUGE.DAT", kFullSize - kRecordSize), 0);
+  RecordFile file = Named("HUGE.DAT");
+  ASSERT_EQ(file.TryOpen(kRecordSize), 0);
+  ASSERT_EQ(file.TrySeek(kWholeRecords - 1), 0);
+  EXPECT_EQ(file.TryWrite(Record('z').data()), 0);
+  EXPECT_EQ(file.TryWrite(Record('y').data()), IoError::DiskWrite);
+  EXPECT_EQ(file.TryClose(), 0);
+  struct stat info;
+  ASSERT_EQ(stat("HUGE.DAT", &info), 0);
+  EXPECT_EQ(info.st_size, kFullSize);
+}
