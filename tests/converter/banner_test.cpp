@@ -14,15 +14,16 @@ namespace {
 // the closing " |" by PrintLine.
 TEST(BannerPiecesTest, TitleLineGoesOutInItsPieces) {
   RecordingSink recorder;
-  StartClock clock;
-  clock.Year = 1996;
-  clock.Month = 3;
-  clock.Day = 2;
-  clock.DayOfWeek = 6;
-  clock.Hour = 9;
-  clock.Minute = 5;
-  clock.Second = 7;
-  ShowBanner(clock, recorder.sink());
+  RunDate date;
+  date.Year = 1996;
+  date.Month = 3;
+  date.Day = 2;
+  date.DayOfWeek = 6;
+  RunTime time;
+  time.Hour = 9;
+  time.Minute = 5;
+  time.Second = 7;
+  ShowBanner(date, time, recorder.sink());
   const std::vector<PrintedPiece> expected = {
       {"." + std::string(77, '-') + ".", true},
       {"| DSZLOG-CONVERTER FOR PCEXPRESS 1.19+     v1.60     Sat ", false},

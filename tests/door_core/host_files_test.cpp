@@ -5,9 +5,8 @@
 
 #include <cstring>
 
-#include "door/door_init.h"
+#include "door/exit_handler.h"
 #include "door/host_files.h"
-#include "door/share_mode.h"
 #include "door_fixture.h"
 #include "pc/host/host_clock.h"
 #include "runtime/file_mode.h"

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "door/at_code_table.h"
 #include "door/bbs_colour.h"
 #include "door/colour_codes.h"
 #include "door/print.h"

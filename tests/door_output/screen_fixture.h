@@ -13,7 +13,6 @@
 #include "door/bbs_colour.h"
 #include "door/door_state.h"
 #include "door/local_ansi.h"
-#include "door/write_local.h"
 #include "pc/console.h"
 #include "pc/host/host_console.h"
 #include "pc/host/host_speaker.h"

@@ -18,41 +18,43 @@ const std::string kLine = "z  5000 19200 bps 1678 cps   0 errors     0 1024 C:\\
 const std::string kLog = CrLfLines({kLine});
 const std::string kRecord = Record(1, "C:\\UP\\A.ZIP", "A.ZIP", 1678, 5000, 0);
 
-// DOS sees only the first 79 characters of the log's path: the log is opened and deleted
-// by them, whatever follows in DSZLOG.
-TEST(PathLimitTest, LogPathIsUsedUpTo79Characters) {
+// DOS takes paths of up to 79 characters. A longer DSZLOG names no file, not the file of its
+// first 79 characters: the run ends as for a missing log and that file stays.
+TEST(PathLimitTest, LogPathOver79CharactersNamesNoFile) {
   TempDir dir;
   const std::string name(79, 'L');
   dir.Write(name, kLog);
-  dir.Write(name + "X", "not the log\r\n");
-  ProgramRun run = RunProgram(dir, {"1", "z", "Z"}, {{"DSZLOG", name + "XTRA"}});
+  for (const std::string& tail : {std::string("X"), std::string(".dat.DSZ1.LOG")}) {
+    ProgramRun run = RunProgram(dir, {"1", "z", "Z"}, {{"DSZLOG", name + tail}});
+    EXPECT_EQ(run.exitLevel, 253) << tail << ": " << run.err;
+    EXPECT_EQ(run.screen.RowText(5).rfind(Screen("  \xFE File NOT found: LLLL"), 0), 0u) << tail;
+    EXPECT_EQ(dir.Read(name), kLog) << tail;
+    EXPECT_FALSE(dir.Exists("PCETRANS.1")) << tail;
+  }
+
+  ProgramRun run = RunProgram(dir, {"1", "z", "Z"}, {{"DSZLOG", name}});
   EXPECT_EQ(run.exitLevel, 0) << run.err;
   EXPECT_EQ(dir.Read("PCETRANS.1"), kRecord);
-  EXPECT_FALSE(dir.Exists(name));
-  EXPECT_EQ(dir.Read(name + "X"), "not the log\r\n");
+  EXPECT_FALSE(dir.Exists(name)) << "a log of 79 characters is read and deleted";
 }
 
-// The record file's path is cut the same way: a long BBS directory loses the node
-// number's characters behind the 79th.
-TEST(PathLimitTest, RecordFilePathIsUsedUpTo79Characters) {
+// The record file's path is held to the same limit: a long BBS directory with the node
+// number's characters behind the 79th cannot be created, and no shorter name is made.
+TEST(PathLimitTest, RecordFilePathOver79CharactersCannotBeCreated) {
   TempDir dir;
-  const std::string bbs(70, 'B');  // 70 + "\" + "PCETRANS" is 79
+  const std::string bbs(68, 'B');  // 68 + "\" + "PCETRANS.1" is 79
   dir.Write(bbs + "/keep", "");
   dir.Write("DSZ1.LOG", kLog);
   ProgramRun run = RunProgram(dir, {"12", "z", "Z"}, {{"DSZLOG", "DSZ1.LOG"}, {"PCEXPRESS", bbs}});
-  EXPECT_EQ(run.exitLevel, 0) << run.err;
-  EXPECT_EQ(dir.Read(bbs + "/PCETRANS"), kRecord);
+  EXPECT_EQ(run.exitLevel, 252) << run.err;
+  EXPECT_FALSE(dir.Exists(bbs + "/PCETRANS.1"));
   EXPECT_FALSE(dir.Exists(bbs + "/PCETRANS.12"));
-  EXPECT_FALSE(dir.Exists("DSZ1.LOG"));
+  EXPECT_EQ(dir.Read("DSZ1.LOG"), kLog);
 
-  // Two characters shorter: the full stop and the first digit get in.
-  TempDir second;
-  const std::string shorter(68, 'B');
-  second.Write(shorter + "/keep", "");
-  second.Write("DSZ1.LOG", kLog);
-  run = RunProgram(second, {"12", "z", "Z"}, {{"DSZLOG", "DSZ1.LOG"}, {"PCEXPRESS", shorter}});
+  run = RunProgram(dir, {"1", "z", "Z"}, {{"DSZLOG", "DSZ1.LOG"}, {"PCEXPRESS", bbs}});
   EXPECT_EQ(run.exitLevel, 0) << run.err;
-  EXPECT_EQ(second.Read(shorter + "/PCETRANS.1"), kRecord);
+  EXPECT_EQ(dir.Read(bbs + "/PCETRANS.1"), kRecord);
+  EXPECT_FALSE(dir.Exists("DSZ1.LOG"));
 }
 
 // PCEXPRESS set but empty: the record file lies in the current directory.

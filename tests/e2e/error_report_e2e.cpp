@@ -82,12 +82,13 @@ ProgramRun RunFault(TempDir& dir, const std::vector<std::string>& args) {
   return RunProgram(dir, args, {{"PCEXPRESS", dir.path()}}, DOOR_FAULT_PROGRAM);
 }
 
-TEST(ErrorReportE2e, DivisionByZeroIsReportedAfterTheWriteBackAndEndsWithLevelZero) {
+// A reported run-time error is a failed run: its number is the exit level.
+TEST(ErrorReportE2e, DivisionByZeroIsReportedAfterTheWriteBackAndEndsWithLevel200) {
   TempDir dir;
   MakeNodeFiles(dir, 0, kLocalCaller);
   Vxhost({"drop", dir.path() + "/PCEDOOR.DA0", "--size", "1000"});
   ProgramRun run = RunFault(dir, {"divide", "", "-L"});  // LocalLogon lies past the end
-  EXPECT_EQ(run.exitLevel, 0) << run.out << run.err;
+  EXPECT_EQ(run.exitLevel, 200) << run.out << run.err;
   EXPECT_EQ(run.screen.Text(), Report(DOOR_FAULT_PROGRAM, "  FATAL ERROR: Division by zero"));
   EXPECT_EQ(run.out.find("Run-time error"), std::string::npos);
   EXPECT_EQ(dir.Read("PCEDOOR.DA0").size(), 1704u) << "written back";
@@ -110,11 +111,11 @@ TEST(ErrorReportE2e, AnAnsiCallerGetsTheReportInLightGreyOnBlack) {
   ASSERT_EQ(run.exitLevel, 0);
   EXPECT_EQ(run.screen.attrs[0].substr(0, 2), "1F");
   run = RunFault(dir, {"print+divide", kColourText});
-  ASSERT_EQ(run.exitLevel, 0);
+  ASSERT_EQ(run.exitLevel, 200);
   EXPECT_EQ(run.screen.RowText(2), "  VEZIrU has intercepted a run-time error!");
   EXPECT_EQ(run.screen.attrs[1], Repeat("07", 80));
   run = RunFault(dir, {"print+divide", kColourText, "-A"});
-  ASSERT_EQ(run.exitLevel, 0);
+  ASSERT_EQ(run.exitLevel, 200);
   EXPECT_EQ(run.screen.attrs[1], Repeat("1F", 80)) << "without ANSI no colour is set";
 }
 
@@ -124,7 +125,7 @@ TEST(ErrorReportE2e, ARecordFileOnAFullDiskIsADiskWriteError) {
   MakeNodeFiles(dir, 0, kLocalCaller);
   ASSERT_EQ(symlink("/dev/full", (dir.path() + "/PCETRANS.1").c_str()), 0);
   ProgramRun run = RunDoor(dir, {});
-  EXPECT_EQ(run.exitLevel, 0) << run.out << run.err;
+  EXPECT_EQ(run.exitLevel, 101) << run.out << run.err;
   std::string screen = run.screen.Text();
   EXPECT_EQ(screen.substr(screen.size() -
                           Report(DefaultProgram(), "  I/O ERROR: Disk write error").size()),
@@ -140,7 +141,7 @@ TEST(ErrorReportE2e, AConferenceBeyondTheEndOfConferCfgIsReadPastEof) {
   Vxhost({"confer", dir.path() + "/CONFER.CFG", "--name", "MAIN"});
   Vxhost({"confer", dir.path() + "/CONFER.CFG", "--name", "SECOND"});
   ProgramRun run = RunDoor(dir, {}, {"@CONFNAME@.Z"});
-  EXPECT_EQ(run.exitLevel, 0) << run.out << run.err;
+  EXPECT_EQ(run.exitLevel, 100) << run.out << run.err;
   std::string expected =
       Report(DefaultProgram(), "  I/O ERROR: Disk read error, read past eof on Typed File");
   std::string screen = run.screen.Text();
@@ -174,14 +175,14 @@ TEST(ErrorReportE2e, NormalHaltsKeepTheirLevelsWithoutAReport) {
 // columns exactly, its last blank included: the cursor wraps to the next row and the line
 // end moves it once more, so an empty row follows. Without that blank the line would end
 // in column 79 and no empty row would follow.
-TEST(ErrorReportE2e, AShortBoardStatisticsFileGivesTheFullReportAndLevelZero) {
+TEST(ErrorReportE2e, AShortBoardStatisticsFileGivesTheFullReportAndLevel100) {
   TempDir dir;
   const std::string program = CopyOfProgramWithPathLength(dir, 41);
   if (program.empty()) GTEST_SKIP() << "no room for a 41-character program path";
   MakeNodeFiles(dir, 0, {"--local-logon", "1"});
   dir.Write("BBS.DAT", std::string(20, '\0'));  // shorter than its 131-byte record
   ProgramRun run = RunDoor(dir, {}, {"@TODAYCALLS@"}, {}, program);
-  EXPECT_EQ(run.exitLevel, 0) << run.out << run.err;
+  EXPECT_EQ(run.exitLevel, 100) << run.out << run.err;
   EXPECT_EQ(run.screen.Text(),
             Report(program, "  I/O ERROR: Disk read error, read past eof on Typed File"));
   EXPECT_EQ(run.screen.cursorRow, 22) << "an empty line after the lower rule";

@@ -1,10 +1,10 @@
 // The host's per-node files in real runs: where they are looked for, local or remote,
 // short, read-only and locked files, the board's colour texts, and the write-back at exit
 // with and without time tracking, byte for byte and before a run-time error report.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <random>
@@ -99,6 +99,53 @@ TEST(HostFilesE2e, OneMissingFileIsEnoughForALocalRun) {
     EXPECT_EQ(run.exitLevel, 0) << missing;
     EXPECT_FALSE(dir.Exists(missing));
   }
+}
+
+// A host file's path longer than DOS's 79 characters names no file: the file is missing,
+// not the one that the path's first 79 characters name. Here the drop file and the node
+// configuration each take 80, and the host files of a caller on line under their names cut
+// by one character are left alone.
+TEST(HostFilesE2e, AHostFilePathOver79CharactersIsAMissingFile) {
+  TempDir dir;
+  const size_t bbsLength = 68;  // with "\" and "PCETRANS.1" the record file's path is 79
+  if (dir.path().size() + 2 > bbsLength) GTEST_SKIP() << "temporary directory too long";
+  const std::string sub(bbsLength - dir.path().size() - 1, 'B');
+  const std::string bbs = dir.path() + "/" + sub;
+  dir.Write(sub + "/keep", "");
+  std::vector<std::string> args = {"node", bbs, "0"};
+  args.insert(args.end(), kRemoteCaller.begin(), kRemoteCaller.end());
+  Vxhost(args);
+  for (const char* name : {"PCEDOOR.DA", "EXPRESS.CF"}) {
+    const std::string path = bbs + "/" + name;
+    ASSERT_EQ(std::rename((path + "0").c_str(), path.c_str()), 0) << name;
+  }
+  const std::string drop = dir.Read(sub + "/PCEDOOR.DA");
+  ProgramRun run = RunDoor(dir, {}, {"FILE.ZIP"}, {{"PCEXPRESS", bbs}});
+  EXPECT_EQ(run.exitLevel, 0) << run.out << run.err;
+  EXPECT_EQ(run.screen.RowText(5), kReportLine);
+  EXPECT_EQ(dir.Read(sub + "/PCEDOOR.DA"), drop);
+  EXPECT_TRUE(dir.Exists(sub + "/PCETRANS.1"));
+}
+
+// A drop file that is a FIFO (or a device) is no file: the run goes on as without one,
+// without waiting for a writer, and leaves it as it is.
+TEST(HostFilesE2e, ADropFileThatIsNoFileCountsAsMissing) {
+  TempDir dir;
+  MakeNodeFiles(dir, 0, kRemoteCaller);
+  MakeNodeFiles(dir, 1, kRemoteCaller);
+  std::remove((dir.path() + "/PCEDOOR.DA0").c_str());
+  std::remove((dir.path() + "/EXPRESS.CF1").c_str());
+  ASSERT_EQ(mkfifo((dir.path() + "/PCEDOOR.DA0").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/zero", (dir.path() + "/EXPRESS.CF1").c_str()), 0);
+  for (const char* node : {"-N0", "-N1"}) {
+    SCOPED_TRACE(node);
+    ProgramRun run = RunDoor(dir, {node});
+    EXPECT_EQ(run.exitLevel, 0) << run.out << run.err;
+    EXPECT_EQ(run.screen.RowText(5), kReportLine);
+  }
+  struct stat info;
+  ASSERT_EQ(lstat((dir.path() + "/PCEDOOR.DA0").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST(HostFilesE2e, AShortDropFileIsReadAsFarAsItGoesAndWrittenBackWhole) {
@@ -301,7 +348,7 @@ TEST(HostFilesE2e, TheWriteBackComesBeforeTheRunTimeErrorReport) {
   MakeNodeFiles(dir, 0, {"--local-logon", "1", "--time-left", "60", "--conference", "9"});
   Vxhost({"confer", dir.path() + "/CONFER.CFG", "--name", "MAIN"});
   ProgramRun run = RunDoor(dir, {}, {kBells, "@CONFNAME@"}, IntoTheNextMinute());
-  EXPECT_EQ(run.exitLevel, 0) << run.out;
+  EXPECT_EQ(run.exitLevel, 100) << run.out;
   EXPECT_NE(run.out.find("  I/O ERROR: Disk read error, read past eof on Typed File"),
             std::string::npos)
       << run.out;

@@ -115,6 +115,16 @@ TEST(CsvFieldTest, QuotesSpecialFields) {
   for (const auto& c : cases) EXPECT_EQ(pcetrans::CsvField(c.first), c.second) << c.first;
 }
 
+TEST(CsvTextFieldTest, FormulaLikeTextsGetAnApostrophe) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"=CMD()", "'=CMD()"},    {"+1", "'+1"},      {"-2", "'-2"},
+      {"@A1", "'@A1"},          {"\tX", "'\tX"},    {"\rX", "\"'\rX\""},
+      {"=A,B", "\"'=A,B\""},    {"A=B", "A=B"},     {"", ""},
+      {"FILE.ZIP", "FILE.ZIP"}, {" =X", "\" =X\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pcetrans::CsvTextField(c.first), c.second) << c.first;
+}
+
 TEST_F(FormatTest, JsonHasOneObjectPerRecord) {
   EXPECT_EQ(pcetrans::FormatJson(rows_),
             "[\n"

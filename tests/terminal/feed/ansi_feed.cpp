@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "door/write_local.h"
+#include "door/local_ansi.h"
 #include "pc/dos_process.h"
 #include "pc/host/console_output.h"
 #include "pc/program.h"
