@@ -281,6 +281,10 @@ void HostUart::FinishTransmit() {
   StartTransmit();
 }
 
+uint64_t HostUart::TransmitterEmptyNanos() const {
+  return txShifting_ ? txDoneNanos_ + tx_.count * frameNanos_ : now_;
+}
+
 void HostUart::ClearTransmitFifo() {
   tx_.Clear();
   thrPending_ = true;

@@ -31,6 +31,8 @@ class HostUart final : public HostPortDevice, public HostTimedDevice {
   // One frame at the current divisor and line settings.
   uint64_t FrameNanos() const { return frameNanos_; }
   HostLineSettings Settings() const;
+  // When the transmitter will be empty if nothing more is written: now when it is.
+  uint64_t TransmitterEmptyNanos() const;
 
  private:
   // A byte queue of at most kFifoSize bytes; the capacity in use is 1 with the FIFO off.
