@@ -9,12 +9,14 @@
 //   fault:KIND    div, segv or stack: the fault handler writes "fault <n>" and exits n
 //   time          writes "YYYY-MM-DD HH:MM:SS.hh d" (d: day of week, 0 Sunday)
 //   delay:MS      PcDelay                  exit:N       PcExit(N)
+//   out:PPPP:HH   writes HH to port PPPP   in:PPPP      reads port PPPP, writes "HH"
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "pc/console.h"
+#include "pc/cpu.h"
 #include "pc/delay.h"
 #include "pc/dos_clock.h"
 #include "pc/dos_files.h"
@@ -134,6 +136,16 @@ void Run(const std::string& command) {
   if (verb == "fault") Fault(value);
   if (verb == "delay") PcDelay(static_cast<uint16_t>(std::atoi(value.c_str())));
   if (verb == "exit") PcExit(static_cast<uint8_t>(std::atoi(value.c_str())));
+  if (verb == "out")
+    PcPortOut(
+        static_cast<uint16_t>(std::strtol(value.c_str(), nullptr, 16)),
+        static_cast<uint8_t>(std::strtol(value.substr(value.find(':') + 1).c_str(), nullptr, 16)));
+  if (verb == "in") {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X\r\n",
+                  PcPortIn(static_cast<uint16_t>(std::strtol(value.c_str(), nullptr, 16))));
+    Write(text);
+  }
 }
 
 }  // namespace
