@@ -88,7 +88,10 @@ void HostBiosTimer::Start() {
 uint64_t HostBiosTimer::NextEventNanos() {
   Start();
   const int64_t local = HostClockTickBaseNanos();
-  return HostClockNanos() + static_cast<uint64_t>(StartOfTick(TickAt(local) + 1) - local);
+  const int64_t tick = TickAt(local);
+  if (tick < lastTick_) lastTick_ = tick;  // the time of day was set back
+  const int64_t due = StartOfTick(lastTick_ + 1) - local;
+  return HostClockNanos() + static_cast<uint64_t>(due > 0 ? due : 0);
 }
 
 // Counter 0's output rises once a tick; the request is latched on that edge.

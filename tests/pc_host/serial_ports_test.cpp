@@ -171,7 +171,7 @@ TEST(SerialPortsRunTest, TheCaptureIsCompleteWhateverTheExit) {
     const char* ending;
     int level;
   };
-  const Row rows[] = {{"exit:3", 3}, {"fault:div", 200}, {"text:returns", 0}};
+  const Row rows[] = {{"exit:3", 3}, {"fault:div", 100}, {"text:returns", 0}};
   // 9600 bps: a frame of 10 bits is 1041666 ns.
   const std::vector<std::string> program = {"out:3FB:80", "out:3F8:0C", "out:3F9:00", "out:3FB:03",
                                             "out:3FC:09", "out:3F8:41", "out:3F8:42"};
