@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -126,24 +125,15 @@ TEST_F(SerialPortsTest, MisuseGoesToTheTrace) {
   PcPortOut(0x3F8, 0x00);
   PcPortOut(0x3F9, 0x00);
   PcPortOut(0x3FB, 0x03);
-  std::istringstream trace(dir.Read("trace.txt"));
   std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(trace, line)) lines.push_back(line.substr(line.find(' ') + 1));
+  for (const std::string& line : TextLines(dir.Read("trace.txt")))
+    lines.push_back(line.substr(line.find(' ') + 1));  // without the time
   EXPECT_EQ(lines, (std::vector<std::string>{"COM1: write 00h to read-only register 5",
                                              "COM2: write 5Ah to read-only register 6",
                                              "COM1: divisor latch closed with divisor 0"}));
 }
 
 // ---- A real run ----------------------------------------------------------------------
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
 
 ProgramRun Probe(const TempDir& dir, const std::vector<std::string>& commands,
                  const std::map<std::string, std::string>& env) {
@@ -182,7 +172,7 @@ TEST(SerialPortsRunTest, TheCaptureIsCompleteWhateverTheExit) {
     commands.push_back(row.ending);
     const ProgramRun run = Probe(dir, commands, {{"PCSIM_CAPTURE1", "capture.txt"}});
     EXPECT_EQ(run.exitLevel, row.level) << run.err;
-    const std::vector<std::string> lines = Lines(dir.Read("capture.txt"));
+    const std::vector<std::string> lines = TextLines(dir.Read("capture.txt"));
     ASSERT_EQ(lines.size(), 7u) << dir.Read("capture.txt");
     EXPECT_EQ(lines[0], "0 dtr 1");
     EXPECT_EQ(lines[1], "0 rts 1");

@@ -57,3 +57,6 @@ ProgramRun RunProgram(const TempDir& dir, const std::vector<std::string>& args,
 // Code page 437 bytes as UTF-8 text, each byte its glyph (0x00 a blank, 0x01 ☺ ... 0x7F ⌂,
 // 0xFF a no-break space), for building expected screen text.
 std::string Cp437ToUtf8(const std::string& bytes);
+
+// The lines of a text, without their line ends ("a\nb\n" gives "a", "b").
+std::vector<std::string> TextLines(const std::string& text);
