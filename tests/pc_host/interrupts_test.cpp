@@ -321,9 +321,9 @@ TEST_F(InterruptsTest, Interrupt14hGoesThroughItsVector) {
   registers.ax = 0x0400;
   PcInt14(&registers);
   EXPECT_EQ(registers.ax, 0x0400);
-  registers = {0x0300, 0, 0, 0, buffer};  // status of COM1: no UART there, all ones
+  registers = {0x0300, 0, 0, 0, buffer};  // status of COM1: LSR 60h, MSR 00h, nothing connected
   PcInt14(&registers);
-  EXPECT_EQ(registers.ax, 0xFFFF);
+  EXPECT_EQ(registers.ax, 0x6000);
 }
 
 // A stand-in UART that records writes and reads LSR 61h (data ready, THR empty), RBR 41h

@@ -48,12 +48,12 @@ TEST(MachineRunTest, AMalformedVariableEndsTheRunWithLevel255BeforeItStarts) {
 
 TEST(MachineRunTest, AWaitThatNoEventCanEndEndsTheRunNamingWhatItWaitedOn) {
   TempDir dir;
-  // Nothing answers at 3FDh (all ones), so bit 0 never clears.
+  // Nothing answers at 3EDh (COM3 is none by default: all ones), so bit 0 never clears.
   const ProgramRun run =
-      Probe(dir, {"text:before", "wait:3FD:01", "exit:3"}, {{"PCSIM_TIME", "virtual"}});
+      Probe(dir, {"text:before", "wait:3ED:01", "exit:3"}, {{"PCSIM_TIME", "virtual"}});
   EXPECT_EQ(run.exitLevel, 255);
   EXPECT_NE(run.err.find("PCSIM: deadlock at "), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("the program waits on port 3FDh"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("the program waits on port 3EDh"), std::string::npos) << run.err;
   EXPECT_EQ(run.screen.RowText(1), "before");  // the machine's output is still written out
 
   const ProgramRun idle = Probe(dir, {"release:5000", "exit:3"}, {{"PCSIM_TIME", "virtual"}});

@@ -10,6 +10,7 @@
 //                 number) and exits 100 + n
 //   time          writes "YYYY-MM-DD HH:MM:SS.hh d" (d: day of week, 0 Sunday)
 //   delay:MS      PcDelay                  exit:N       PcExit(N)
+//   out:PPPP:HH   writes HH to port PPPP   in:PPPP      reads port PPPP, writes "HH"
 //   wait:PORT:MASK  releases the time slice while the port (hex) has a bit of MASK set
 //   ticks:N       releases the time slice until the tick count has gone up by N
 //   release:N     releases the time slice N times
@@ -150,6 +151,16 @@ void Run(const std::string& command) {
   if (verb == "fault") Fault(value);
   if (verb == "delay") PcDelay(static_cast<uint16_t>(std::atoi(value.c_str())));
   if (verb == "exit") PcExit(static_cast<uint8_t>(std::atoi(value.c_str())));
+  if (verb == "out")
+    PcPortOut(
+        static_cast<uint16_t>(std::strtol(value.c_str(), nullptr, 16)),
+        static_cast<uint8_t>(std::strtol(value.substr(value.find(':') + 1).c_str(), nullptr, 16)));
+  if (verb == "in") {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X\r\n",
+                  PcPortIn(static_cast<uint16_t>(std::strtol(value.c_str(), nullptr, 16))));
+    Write(text);
+  }
   if (verb == "wait") WaitOnPort(value);
   if (verb == "ticks") {
     const uint32_t start = PcBiosTicks();
