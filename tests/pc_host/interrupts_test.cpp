@@ -259,6 +259,23 @@ TEST_F(InterruptsTest, WhenTimeJumpsEachEventsHandlerRunsAtItsTime) {
   HostRemoveTimedDevice(&device);
 }
 
+TEST_F(InterruptsTest, InRealTimeADelaySleepsAndStillTakesTheEventsOnTheWay) {
+  HostMachineConfig config = HostTestMachineConfig();
+  config.virtualTime = false;
+  HostMachineReset(config);
+  PcSetVector(0x0C, PcMakeVector(TimingHandler));
+  PcPortOut(0x21, 0xE8);
+  startNanos = HostClockNanos();
+  PulsingDevice device(4, startNanos + 10000000, 1000000, 1);
+  HostAddTimedDevice(&device);
+  const uint64_t wallStart = HostMonotonicNanos();
+  PcDelay(30);
+  EXPECT_GE(HostMonotonicNanos() - wallStart, 30000000u);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_GE(std::stoull(events[0]), 10000u) << events[0];  // not before its time
+  HostRemoveTimedDevice(&device);
+}
+
 int timerCalls = 0;
 void TimerHandler() {
   ++timerCalls;
