@@ -5,6 +5,7 @@
 #include "console_output.h"
 #include "console_screen.h"
 #include "host_console.h"
+#include "host_machine.h"
 #include "pc/console.h"
 #include "pc/delay.h"
 #include "pc/speaker.h"
@@ -19,7 +20,8 @@ constexpr uint8_t kCarriageReturn = 13;
 constexpr uint16_t kBellHertz = 800;
 constexpr uint16_t kBellMilliseconds = 100;
 
-ConsoleScreen screen;
+// The screen is the machine's.
+ConsoleScreen& screen = TheMachine().console;
 // The cells of the cursor's row, set again wherever the row or the ring's top moves.
 uint8_t* cursorRowChars = screen.chars[0];
 uint8_t* cursorRowAttrs = screen.attrs[0];
