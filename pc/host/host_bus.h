@@ -5,15 +5,8 @@
 
 #include <stdint.h>
 
+#include "host_devices.h"
 #include "pc/cpu.h"
-
-// A device on the I/O bus; `offset` counts from the base of its mapped range.
-class HostPortDevice {
- public:
-  virtual ~HostPortDevice() = default;
-  virtual uint8_t Read(uint16_t offset) = 0;
-  virtual void Write(uint16_t offset, uint8_t value) = 0;
-};
 
 // Maps `count` ports from `base` to the device (the latest mapping of a port wins).
 void HostBusMap(uint16_t base, uint16_t count, HostPortDevice* device);
@@ -29,16 +22,6 @@ class HostInterruptController {
 };
 
 void HostSetInterruptController(HostInterruptController* controller);
-
-// A device whose state changes with the machine clock (bytes leaving and arriving).
-class HostTimedDevice {
- public:
-  virtual ~HostTimedDevice() = default;
-  // Machine time of its next change; UINT64_MAX when none is due.
-  virtual uint64_t NextEventNanos() = 0;
-  // Brings the device up to machine time `nanos`.
-  virtual void RunUntil(uint64_t nanos) = 0;
-};
 
 void HostAddTimedDevice(HostTimedDevice* device);
 void HostRemoveTimedDevice(HostTimedDevice* device);
