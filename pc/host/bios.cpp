@@ -1,5 +1,6 @@
 // BIOS data and services: the timer tick count, the model byte, the configuration table.
 #include "bios_ticks.h"
+#include "host_bus.h"
 #include "host_clock.h"
 #include "pc/cpu.h"
 
@@ -29,6 +30,9 @@ uint64_t HostBiosNextTickNanos() {
 
 uint32_t PcBiosTicks() {
   HostClockAdvance(kTickReadNanos);
+  // The devices run up to the new time, so that a loop polling the tick count sees the
+  // interrupts of bytes leaving meanwhile.
+  HostMachineCatchUp();
   return static_cast<uint32_t>(TicksAt(HostClockTickBaseNanos()) % kTicksPerDay);
 }
 

@@ -89,6 +89,7 @@ std::vector<uint8_t> Port::WritesTo(uint16_t offset) const {
 
 Rig::Rig() {
   PcHostMachineReset();
+  HostClockStart(false);  // virtual time from 0, where the callers' scripts count from
   HostSetInterruptController(&pics);
   HostBusMap(0x20, 2, &pics.first);
   HostBusMap(0xA0, 2, &pics.second);
