@@ -1,6 +1,7 @@
 #include "door/local_ansi.h"
 
 #include "pc/console.h"
+#include "pc/delay.h"
 #include "pc/speaker.h"
 
 LocalAnsiRecord LocalAnsiState;

@@ -1,7 +1,6 @@
-// A simulated PC with one or more UARTs for the driver's tests: each UART model on the bus
-// behind a recorder of the driver's register writes, a scripted caller, a capture of what
-// leaves the line, and a pair of interrupt controllers that record their end-of-interrupt
-// commands.
+// A fresh simulated PC with UARTs for the driver's tests: each UART model on the bus behind
+// a recorder of the driver's register writes, with a scripted caller and a capture of what
+// leaves the line; the machine's 8259A pair behind a counter of end-of-interrupt commands.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/host_bus.h"
+#include "pc/host/host_devices.h"
+#include "pc/host/host_pic.h"
 #include "pc/host/script_line.h"
 #include "pc/host/uart.h"
 
@@ -20,27 +20,21 @@ namespace uart_rig {
 constexpr uint16_t kCom1 = 0x3F8, kCom2 = 0x2F8;
 constexpr uint16_t kIer = 1, kIir = 2, kLcr = 3, kMcr = 4, kLsr = 5, kMsr = 6, kScr = 7;
 
-// One 8259A: mask, requests latched on a rising edge, in-service bits, non-specific EOI.
+// One of the machine's controllers, with its end-of-interrupt commands (OCW2 20h) counted.
 struct Controller : HostPortDevice {
-  uint8_t mask = 0xFF, requests = 0, inService = 0;
+  HostPic* pic = nullptr;
   int endOfInterrupts = 0;
-  uint8_t Read(uint16_t offset) override { return offset == 1 ? mask : inService; }
-  void Write(uint16_t offset, uint8_t value) override;
+  uint8_t Read(uint16_t offset) override { return pic->Read(offset); }
+  void Write(uint16_t offset, uint8_t value) override {
+    if (offset == 0 && value == 0x20) ++endOfInterrupts;
+    pic->Write(offset, value);
+  }
+  uint8_t Mask() const { return pic->Mask(); }
+  uint8_t InService() const { return pic->InService(); }
 };
 
-// The pair on a PC/AT, cascaded on IRQ 2, with the BIOS's masks (IRQ 0, 1, 2 open).
-struct ControllerPair : HostInterruptController {
+struct ControllerPair {
   Controller first, second;
-  ControllerPair();
-  bool TakeInterrupt(uint8_t* vector) override;
-  void Request(uint8_t irq);
-};
-
-struct IrqLine : HostIrqLine {
-  ControllerPair* pair = nullptr;
-  uint8_t irq = 0;
-  bool level = false;
-  void SetLevel(bool high) override;
 };
 
 struct RegisterWrite {
@@ -67,7 +61,7 @@ struct Capture : HostLineSink {
 
 // A UART on the bus with its line and capture; the driver's writes to it are recorded.
 struct Port : HostPortDevice {
-  Port(HostUartType type, uint32_t baud, const std::string& script, IrqLine* irq);
+  Port(HostUartType type, uint32_t baud, const std::string& script, uint8_t irq);
   uint8_t Read(uint16_t offset) override { return uart.Read(offset); }
   void Write(uint16_t offset, uint8_t value) override {
     writes.push_back({offset, value});
@@ -82,7 +76,8 @@ struct Port : HostPortDevice {
   std::vector<RegisterWrite> writes;
 };
 
-// A fresh machine: the controllers, and UARTs added by AddUart.
+// A fresh machine with no COM port of its own, the UART driver installed, and UARTs added
+// by AddUart.
 class Rig {
  public:
   Rig();
@@ -90,9 +85,9 @@ class Rig {
   Port& AddUart(uint16_t base, uint8_t irq, HostUartType type = HostUartType::U16550A,
                 const std::string& script = "0s dcd 1\n0s cts 1\n0s dsr 1\n",
                 uint32_t baud = 38400);
-  // Gives time slices away until the machine clock has moved `nanos` on.
+  // Moves machine time on by `nanos`, devices and interrupts with it.
   void RunFor(uint64_t nanos);
-  // Gives time slices away until `done` holds, at most `nanos` of machine time.
+  // Moves machine time on until `done` holds, at most `nanos`.
   template <typename Done>
   bool RunUntil(Done done, uint64_t nanos);
   // Register values read straight from the model (bypassing the recorder).
@@ -103,18 +98,18 @@ class Rig {
   ControllerPair pics;
 
  private:
-  std::vector<std::unique_ptr<IrqLine>> lines_;
   std::vector<std::unique_ptr<Port>> ports_;
 };
 
 uint64_t NowNanos();
+void Step();
 
 template <typename Done>
 bool Rig::RunUntil(Done done, uint64_t nanos) {
   const uint64_t end = NowNanos() + nanos;
   while (!done()) {
     if (NowNanos() >= end) return false;
-    PcReleaseTimeSlice();
+    Step();
   }
   return true;
 }

@@ -92,7 +92,7 @@ TEST_F(UartSetupTest, OpenRunsTheInterruptsAndCloseLeavesEverythingAsFound) {
   EXPECT_EQ(handle->BaudRate, 38400);
   EXPECT_EQ(Rig::ReadReg(port, kIer), 0x0D);
   EXPECT_EQ(Rig::ReadReg(port, kMcr), 0x0B) << "DTR, RTS as found, OUT2 on";
-  EXPECT_EQ(rig.pics.first.mask & 0x10, 0) << "IRQ 4 unmasked";
+  EXPECT_EQ(rig.pics.first.Mask() & 0x10, 0) << "IRQ 4 unmasked";
   EXPECT_NE(PcGetVector(kCom1Vector), vectorBefore);
   EXPECT_TRUE(PortCarrierPresent(handle));
   PortOptionsOff(handle, 0x20);  // the door core's options: 0057h
@@ -102,7 +102,7 @@ TEST_F(UartSetupTest, OpenRunsTheInterruptsAndCloseLeavesEverythingAsFound) {
   EXPECT_EQ(OpenPortTable[0], nullptr);
   EXPECT_EQ(Rig::UartState(port), before);
   EXPECT_EQ(PcGetVector(kCom1Vector), vectorBefore);
-  EXPECT_EQ(rig.pics.first.mask, 0xF8) << "the IRQ masked again";
+  EXPECT_EQ(rig.pics.first.Mask(), 0xF8) << "the IRQ masked again";
   EXPECT_TRUE(port.capture.dtr && port.capture.rts) << "the caller is not hung up";
 }
 
@@ -126,9 +126,9 @@ TEST_F(UartSetupTest, APortOnIrq10UsesTheSecondControllerAndTheCascade) {
   ASSERT_EQ(PortStatus, 0);
   EXPECT_EQ(handle->VectorNumber, 0x72);
   EXPECT_TRUE(PortOptionsTest(handle, 0x1000));
-  EXPECT_EQ(rig.pics.second.mask & 0x04, 0);
-  EXPECT_EQ(rig.pics.first.mask & 0x04, 0);
-  EXPECT_EQ(rig.pics.first.mask & 0x10, 0x10) << "IRQ 4 untouched";
+  EXPECT_EQ(rig.pics.second.Mask() & 0x04, 0);
+  EXPECT_EQ(rig.pics.first.Mask() & 0x04, 0);
+  EXPECT_EQ(rig.pics.first.Mask() & 0x10, 0x10) << "IRQ 4 untouched";
   PortOptionsOff(handle, 0xFFFF);
   EXPECT_TRUE(PortOptionsTest(handle, 0x1000));
   const int eoisBefore = rig.pics.second.endOfInterrupts;
@@ -137,9 +137,9 @@ TEST_F(UartSetupTest, APortOnIrq10UsesTheSecondControllerAndTheCascade) {
   EXPECT_EQ(port.capture.bytes, "A");
   EXPECT_GT(rig.pics.second.endOfInterrupts, eoisBefore);
   EXPECT_EQ(rig.pics.second.endOfInterrupts, rig.pics.first.endOfInterrupts);
-  EXPECT_EQ(rig.pics.second.inService | rig.pics.first.inService, 0);
+  EXPECT_EQ(rig.pics.second.InService() | rig.pics.first.InService(), 0);
   PortClose(handle);
-  EXPECT_EQ(rig.pics.second.mask & 0x04, 0x04);
+  EXPECT_EQ(rig.pics.second.Mask() & 0x04, 0x04);
 }
 
 TEST_F(UartSetupTest, TheOpenFailsCleanly) {
