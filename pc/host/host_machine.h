@@ -35,7 +35,7 @@ struct HostMachine {
   // Devices made for this machine (the COM ports' UARTs), destroyed with it.
   std::vector<std::unique_ptr<HostPortDevice>> devices;
   HostSerialPorts serialPorts;  // COM1..COM8 with their lines and captures
-  std::FILE* trace = nullptr;  // PCSIM_TRACE, null when off
+  std::FILE* trace = nullptr;   // PCSIM_TRACE, null when off
   std::string speakerLog;
 
   // Puts together the parts that hold no outside resources, from `config`.
