@@ -1,5 +1,6 @@
 // The caller script and the line capture: their text formats, bad lines included.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -119,6 +120,13 @@ TEST(CallerScriptTest, LoadNamesTheFileAndTheLine) {
   EXPECT_EQ(error.rfind(dir.path() + "/missing.txt: cannot be read", 0), 0u) << error;
   EXPECT_FALSE(HostScriptLine::Load(dir.path(), &events, &error));  // a directory
   EXPECT_EQ(error.rfind(dir.path() + ": cannot be read", 0), 0u) << error;
+  const std::string fifo = dir.path() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  events.clear();
+  EXPECT_TRUE(HostScriptLine::Load(fifo, &events, &error));  // nobody writes: empty
+  EXPECT_TRUE(events.empty());
+  EXPECT_FALSE(HostScriptLine::Load("/dev/zero", &events, &error));  // no end
+  EXPECT_EQ(error, "/dev/zero: longer than 16 MiB, too long for a caller script");
 }
 
 TEST(CallerScriptTest, HeldBackBytesQueueBehindEarlierOnes) {
@@ -173,6 +181,11 @@ TEST(LineCaptureTest, AnUnwritablePathIsAnError) {
   std::string error;
   EXPECT_FALSE(capture.Open(dir.path() + "/no/such/dir/capture.txt", &error));
   EXPECT_EQ(error.rfind(dir.path() + "/no/such/dir/capture.txt: cannot be written", 0), 0u);
+  const std::string fifo = dir.path() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  HostLineCapture unread;
+  EXPECT_FALSE(unread.Open(fifo, &error));  // nobody reads it: an error, not a wait
+  EXPECT_EQ(error, fifo + ": cannot be written (No such device or address)");
 }
 
 }  // namespace
