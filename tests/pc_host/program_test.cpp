@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/faults.h"
 #include "program_run.h"
 
 namespace {
@@ -123,16 +124,19 @@ TEST(ProgramTest, VirtualTimeDoesNotSleep) {
 
 struct FaultCase {
   const char* kind;
-  int number;
+  PcFault fault;
 };
 
-TEST(ProgramTest, FaultsReachTheHandlerAsRunTimeErrors) {
-  const FaultCase cases[] = {{"div", 200}, {"segv", 204}, {"stack", 202}};
+TEST(ProgramTest, FaultsReachTheHandlerByKind) {
+  const FaultCase cases[] = {{"div", PcFault::DivisionByZero},
+                             {"segv", PcFault::BadPointer},
+                             {"stack", PcFault::StackOverflow}};
   for (const FaultCase& c : cases) {
     TempDir dir;
     const ProgramRun run = Probe(dir, {std::string("fault:") + c.kind});
-    EXPECT_EQ(run.exitLevel, c.number) << c.kind;
-    EXPECT_EQ(run.screen.RowText(1), "fault " + std::to_string(c.number)) << c.kind;
+    const int number = static_cast<int>(c.fault);
+    EXPECT_EQ(run.exitLevel, 100 + number) << c.kind;
+    EXPECT_EQ(run.screen.RowText(1), "fault " + std::to_string(number)) << c.kind;
   }
 }
 
