@@ -47,12 +47,20 @@ void WriteFile(const char* name, const uint8_t* bytes, size_t count) {
   std::fclose(file);
 }
 
-// `record` holds the first `size` bytes of `file`, and `before` where the file is shorter.
-bool HoldsFirstRecord(const uint8_t* record, const uint8_t* before, size_t size,
-                      const uint8_t* file, size_t fileSize) {
-  const size_t read = std::min(size, fileSize);
-  return std::memcmp(record, file, read) == 0 &&
-         std::memcmp(record + read, before + read, size - read) == 0;
+constexpr uint8_t kFill = 0xA5;
+
+// Writes `name` with the file's bytes and reads it with `read` into `record` (filled with
+// kFill before): the record holds the file's first record, and kFill past a short file's
+// end.
+void CheckFirstRecordRead(const char* name, void (*read)(), uint8_t* record, size_t recordSize,
+                          const bool& wasRead, const uint8_t* file, size_t fileSize) {
+  std::memset(record, kFill, recordSize);
+  WriteFile(name, file, fileSize);
+  read();
+  FUZZ_CHECK(wasRead);
+  const size_t got = std::min(recordSize, fileSize);
+  FUZZ_CHECK(std::memcmp(record, file, got) == 0);
+  for (size_t i = got; i < recordSize; ++i) FUZZ_CHECK(record[i] == kFill);
 }
 
 }  // namespace
@@ -67,26 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DoorState = DoorStateRecord{};
   SetFileMode(kDefaultFileMode);
   DoorState.BbsDir = (directory + "/").c_str();
-  std::memset(DoorState.Drop.bytes, 0xA5, sizeof DoorState.Drop.bytes);
-  std::memset(DoorState.Config.bytes, 0x5A, sizeof DoorState.Config.bytes);
 
   if (which == 0) {
-    static uint8_t before[kDropFileRecordSize];
-    std::memcpy(before, DoorState.Drop.bytes, sizeof before);
-    WriteFile("PCEDOOR.DA0", bytes, count);
-    ReadDropFile();
-    FUZZ_CHECK(DoorState.DropFileRead);
-    FUZZ_CHECK(HoldsFirstRecord(DoorState.Drop.bytes, before, sizeof before, bytes, count));
+    CheckFirstRecordRead("PCEDOOR.DA0", ReadDropFile, DoorState.Drop.bytes,
+                         sizeof DoorState.Drop.bytes, DoorState.DropFileRead, bytes, count);
     FUZZ_CHECK(DoorState.LocalMode == (GetU8(DoorState.Drop.bytes, Drop::LocalLogon) != 0));
     FUZZ_CHECK(DoorState.AnsiEnabled == (GetU8(DoorState.Drop.bytes, Drop::AnsiCaller) != 0));
     FUZZ_CHECK(DoorState.TimeLeftAtStart == GetI16(DoorState.Drop.bytes, Drop::TimeLeft));
   } else if (which == 1) {
-    static uint8_t before[kNodeConfigRecordSize];
-    std::memcpy(before, DoorState.Config.bytes, sizeof before);
-    WriteFile("EXPRESS.CF0", bytes, count);
-    ReadNodeConfig();
-    FUZZ_CHECK(DoorState.ConfigRead);
-    FUZZ_CHECK(HoldsFirstRecord(DoorState.Config.bytes, before, sizeof before, bytes, count));
+    CheckFirstRecordRead("EXPRESS.CF0", ReadNodeConfig, DoorState.Config.bytes,
+                         sizeof DoorState.Config.bytes, DoorState.ConfigRead, bytes, count);
   } else if (which == 2) {
     // A record read past the end is a run-time error of the program: only whole records.
     const size_t records = count / kConferenceRecordSize;
