@@ -101,6 +101,25 @@ TEST(CallerScriptTest, BadLinesNameTheirLineNumber) {
   }
 }
 
+// The clock's range ends at 2^63 - 1 ns: a fraction may not carry a time past it, and the
+// last time in range is read whole (found by fuzzing: the fraction was added unchecked).
+TEST(CallerScriptTest, AFractionCannotCarryATimePastTheClock) {
+  const char* const past[] = {"9223372036.854775808s dcd 0\n", "9223372036.854775817s dcd 0\n",
+                              "9223372036854.775808ms dcd 0\n", "9223372036854775.808us ri 1\n"};
+  for (const char* text : past) {
+    SCOPED_TRACE(text);
+    std::vector<CallerScriptEvent> events;
+    std::string error;
+    EXPECT_FALSE(ParseCallerScript(text, std::strlen(text), &events, &error));
+    EXPECT_EQ(error.rfind("line 1: bad time", 0), 0u) << error;
+  }
+  const char last[] = "9223372036.854775807s dcd 1\n";
+  std::vector<CallerScriptEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseCallerScript(last, sizeof last - 1, &events, &error)) << error;
+  EXPECT_EQ(events.at(0).nanos, 9223372036854775807ULL);
+}
+
 TEST(CallerScriptTest, ANulByteIsABadByteNotTheEndOfTheText) {
   const std::string text("0s dcd 1\n1s send 41\0 42\n", 24);
   std::vector<CallerScriptEvent> events;
