@@ -1,6 +1,7 @@
 #include "door/door_init.h"
 
 #include "comm/port.h"
+#include "comm/port_layer.h"
 #include "door/bbs_colour.h"
 #include "door/door_state.h"
 #include "door/exit_handler.h"
@@ -10,7 +11,7 @@
 #include "pc/console.h"
 
 void StartDoorModules() {
-  InstallNullDriver();
+  StartPortLayer();
   LocalAnsiReset();
 }
 

@@ -34,7 +34,7 @@ struct HostMachine {
   HostBiosTimer timer;
   HostOpenFile files[kHostHandleCount] = {};
   ConsoleScreen console = {};  // the text screen; the console's operations start it
-  // Devices made for this machine (the COM ports' UARTs), destroyed with it.
+  // Other devices made for this machine, destroyed with it.
   std::vector<std::unique_ptr<HostPortDevice>> devices;
   HostSerialPorts serialPorts;  // COM1..COM8 with their lines and captures
   std::FILE* trace = nullptr;   // PCSIM_TRACE, null when off

@@ -51,7 +51,7 @@ TEST(HostFilesE2e, PcexpressNamesTheDirectoryOfTheHostFiles) {
   MakeNodeFiles(dir, 0, kRemoteCaller);
   dir.Write("DSZ.LOG", LogLine("FILE.ZIP"));
   ProgramRun run = RunProgram(dir, DoorArguments({}), {{"DSZLOG", "DSZ.LOG"}});
-  EXPECT_EQ(run.exitLevel, 201);
+  EXPECT_EQ(run.exitLevel, 99) << "a caller on line, nothing on COM1's line: no carrier";
 }
 
 TEST(HostFilesE2e, LocalLogonMakesTheRunLocalAndBothFilesAreWrittenBackUnchanged) {
@@ -65,14 +65,13 @@ TEST(HostFilesE2e, LocalLogonMakesTheRunLocalAndBothFilesAreWrittenBackUnchanged
   EXPECT_EQ(dir.Read("EXPRESS.CF0"), config);
 }
 
-// The serial layer is not part of this build yet: a caller on line meets a port layer
-// without a driver, whose open fails with 8905.
-TEST(HostFilesE2e, ACallerOnLineEndsAsIfNoPortDriverWereInstalled) {
+// The simulated PC's COM1 has nothing on its line: the port opens, but without carrier.
+TEST(HostFilesE2e, ACallerOnLineEndsWithoutCarrierWhenNothingIsOnTheLine) {
   TempDir dir;
   MakeNodeFiles(dir, 0, kRemoteCaller);
   ProgramRun run = RunDoor(dir, {});
-  EXPECT_EQ(run.exitLevel, 201);
-  EXPECT_EQ(run.screen.Text(), "\nFailed to open port...\nError code: 201\n");
+  EXPECT_EQ(run.exitLevel, 99);
+  EXPECT_EQ(run.screen.Text(), "\nNo carrier...\nError code: 99\n");
   EXPECT_TRUE(dir.Exists("DSZ.LOG"));
   EXPECT_FALSE(dir.Exists("PCETRANS.1"));
   EXPECT_EQ(TimeLeftOf(dir.Read("PCEDOOR.DA0")), 60);
@@ -156,7 +155,7 @@ TEST(HostFilesE2e, AShortDropFileIsReadAsFarAsItGoesAndWrittenBackWhole) {
   Vxhost({"drop", dir.path() + "/PCEDOOR.DA0", "--com-port", "1", "--size", "1320"});
   std::string before = dir.Read("PCEDOOR.DA0");
   ProgramRun run = RunDoor(dir, {});
-  EXPECT_EQ(run.exitLevel, 201) << "LocalLogon past the end reads as 0: remote";
+  EXPECT_EQ(run.exitLevel, 99) << "LocalLogon past the end reads as 0: remote";
   std::string after = dir.Read("PCEDOOR.DA0");
   ASSERT_EQ(after.size(), 1704u);
   EXPECT_EQ(after.substr(0, 1320), before);
@@ -175,7 +174,7 @@ TEST(HostFilesE2e, AFileAnotherProgramHoldsIsTreatedAsAbsentSilently) {
     HeldFile held(dir.path() + "/PCEDOOR.DA0", F_RDLCK);
     ASSERT_TRUE(held.held());
     ProgramRun run = RunDoor(dir, {});
-    EXPECT_EQ(run.exitLevel, 0) << "local, not 201";
+    EXPECT_EQ(run.exitLevel, 0) << "local, not 99";
     EXPECT_EQ(run.screen.RowText(5), kReportLine);
     EXPECT_EQ(run.err, "");
   }

@@ -82,7 +82,7 @@ TEST(SwitchesE2e, TheConvertersOwnArgumentsNeverReachTheSwitchParser) {
 TEST(SwitchesE2e, LocalSwitchOverridesACallerOnLine) {
   TempDir dir;
   MakeNodeFiles(dir, 0, kRemoteCaller);
-  EXPECT_EQ(RunDoor(dir, {}).exitLevel, 201);
+  EXPECT_EQ(RunDoor(dir, {}).exitLevel, 99);
   ProgramRun run = RunDoor(dir, {"-L"});
   EXPECT_EQ(run.exitLevel, 0);
   EXPECT_NE(run.screen.RowText(5).find("FILE.ZIP"), std::string::npos);
@@ -169,7 +169,7 @@ TEST_F(SwitchRun, NodeSwitchFormsChooseTheNodesFiles) {
 // before the -N that chose the files they override.
 TEST_F(SwitchRun, TheFirstPassDecidesBeforeAnyFileIsRead) {
   MakeNodeFiles(dir, 3, {"--local-logon", "0", "--com-port", "1", "--ansi", "1"});
-  EXPECT_EQ(RunDoor(dir, {"-N3"}).exitLevel, 201) << "a caller on line at node 3";
+  EXPECT_EQ(RunDoor(dir, {"-N3"}).exitLevel, 99) << "a caller on line at node 3";
   EXPECT_EQ(RunDoor(dir, {"-L", "-N3"}).exitLevel, 0);
   EXPECT_EQ(RunDoor(dir, {"-n3", "-l"}).exitLevel, 0);
   EXPECT_EQ(RunDoor(dir, {"-N:3", "-?"}).exitLevel, 2);
