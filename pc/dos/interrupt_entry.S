@@ -4,9 +4,6 @@
         .code16
         .text
 
-// Run-time error numbers of the faults (PcFault in pc/faults.h).
-#define FAULT_DIVISION_BY_ZERO  200
-#define FAULT_BAD_POINTER       204
 // Int 24h answer in AL: fail the DOS call.
 #define CRITICAL_ERROR_FAIL     3
 
@@ -62,18 +59,18 @@ DosIrqCommon:
         iretw
 
 // Processor faults. They do not return: the fault handler ends the program through the
-// run time's exit chain. Each entry carries its run-time error number.
+// run time's exit chain. Each entry carries the function that reports its kind.
         .globl  DosFaultEntryDivide
         .globl  DosFaultEntryOpcode
 DosFaultEntryDivide:
-        pushw   $FAULT_DIVISION_BY_ZERO
+        pushl   $DosFaultDivide
         jmp     DosFaultCommon
 DosFaultEntryOpcode:
-        pushw   $FAULT_BAD_POINTER
+        pushl   $DosFaultOpcode
         jmp     DosFaultCommon
 
 DosFaultCommon:
-        popw    %cx                     // the error number
+        popl    %ecx                    // the function of the fault's kind
         movw    %cs:DosDataSegment, %ax
         movw    %ax, %ds
         movw    %ax, %es
@@ -84,10 +81,9 @@ DosFaultCommon:
         movl    $__stack_top, %esp
         jmp     2f
 1:      movzwl  %sp, %esp
-2:      movzbl  %cl, %eax
-        sti
+2:      sti
         cld
-        calll   DosFault                // regparm(3): the number in EAX
+        calll   *%ecx
 3:      hlt
         jmp     3b
 

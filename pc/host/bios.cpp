@@ -58,6 +58,10 @@ constexpr uint8_t Send = 0x01;
 constexpr uint8_t Receive = 0x02;
 constexpr uint8_t Status = 0x03;
 constexpr uint8_t TimedOut = 0x80;  // in AH
+// AH after sending: the line status; after receiving: its error bits only (overrun,
+// parity, framing, break).
+constexpr uint16_t LineStatusInAh = 0xFF00;
+constexpr uint16_t LineErrorsInAh = 0x1E00;
 // AL of function 00h: baud code in bits 7-5, the line settings in bits 4-0.
 constexpr uint8_t BaudShift = 5;
 constexpr uint8_t LineBits = 0x1F;
@@ -83,23 +87,33 @@ void HostBiosTimer::Start() {
   if (started_) return;
   started_ = true;
   lastTick_ = TickAt(HostClockTickBaseNanos());
+  due_ = Due();
+}
+
+// The time of day runs with the machine clock, so the next tick's machine time holds until
+// the time of day is set again.
+uint64_t HostBiosTimer::Due() const {
+  const int64_t local = HostClockTickBaseNanos();
+  const int64_t due = StartOfTick(lastTick_ + 1) - local;
+  return HostClockNanos() + static_cast<uint64_t>(due > 0 ? due : 0);
 }
 
 uint64_t HostBiosTimer::NextEventNanos() {
   Start();
-  const int64_t local = HostClockTickBaseNanos();
-  return HostClockNanos() + static_cast<uint64_t>(StartOfTick(TickAt(local) + 1) - local);
+  return due_;
 }
 
 // Counter 0's output rises once a tick; the request is latched on that edge.
 void HostBiosTimer::RunUntil(uint64_t) {
   Start();
   const int64_t tick = TickAt(HostClockTickBaseNanos());
-  if (tick == lastTick_) return;
-  lastTick_ = tick;
-  HostIrqLine* line = HostIrq(kTimerIrq);
-  line->SetLevel(true);
-  line->SetLevel(false);
+  if (tick != lastTick_) {
+    lastTick_ = tick;
+    HostIrqLine* line = HostIrq(kTimerIrq);
+    line->SetLevel(true);
+    line->SetLevel(false);
+  }
+  due_ = Due();
 }
 
 uint32_t PcBiosTicks() {
@@ -138,14 +152,14 @@ void HostBiosInt14(PcRegisters* registers) {
     case Int14::Send: {
       const bool ready = PollLineStatus(base, Uart::ThrEmpty);
       if (ready) PcPortOut(static_cast<uint16_t>(base + Uart::Data), al);
-      registers->ax = static_cast<uint16_t>((ComStatus(base) & 0xFF00) |
+      registers->ax = static_cast<uint16_t>((ComStatus(base) & Int14::LineStatusInAh) |
                                             (ready ? 0 : Int14::TimedOut << 8) | al);
       return;
     }
     case Int14::Receive: {
       const bool ready = PollLineStatus(base, Uart::DataReady);
       const uint8_t byte = ready ? PcPortIn(static_cast<uint16_t>(base + Uart::Data)) : 0;
-      registers->ax = static_cast<uint16_t>((ComStatus(base) & 0x1E00) |
+      registers->ax = static_cast<uint16_t>((ComStatus(base) & Int14::LineErrorsInAh) |
                                             (ready ? 0 : Int14::TimedOut << 8) | byte);
       return;
     }

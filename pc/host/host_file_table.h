@@ -5,11 +5,12 @@
 
 // A process has 20 handles, as DOS gives it; 0-4 are the standard devices.
 constexpr PcHandle kHostHandleCount = 20;
+constexpr PcHandle kHostFirstFileHandle = 5;
 
 struct HostOpenFile {
   bool used;
   int fd;
   bool canRead;
   bool canWrite;
-  bool regular;
+  bool regular;  // a character device (created, as DOS creates a device) is not
 };

@@ -32,17 +32,22 @@ struct HostMachine {
   HostBus bus;
   HostBiosTimer timer;
   HostOpenFile files[kHostHandleCount] = {};
-  // Devices made for this machine (the COM ports' UARTs), destroyed with it.
+  // Other devices made for this machine, destroyed with it.
   std::vector<std::unique_ptr<HostPortDevice>> devices;
   HostSerialPorts serialPorts;  // COM1..COM8 with their lines and captures
-  std::FILE* trace = nullptr;  // PCSIM_TRACE, null when off
+  std::FILE* trace = nullptr;   // PCSIM_TRACE, null when off
+  bool programRunning = false;  // set up for the program: the screen dump is written at exit
   std::string speakerLog;
 
   // Puts together the parts that hold no outside resources, from `config`.
   void Build();
 };
 
-HostMachine& TheMachine();
+// The one machine of the process, made on first use.
+inline HostMachine& TheMachine() {
+  static HostMachine machine;
+  return machine;
+}
 
 // The machine takes ownership of a device made for it.
 void HostMachineOwn(std::unique_ptr<HostPortDevice> device);

@@ -15,17 +15,10 @@
 
 namespace {
 
-namespace PicPort {
-constexpr uint16_t Master = 0x20;
-constexpr uint16_t Slave = 0xA0;
-constexpr uint16_t Count = 2;
-}  // namespace PicPort
-
-constexpr PcHandle kFirstFileHandle = 5;
 constexpr uint8_t kConfigErrorLevel = 255;
 
 void CloseFiles(HostMachine& machine) {
-  for (PcHandle handle = kFirstFileHandle; handle < kHostHandleCount; ++handle) {
+  for (PcHandle handle = kHostFirstFileHandle; handle < kHostHandleCount; ++handle) {
     HostOpenFile& file = machine.files[handle];
     if (file.used) close(file.fd);
     file = HostOpenFile{};
@@ -56,18 +49,13 @@ void HostMachine::Build() {
   HostClockStart(&clock, config);
   interrupts.Reset();
   bus.ranges.clear();
-  bus.ranges.push_back(HostBus::Range{PicPort::Master, PicPort::Count, &interrupts.master});
-  bus.ranges.push_back(HostBus::Range{PicPort::Slave, PicPort::Count, &interrupts.slave});
+  bus.ranges.push_back(HostBus::Range{kHostPicMasterPort, kHostPicPorts, &interrupts.master});
+  bus.ranges.push_back(HostBus::Range{kHostPicSlavePort, kHostPicPorts, &interrupts.slave});
   timer.Reset();
   scheduler = HostScheduler{};
   scheduler.devices.push_back(&timer);
   scheduler.idleHooks.push_back(ConsoleOutputIdle);
   speakerLog.clear();
-}
-
-HostMachine& TheMachine() {
-  static HostMachine machine;
-  return machine;
 }
 
 void HostMachineOwn(std::unique_ptr<HostPortDevice> device) {
@@ -113,13 +101,15 @@ void HostMachineStart(int argc, char** argv) {
   HostProcessStart(argc, argv);
   HostMachineReset(config);
   ConsoleOutputAttachStdout();
+  TheMachine().programRunning = true;
 }
 
 void HostMachineShutdown() {
   HostMachine& machine = TheMachine();
   ConsoleOutputFinish();
+  // A machine that could not be set up leaves no dump: the program never ran.
   const std::string& dump = machine.config.screenDump;
-  if (!dump.empty() && !ConsoleWriteDump(dump.c_str()))
+  if (machine.programRunning && !dump.empty() && !ConsoleWriteDump(dump.c_str()))
     std::fprintf(stderr, "PCSIM_SCREEN: cannot write \"%s\"\n", HostEscaped(dump).c_str());
   machine.serialPorts.Stop();
   machine.devices.clear();

@@ -1,18 +1,19 @@
 // The 8250-family UART model.
 #include "uart.h"
 
-#include "uart_registers.h"
+#include "host_clock.h"
 
 using namespace host_uart;
 
 namespace {
 
-constexpr uint64_t kNanosPerSecond = 1000000000ULL;
 // A divisor of 0 counts as 65536, the longest the 16-bit counter can run.
 constexpr uint64_t kDivisorZero = 65536;
 // The 16550A's receive time-out: nothing in or out of a non-empty FIFO for this many
 // character times.
 constexpr uint64_t kTimeoutFrames = 4;
+// What a register the chip does not have reads: the open bus.
+constexpr uint8_t kOpenBus = 0xFF;
 
 uint16_t DivisorFor(uint32_t baud) {
   if (baud == 0 || baud > kBaudClock) return 1;
@@ -78,9 +79,9 @@ uint8_t HostUart::Read(uint16_t offset) {
     case Reg::ModemStatus:
       return ReadMsr();
     case Reg::Scratch:
-      return HasScratch() ? scr_ : 0xFF;
+      return HasScratch() ? scr_ : kOpenBus;
   }
-  return 0xFF;
+  return kOpenBus;
 }
 
 void HostUart::Write(uint16_t offset, uint8_t value) {
