@@ -39,7 +39,7 @@ mpu401=none
 [joystick]
 joysticktype=none
 [serial]
-serial1=disabled
+serial1={serial1}
 serial2=disabled
 serial3=disabled
 serial4=disabled
@@ -83,13 +83,19 @@ class DosboxRun:
         self.log = log
 
 
-def run(c_dir, d_dir, batch_lines, cycles="max", timeout=60):
-    """Writes D:\\RUN.BAT and the configuration into `d_dir` and runs DOSBox once."""
+def run(c_dir, d_dir, batch_lines, cycles="max", timeout=60, serial1="disabled",
+        during=None):
+    """Writes D:\\RUN.BAT and the configuration into `d_dir` and runs DOSBox once.
+
+    `serial1` is COM1's line (DOSBox's own words: "modem listenport:2323"); `during`, when
+    given, is called with DOSBox's process and the deadline (time.monotonic) while DOSBox
+    runs, as the caller on that line, and must return by then.
+    """
     with open(os.path.join(d_dir, "RUN.BAT"), "wb") as f:
         f.write(("\r\n".join(batch_lines) + "\r\n").encode("ascii"))
     conf = os.path.join(d_dir, "dosbox.conf")
     with open(conf, "w") as f:
-        f.write(CONFIG.format(cycles=cycles, c=c_dir, d=d_dir))
+        f.write(CONFIG.format(cycles=cycles, c=c_dir, d=d_dir, serial1=serial1))
     env = dict(os.environ)
     env.update({"SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy",
                 "HOME": d_dir})
@@ -101,7 +107,9 @@ def run(c_dir, d_dir, batch_lines, cycles="max", timeout=60):
                                 start_new_session=True)
         timed_out = False
         try:
-            proc.wait(timeout=timeout)
+            if during is not None:
+                during(proc, start + timeout)
+            proc.wait(timeout=max(0.0, start + timeout - time.monotonic()))
         except subprocess.TimeoutExpired:
             timed_out = True
             stop(proc)
