@@ -5,6 +5,7 @@ One run is one DOSBox started on a fresh configuration: drive C is the case's di
 receives what the batch file records. Every run ends by itself or is stopped, SIGTERM
 first (so DOSBox flushes its files), SIGKILL only when that does not help.
 """
+import ctypes
 import os
 import shutil
 import signal
@@ -57,6 +58,36 @@ c:
 call D:\\RUN.BAT
 exit
 """
+
+
+CLONE_NEWNET = 0x40000000
+CLONE_NEWUSER = 0x10000000
+
+
+def enter_private_network():
+    """Moves this process (and every process it starts from now on) into a network
+    namespace of its own with only loopback up, so that DOSBox's serial sockets, which
+    listen on every interface, are reachable from nowhere else. Root needs only a new
+    network namespace; anyone else also gets a user namespace in which it is root. Returns
+    "" once done, or what stood in the way.
+    """
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.unshare(CLONE_NEWNET) != 0:
+        first = os.strerror(ctypes.get_errno())
+        uid, gid = os.getuid(), os.getgid()
+        if libc.unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0:
+            return (f"unshare(CLONE_NEWNET) failed ({first}), and so did unshare("
+                    f"CLONE_NEWUSER | CLONE_NEWNET) ({os.strerror(ctypes.get_errno())})")
+        for name, text in (("setgroups", "deny"), ("uid_map", f"0 {uid} 1"),
+                           ("gid_map", f"0 {gid} 1")):
+            with open(f"/proc/self/{name}", "w") as f:
+                f.write(text)
+    ip = shutil.which("ip") or "/usr/sbin/ip"
+    done = subprocess.run([ip, "link", "set", "lo", "up"], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, text=True)
+    if done.returncode != 0:
+        return f"'ip link set lo up' in the new network namespace failed: {done.stderr}"
+    return ""
 
 
 def dosbox_path():

@@ -8,15 +8,15 @@
 // burst of 64 bytes 30h..6Fh; then 53h ('S'), after which the partner sends 100 bytes
 // 00h..63h; then 4Fh ('O'), after which it sends the three bytes 31h 32h 33h, which
 // overrun the receiver with its FIFO off.
-#include "pc/console.h"
 #include "pc/cpu.h"
-#include "pc/dos_files.h"
 #include "pc/dos_process.h"
 #include "pc/program.h"
+#include "tests/dos/fixture_report.h"
 #include "tests/dos/fixture_uart.h"
 
 namespace {
 
+using namespace FixtureReport;
 using namespace FixtureUart;
 
 // COM1's interrupt on the first 8259.
@@ -53,41 +53,6 @@ constexpr uint32_t kHandshakeTicks = 10 * kTicksPerSecond;
 constexpr uint32_t kResendTicks = kTicksPerSecond / 2;
 constexpr uint32_t kBurstTicks = 5 * kTicksPerSecond;
 constexpr uint32_t kSettleTicks = 3;
-
-// The report, written to the file at the end.
-char report[2048];
-uint16_t reportLength;
-
-void Put(char ch) {
-  if (reportLength < sizeof report) report[reportLength++] = ch;
-  PcConsoleWrite(static_cast<uint8_t>(ch));
-}
-
-void Text(const char* text) {
-  while (*text != 0) Put(*text++);
-}
-
-void Hex(uint8_t value) {
-  Put(' ');
-  Put("0123456789ABCDEF"[value >> 4]);
-  Put("0123456789ABCDEF"[value & 0xF]);
-}
-
-void Number(uint16_t value) {
-  char digits[5];
-  uint8_t n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value = static_cast<uint16_t>(value / 10);
-  } while (value != 0);
-  Put(' ');
-  while (n > 0) Put(digits[--n]);
-}
-
-void EndLine() {
-  Put('\r');
-  Put('\n');
-}
 
 // A step that writes `value` to one register and shows what another reads afterwards.
 void WriteThenRead(uint16_t writeOffset, uint8_t value, uint16_t readOffset) {
@@ -381,21 +346,6 @@ void ShowRestored(const Saved& before) {
   EndLine();
 }
 
-void WriteReport() {
-  char name[80];
-  uint8_t length = PcArgText(1, name, sizeof name - 1);
-  if (length == 0) {
-    const char kDefault[] = "UPROBE.TXT";
-    for (length = 0; kDefault[length] != 0; ++length) name[length] = kDefault[length];
-  }
-  name[length] = 0;
-  PcHandle handle;
-  uint16_t done = 0;
-  if (PcFileCreate(name, &handle) != 0) PcExit(1);
-  PcFileWrite(handle, report, reportLength, &done);
-  PcFileClose(handle);
-}
-
 }  // namespace
 
 void ProgramMain() {
@@ -419,6 +369,6 @@ void ProgramMain() {
   }
   ShowModemStatus();
   ShowRestored(saved);
-  WriteReport();
+  Write("UPROBE.TXT");
   PcExit(0);
 }
