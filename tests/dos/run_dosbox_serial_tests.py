@@ -186,6 +186,45 @@ def check_probe(probe, dos_build):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def check_fault_in_handler(dos_build):
+    """A division by zero inside a UART interrupt handler on DOS: the program ends with
+    the fault's level after putting the UART, mask and vector back, and the interrupt is
+    ended at the 8259, so the next program's COM1 interrupts still arrive."""
+    work = tempfile.mkdtemp(prefix="vx-dos-isr-fault-")
+    try:
+        c_dir, d_dir = os.path.join(work, "c"), os.path.join(work, "d")
+        os.makedirs(c_dir)
+        os.makedirs(d_dir)
+        for name in ("UPROBE.EXE", "USTATE.EXE"):
+            shutil.copy(os.path.join(dos_build, name), d_dir)
+        batch = ["@echo off", "D:\\USTATE.EXE D:\\S0.TXT"]
+        batch += dosbox_run.exit_level_lines("D:\\UPROBE.EXE D:\\FAULT.TXT fault",
+                                             "D:\\RC.TXT")
+        batch += ["D:\\USTATE.EXE D:\\S1.TXT", "D:\\UPROBE.EXE D:\\NEXT.TXT local"]
+        result = dosbox_run.run(c_dir, d_dir, batch, serial1=PROBE_LINE, timeout=60)
+        problems = ["DOSBox did not end within its time and was stopped"] if result.timed_out \
+            else []
+        texts = {}
+        for name in ("S0", "RC", "FAULT", "S1", "NEXT"):
+            try:
+                with open(os.path.join(d_dir, name + ".TXT"), "rb") as f:
+                    texts[name] = f.read().decode("ascii")
+            except OSError:
+                texts[name] = ""
+        if texts["RC"].strip() != "200" or not texts["FAULT"].endswith("fault 200\r\n"):
+            problems.append(f"the fault in the handler: level {texts['RC'].strip()!r}, "
+                            f"report:\n{texts['FAULT']}")
+        if texts["S0"] == "" or texts["S0"] != texts["S1"]:
+            problems.append(f"state not put back:\n  before {texts['S0']}  after  {texts['S1']}")
+        want = "thre-irq out2-off/out2-on/ier-write/iir " + PROBE_DIFFERENCES["thre-irq"][1]
+        if want not in texts["NEXT"].splitlines():
+            problems.append(f"the next program's interrupt did not arrive ({want!r} "
+                            f"expected):\n{texts['NEXT']}")
+        return problems
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 # --- Remote runs behind DOSBox's modem --------------------------------------------------
 
 MODEM_PORT = 2323
@@ -453,7 +492,8 @@ def main():
     vxhost = os.path.join(host, cases_run.VXHOST)
     bins = {name: os.path.join(host, path) for name, (_, path) in cases_run.PROGRAMS.items()}
     copies, paths = cases_run.program_paths(bins, tempfile.gettempdir())
-    checks = [("uart_probe", lambda: check_probe(probe, args.dos_build))]
+    checks = [("uart_probe", lambda: check_probe(probe, args.dos_build)),
+              ("uart_fault_in_handler", lambda: check_fault_in_handler(args.dos_build))]
     checks += [(case[0], lambda case=case: check_remote(case, paths, args.dos_build, vxhost))
                for case in REMOTE_CASES]
     failed = count = 0

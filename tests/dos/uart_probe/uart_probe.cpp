@@ -1,5 +1,8 @@
-// UPROBE [file]: drives COM1's UART (3F8h, IRQ 4) through a fixed sequence of register
-// accesses and interrupts and writes what it read to `file` (UPROBE.TXT), one step a line.
+// UPROBE [file [mode]]: drives COM1's UART (3F8h, IRQ 4) through a fixed sequence of
+// register accesses and interrupts and writes what it read to `file` (UPROBE.TXT), one
+// step a line. Mode "local" leaves out the steps that need a partner on the line; mode
+// "fault" divides by zero in the first interrupt handler, and the fault handler puts the
+// UART, the 8259 mask and the vector back, reports "fault <n>" and ends with level n.
 // Built from this one source for the simulated PC and for DOS, so the two outputs can be
 // compared line by line. The values are the datasheets' own, written as literals.
 //
@@ -10,6 +13,7 @@
 // overrun the receiver with its FIFO off.
 #include "pc/cpu.h"
 #include "pc/dos_process.h"
+#include "pc/faults.h"
 #include "pc/program.h"
 #include "tests/dos/fixture_report.h"
 #include "tests/dos/fixture_uart.h"
@@ -69,7 +73,11 @@ volatile uint16_t rxSum;
 volatile uint16_t rdaCount;
 volatile uint16_t timeoutCount;
 
+bool faultInHandler;
+volatile uint8_t zero;
+
 void OnInterrupt() {
+  if (faultInHandler) irqCount = static_cast<uint16_t>(irqCount / zero);
   ++irqCount;
   uint8_t iir = In(kIir);
   if (irqCount == 1) firstIir = iir;
@@ -346,10 +354,31 @@ void ShowRestored(const Saved& before) {
   EndLine();
 }
 
+Saved saved;
+
+void OnFault(uint8_t number) {
+  Restore(saved);
+  Text("fault");
+  Number(number);
+  EndLine();
+  Write("UPROBE.TXT");
+  PcExit(number);
+}
+
+bool ModeIs(const char* wanted) {
+  char mode[8];
+  uint8_t length = PcArgText(2, mode, sizeof mode);
+  uint8_t i = 0;
+  while (i < length && wanted[i] == mode[i]) ++i;
+  return i == length && wanted[i] == 0;
+}
+
 }  // namespace
 
 void ProgramMain() {
-  Saved saved = Save();
+  saved = Save();
+  faultInHandler = ModeIs("fault");
+  PcSetFaultHandler(OnFault);
   ShowStart();
   ShowDivisor();
   ShowScratch();
@@ -362,7 +391,7 @@ void ProgramMain() {
   PcPortOut(kPicMask, static_cast<uint8_t>(PcPortIn(kPicMask) & ~kIrqBit));
   PcInterruptsRestore(wereOn);
   ShowThreInterrupt();
-  if (Handshake()) {
+  if (!ModeIs("local") && Handshake()) {
     ShowTransmitBurst();
     ShowReceiveBurst();
     ShowOverrun();
