@@ -1,7 +1,7 @@
 #include "door/open_port_for_caller.h"
 
-#include "door/door_init.h"
 #include "door/door_state.h"
+#include "door/exit_handler.h"
 #include "runtime/bytes.h"
 
 namespace {

@@ -54,7 +54,7 @@ bool HostSerialPorts::StartPort(int index, const HostComConfig& com, std::string
   }
 
   port.uart.reset(new HostUart(com.type, com.baud, port.name, HostIrq(com.irq), port.line.get(),
-                               port.capture.get(), HostClockNanos()));
+                               port.capture.get(), HostClockNanos));
   HostBusMap(com.base, host_uart::kRegisterCount, port.uart.get());
   HostAddTimedDevice(port.uart.get());
   return true;
