@@ -22,6 +22,7 @@ Exit status 0 when all agree, 1 when something does not, 77 (skipped) when DOSBo
 be had or no network namespace can be made here.
 
   tests/dos/run_dosbox_serial_tests.py --host-build build
+  tests/dos/run_dosbox_serial_tests.py -k remote_2400     # only the checks so named
 """
 import argparse
 import os
@@ -257,9 +258,9 @@ REMOTE_CASES = [
                                        "-N1"], 3, 0, None),
     ("remote_2400_log_missing", 2400, "vortalix", ["1", "h", "H", "6000", "3000", "-", "-",
                                                    "-", "-", "-N1"], None, 253, None),
-    ("remote_57600_division_by_zero", 57600, "fault", ["divide", "-", "-N1"], 0, 0, None),
+    ("remote_57600_division_by_zero", 57600, "fault", ["divide", "-", "-N1"], 0, 200, None),
     ("remote_57600_run_time_error", 57600, "fault", ["record", "C:\\NODIR\\REC.DAT",
-                                                     "-N1"], 0, 0, None),
+                                                     "-N1"], 0, 3, None),
     ("remote_2400_hang_up", 2400, "vortalix", ["1", "h", "H", "6000", "3000", "-", "-",
                                                "-", "-", "-N1"], 400, 99, 1500),
 ]
@@ -498,7 +499,15 @@ def say(text):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--host-build", required=True, help="the host build's directory")
+    parser.add_argument("--host-build", default=os.path.join(cases_run.ROOT, "build"),
+                        help="the host build's directory, where the programs below are "
+                        "looked for unless named")
+    parser.add_argument("--vortalix", help="the host build's vortalix")
+    parser.add_argument("--host-program", action="append", default=[], metavar="NAME=PATH",
+                        help="the host build's file of another program a case runs "
+                        "(fault=.../door_fault_program)")
+    parser.add_argument("--vxhost", help="the host build's vxhost")
+    parser.add_argument("--uart-probe", help="the host build's dos_uart_probe")
     parser.add_argument("--dos-build", default=os.path.join(cases_run.ROOT, "build-dos"))
     parser.add_argument("-k", "--only", help="run only checks whose name contains this")
     args = parser.parse_args()
@@ -517,9 +526,14 @@ def main():
             sys.exit(f"{name} was not built in {args.dos_build}")
 
     host = os.path.abspath(args.host_build)
-    probe = os.path.join(host, "tests", "dos", "dos_uart_probe")
-    vxhost = os.path.join(host, cases_run.VXHOST)
+    probe = args.uart_probe or os.path.join(host, "tests", "dos", "dos_uart_probe")
+    vxhost = args.vxhost or os.path.join(host, cases_run.VXHOST)
     bins = {name: os.path.join(host, path) for name, (_, path) in cases_run.PROGRAMS.items()}
+    if args.vortalix:
+        bins["vortalix"] = os.path.abspath(args.vortalix)
+    for item in args.host_program:
+        name, _, path = item.partition("=")
+        bins[name] = os.path.abspath(path)
     copies, paths = cases_run.program_paths(bins, tempfile.gettempdir())
     checks = [("uart_probe", lambda: check_probe(probe, args.dos_build)),
               ("uart_fault_in_handler", lambda: check_fault_in_handler(args.dos_build))]
