@@ -53,7 +53,8 @@ bool HostSerialPorts::StartPort(int index, const HostComConfig& com, std::string
     }
   }
 
-  port.uart.reset(new HostUart(com.type, com.baud, port.name, HostIrq(com.irq), port.line.get(),
+  port.irq = HostIrq(com.irq);
+  port.uart.reset(new HostUart(com.type, com.baud, port.name, port.irq, port.line.get(),
                                port.capture.get(), HostClockNanos));
   HostBusMap(com.base, host_uart::kRegisterCount, port.uart.get());
   HostAddTimedDevice(port.uart.get());
@@ -66,6 +67,7 @@ void HostSerialPorts::Stop() {
       port.uart->RunUntil(port.uart->TransmitterEmptyNanos());
       HostBusUnmap(port.uart.get());
       HostRemoveTimedDevice(port.uart.get());
+      port.irq->SetLevel(false);
     }
     port.uart.reset();
     port.capture.reset();

@@ -23,7 +23,8 @@ class HostSerialPorts {
   bool Start(const HostMachineConfig& config, std::string* error);
 
   // Lets each UART finish sending what it holds (those bytes reach the capture at the
-  // times they leave), then takes the ports off the machine and closes their files.
+  // times they leave), then takes the ports off the machine, lowering their IRQ lines as
+  // a card taken out would, and closes their files.
   void Stop();
 
   // The UART of COM port `com` (1..8); null for a port of type none.
@@ -32,6 +33,7 @@ class HostSerialPorts {
  private:
   struct Port {
     char name[16] = {};
+    HostIrqLine* irq = nullptr;
     std::unique_ptr<HostScriptLine> line;
     std::unique_ptr<HostLineCapture> capture;
     std::unique_ptr<HostUart> uart;

@@ -274,8 +274,10 @@ PROBE_RUNS = [
                             r"date=1996-3-2 dow=6 time=9:5",
                             r"model=\d+ c0=\d+ ticks>0=1 com1lsr=255",
                             r"tick calls>0=1 same entry=1", r"col=5 row=\d+ attr@cursor=47"]),
-    ("div0", 200, [r"int0=(?P<int0>[0-9A-F]{4}:[0-9A-F]{4})", r"FAULT 200"]),
-    ("ud2", 204, [r"int0=(?P<int0>[0-9A-F]{4}:[0-9A-F]{4})", r"FAULT 204"]),
+    # Faults reach the probe's handler by kind (PcFault: 0 division, 2 bad pointer); it
+    # exits with 100 plus the kind.
+    ("div0", 100, [r"int0=(?P<int0>[0-9A-F]{4}:[0-9A-F]{4})", r"FAULT 0"]),
+    ("ud2", 102, [r"int0=(?P<int0>[0-9A-F]{4}:[0-9A-F]{4})", r"FAULT 2"]),
     ("bios 7", 0, [r"int0=(?P<int0>[0-9A-F]{4}:[0-9A-F]{4})", r"PROBE args=2",
                    r"read=0 bytes=11 size=11", r"tick calls>0=1 same entry=1",
                    r"col=5 row=\d+ attr@cursor=47"]),

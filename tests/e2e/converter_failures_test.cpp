@@ -188,7 +188,7 @@ TEST(RunTimeErrorTest, WriteStoppedPartWayLeavesWholeRecordsOnly) {
   dir.Write("DSZ1.LOG", log);
   // 512 bytes: five records fit, the sixth stops after two bytes.
   ProgramRun run = RunProgram(dir, {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$PROGRAM\" 1 z Z"},
-                              {{"DSZLOG", "DSZ1.LOG"}, {"PROGRAM", VX_PROGRAM}}, "/bin/sh");
+                              {{"DSZLOG", "DSZ1.LOG"}, {"PROGRAM", DefaultProgram()}}, "/bin/sh");
   EXPECT_EQ(run.exitLevel, 101) << run.err;
   std::string records;
   for (int i = 1; i <= 5; ++i) {

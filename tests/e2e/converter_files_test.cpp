@@ -76,14 +76,14 @@ TEST(LogDeletionTest, ReadOnlyLogStaysWithoutAMessage) {
   EXPECT_EQ(dir.Read("DSZ1.LOG"), kLog);
   EXPECT_EQ(dir.Read("PCETRANS.1"), kRecord);
   ExpectScreenAndStdout(
-      run, Concat(
-               Banner(),
-               {Screen("      Download   \x1F       5000 bytes    -    1678 cps    -    A.ZIP"),
-                kTopFrame,
-                "| Total bytes D/L:       5000 Total files D/L:     1 Average cps D/L :   1678 |",
-                "| Total bytes U/L:          0 Total files U/L:     0 Average cps U/L :      0 |",
-                "| Total of bytes :       5000 Errors/no good :     0 GSZ/DSZ/SUPER ZMODEM/ETC |",
-                kBottomFrame}));
+      run,
+      Concat(Banner(),
+             {Screen("      Download   \x1F       5000 bytes    -    1678 cps    -    A.ZIP"),
+              kTopFrame,
+              "| Total bytes D/L:       5000 Total files D/L:     1 Average cps D/L :   1678 |",
+              "| Total bytes U/L:          0 Total files U/L:     0 Average cps U/L :      0 |",
+              "| Total of bytes :       5000 Errors/no good :     0 GSZ/DSZ/SUPER ZMODEM/ETC |",
+              kBottomFrame}));
 }
 
 // The missing-log message names DSZLOG's whole value; a message longer than 255

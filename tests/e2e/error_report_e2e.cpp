@@ -127,9 +127,9 @@ TEST(ErrorReportE2e, ARecordFileOnAFullDiskIsADiskWriteError) {
   ProgramRun run = RunDoor(dir, {});
   EXPECT_EQ(run.exitLevel, 101) << run.out << run.err;
   std::string screen = run.screen.Text();
-  EXPECT_EQ(
-      screen.substr(screen.size() - Report(VX_PROGRAM, "  I/O ERROR: Disk write error").size()),
-      Report(VX_PROGRAM, "  I/O ERROR: Disk write error"));
+  EXPECT_EQ(screen.substr(screen.size() -
+                          Report(DefaultProgram(), "  I/O ERROR: Disk write error").size()),
+            Report(DefaultProgram(), "  I/O ERROR: Disk write error"));
   EXPECT_TRUE(dir.Exists("DSZ.LOG")) << "the run did not complete";
 }
 
@@ -143,7 +143,7 @@ TEST(ErrorReportE2e, AConferenceBeyondTheEndOfConferCfgIsReadPastEof) {
   ProgramRun run = RunDoor(dir, {}, {"@CONFNAME@.Z"});
   EXPECT_EQ(run.exitLevel, 100) << run.out << run.err;
   std::string expected =
-      Report(VX_PROGRAM, "  I/O ERROR: Disk read error, read past eof on Typed File");
+      Report(DefaultProgram(), "  I/O ERROR: Disk read error, read past eof on Typed File");
   std::string screen = run.screen.Text();
   ASSERT_GE(screen.size(), expected.size());
   EXPECT_EQ(screen.substr(screen.size() - expected.size()), expected);

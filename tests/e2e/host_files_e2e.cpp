@@ -186,7 +186,7 @@ TEST(HostFilesE2e, AFileHeldWithTheFlockCommandIsTreatedAsAbsent) {
   TempDir dir;
   MakeNodeFiles(dir, 0, kRemoteCaller);
   dir.Write("DSZ.LOG", LogLine("FILE.ZIP"));
-  std::vector<std::string> args = {"-x", "EXPRESS.CF0", VX_PROGRAM};
+  std::vector<std::string> args = {"-x", "EXPRESS.CF0", DefaultProgram()};
   for (const std::string& arg : DoorArguments({})) args.push_back(arg);
   ProgramRun run =
       RunProgram(dir, args, {{"DSZLOG", "DSZ.LOG"}, {"PCEXPRESS", dir.path()}}, "/usr/bin/flock");
@@ -227,7 +227,7 @@ TEST(HostFilesE2e, AFailingWriteBackEndsWithTheIoErrorNumber) {
   Vxhost({"drop", dir.path() + "/PCEDOOR.DA0", "--size", "500"});
   std::string before = dir.Read("PCEDOOR.DA0");
   dir.Write("DSZ.LOG", LogLine("FILE.ZIP"));
-  std::vector<std::string> args = {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", VX_PROGRAM};
+  std::vector<std::string> args = {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", DefaultProgram()};
   for (const std::string& arg : DoorArguments({"-L"})) args.push_back(arg);
   ProgramRun run =
       RunProgram(dir, args, {{"DSZLOG", "DSZ.LOG"}, {"PCEXPRESS", dir.path()}}, "/bin/sh");

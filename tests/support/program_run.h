@@ -29,3 +29,6 @@ std::string DefaultProgram();
 ProgramRun RunProgram(const TempDir& dir, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env,
                       const std::string& program = "", int timeoutSeconds = 20);
+
+// The lines of a text, without their line ends ("a\nb\n" gives "a", "b").
+std::vector<std::string> TextLines(const std::string& text);

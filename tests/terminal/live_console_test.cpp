@@ -14,6 +14,7 @@
 #include "pc/console.h"
 #include "pc/host/host_console.h"
 #include "terminal_fixture.h"
+#include "tests/support/case_name.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -154,6 +155,6 @@ INSTANTIATE_TEST_SUITE_P(Streams, LiveConsole,
                                            LiveCase{"anything1", Anything(1)},
                                            LiveCase{"anything2", Anything(2)},
                                            LiveCase{"anything3", Anything(3)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace

@@ -33,13 +33,12 @@ const char kEnded[] = "vx-program-ended";
 // 20 s for it to end (the test fails when it does not) and reads the pane back.
 TerminalRun RunInTerminal(const TempDir& dir, const std::vector<std::string>& args,
                           const std::map<std::string, std::string>& env) {
-  const char* program = std::getenv("VORTALIX_BIN");
   std::string command = "cd " + Quoted(dir.path()) +
                         " && env -i PATH=" + Quoted(std::getenv("PATH")) +
                         " TERM=xterm PCSIM_SCREEN=" + Quoted(dir.path() + "/screen.txt") +
                         " PCSIM_CLOCK='1996-03-02 09:05:07'";
   for (const auto& [name, value] : env) command += " " + name + "=" + Quoted(value);
-  command += " " + Quoted(program && *program ? program : VX_PROGRAM);
+  command += " " + Quoted(DefaultProgram());
   for (const std::string& arg : args) command += " " + Quoted(arg);
   command += "; echo $? > exit; " + SetTitleCommand(kEnded) + "; sleep 30";
 
