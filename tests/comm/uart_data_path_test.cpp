@@ -273,18 +273,20 @@ TEST_F(UartDataPathTest, TheAbortHookEndsADrain) {
 TEST_F(UartDataPathTest, TheExitDrainWaitsWhileBytesLeaveAndStopsWhenTheyDoNot) {
   struct Case {
     const char* script;
-    uint32_t baud;
-    size_t sent;  // bytes the caller must have at the end
+    bool all;  // the caller gets every byte
     uint16_t status;
+    uint64_t leastWait, mostWait;
   } cases[] = {
       // 1200 bytes at 2400 bps take 5 s: all arrive.
-      {"0s dcd 1\n0s cts 1\n", 2400, 1200, 0},
-      // CTS drops after 1 s for good: the wait ends 10 ticks after the last byte left.
-      {"0s dcd 1\n0s cts 1\n1s cts 0\n", 2400, 0, 12923},
+      {"0s dcd 1\n0s cts 1\n", true, 0, 4900 * kMillisecond, 5100 * kMillisecond},
+      // CTS drops after 1 s for good: the wait ends 10 ticks (0.55 s) after the last byte.
+      {"0s dcd 1\n0s cts 1\n1s cts 0\n", false, 12923, 1500 * kMillisecond, 1700 * kMillisecond},
+      // The caller hangs up after 1 s: the wait ends there.
+      {"0s dcd 1\n0s cts 1\n1s dcd 0\n", false, 12926, 1000 * kMillisecond, 1100 * kMillisecond},
   };
   for (const Case& c : cases) {
     Rig fresh;
-    Port& port = fresh.AddUart(kCom1, 4, HostUartType::U16550A, c.script, c.baud);
+    Port& port = fresh.AddUart(kCom1, 4, HostUartType::U16550A, c.script, 2400);
     PortHandle handle = OpenAsTheDoorDoes(port);
     const std::string text = Text(1200);
     const bool wereOn = PcInterruptsOff();
@@ -294,15 +296,10 @@ TEST_F(UartDataPathTest, TheExitDrainWaitsWhileBytesLeaveAndStopsWhenTheyDoNot) 
     PortDrainWhileSending(handle, 10);
     const uint64_t waited = NowNanos() - start;
     EXPECT_EQ(PortStatus, c.status) << c.script;
-    if (c.sent != 0) {
-      fresh.RunFor(10 * kMillisecond);
-      EXPECT_EQ(port.capture.bytes, text);
-      EXPECT_LT(waited, 5100 * kMillisecond);
-    } else {
-      EXPECT_LT(port.capture.bytes.size(), text.size());
-      EXPECT_GE(waited, 1000 * kMillisecond + 500 * kMillisecond);  // 1 s + about 10 ticks
-      EXPECT_LT(waited, 1000 * kMillisecond + 700 * kMillisecond);
-    }
+    EXPECT_GE(waited, c.leastWait) << c.script;
+    EXPECT_LT(waited, c.mostWait) << c.script;
+    fresh.RunFor(10 * kMillisecond);
+    EXPECT_EQ(port.capture.bytes == text, c.all) << c.script;
   }
 }
 

@@ -225,3 +225,24 @@ TEST_F(UartSetupTest, TheExitStepClosesAPortLeftOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without 0010h the close does not write the saved registers back: it puts the vector back
+// and turns OUT2 off, and leaves the rest as the port had it.
+TEST_F(UartSetupTest, CloseWithoutTheRestoreOptionPutsBackOnlyTheVector) {
+  Port& port = rig.AddUart(kCom1, 4);
+  const PcVector vectorBefore = PcGetVector(kCom1Vector);
+  PortHandle handle = nullptr;
+  PortOpen(handle, 0, 5000, 5000);
+  ASSERT_EQ(PortStatus, 0);
+  PortOptionsOff(handle, 0x30);
+  PortSetDtrRts(handle, true, false);
+  PortClose(handle);
+  EXPECT_EQ(PcGetVector(kCom1Vector), vectorBefore);
+  EXPECT_EQ(Rig::ReadReg(port, kMcr), 0x01) << "DTR as the port had it, RTS and OUT2 off";
+  EXPECT_EQ(Rig::ReadReg(port, kIer), 0x00);
+  EXPECT_EQ(rig.pics.first.Mask() & 0x10, 0x10);
+}
+
+}  // namespace

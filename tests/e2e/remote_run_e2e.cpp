@@ -244,3 +244,65 @@ TEST_F(RemoteRun, WithCtsLowNothingLeavesUntilItRises) {
 }
 
 }  // namespace
+
+namespace {
+
+// At 2400 bps the whole report (about 1,200 bytes, 5 s) is still queued when the converter
+// ends; the exit waits while it leaves instead of cutting it off after 10 ticks.
+TEST_F(RemoteRun, TheExitWaitsWhileTheReportLeavesAtALowRate) {
+  ProgramRun run = Run(kCallerOnLine, {}, Names(6), {{"PCSIM_COM1", "16550A,baud=2400"}});
+  ASSERT_EQ(run.exitLevel, 0) << run.screen.Text();
+  EXPECT_EQ(Cp437ToUtf8(capture.bytes), Cp437ToUtf8(ExpectedReport(6)));
+  EXPECT_GT(capture.times.back(), 4 * kSecond);
+  ExpectLinesAsAtStart();
+}
+
+// The whole report fits in the ring, so the converter is done at once and the exit waits
+// for the bytes. CTS dropping for good stops them: the wait ends 10 ticks after the last
+// byte left, and the close discards the rest. A carrier lost during the wait ends it too.
+TEST_F(RemoteRun, TheExitStopsWaitingWhenCtsHoldsTheOutputOrTheCarrierIsGone) {
+  struct Case {
+    const char* script;
+    uint64_t lastByteBefore;
+  } cases[] = {
+      {"0s dcd 1\n0s dsr 1\n0s cts 1\n1s cts 0\n", 1 * kSecond + kSecond / 10},
+      {"0s dcd 1\n0s dsr 1\n0s cts 1\n3s dcd 0\n", 3 * kSecond + kSecond / 10},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = Run(c.script, {}, Names(6), {{"PCSIM_COM1", "16550A,baud=2400"}});
+    EXPECT_EQ(run.exitLevel, 0) << c.script << "\n" << run.screen.Text();
+    const std::string expected = ExpectedReport(6);
+    EXPECT_LT(capture.bytes.size(), expected.size()) << c.script;
+    EXPECT_EQ(capture.bytes, expected.substr(0, capture.bytes.size())) << c.script;
+    ASSERT_FALSE(capture.times.empty());
+    EXPECT_LT(capture.times.back(), c.lastByteBefore) << c.script;
+    ExpectLinesAsAtStart();
+  }
+}
+
+// A caller who hangs up while CTS holds the output back: with the carrier check (the
+// default) the wait for room ends the run with 99; with -C the run waits for CTS and ends.
+TEST_F(RemoteRun, ACarrierLostWhileWaitingForRoomEndsTheRunUnlessMinusC) {
+  const std::string script = "0s dcd 1\n0s dsr 1\n1s dcd 0\n4s cts 1\n";
+  struct Case {
+    std::vector<std::string> switches;
+    int level;
+  } cases[] = {{{}, 99}, {{"-C"}, 0}};
+  for (const Case& c : cases) {
+    ProgramRun run = Run(script, {}, Names(80), {}, c.switches);
+    EXPECT_EQ(run.exitLevel, c.level) << run.screen.Text();
+    if (c.level == 99) {
+      EXPECT_NE(Unwrapped(run).find("No carrier..., Exiting with error level 99."),
+                std::string::npos)
+          << run.screen.Text();
+      EXPECT_EQ(capture.bytes, "") << "CTS never rose while the run lasted";
+      EXPECT_TRUE(Dir().Exists("DSZ.LOG"));
+    } else {
+      EXPECT_EQ(capture.bytes.substr(0, 1), ".");
+      EXPECT_GT(capture.times.front(), 4 * kSecond);
+    }
+    ExpectLinesAsAtStart();
+  }
+}
+
+}  // namespace
