@@ -198,7 +198,8 @@ def check_probe(probe, dos_build):
 
 def check_fault_in_handler(dos_build):
     """A division by zero inside a UART interrupt handler on DOS: the program ends with
-    the fault's level after putting the UART, mask and vector back, and the interrupt is
+    the fault's level (100 plus PcFault::DivisionByZero, 0) after putting the UART, mask
+    and vector back, and the interrupt is
     ended at the 8259, so the next program's COM1 interrupts still arrive."""
     work = tempfile.mkdtemp(prefix="vx-dos-isr-fault-")
     try:
@@ -221,7 +222,7 @@ def check_fault_in_handler(dos_build):
                     texts[name] = f.read().decode("ascii")
             except OSError:
                 texts[name] = ""
-        if texts["RC"].strip() != "200" or not texts["FAULT"].endswith("fault 200\r\n"):
+        if texts["RC"].strip() != "100" or not texts["FAULT"].endswith("fault 0\r\n"):
             problems.append(f"the fault in the handler: level {texts['RC'].strip()!r}, "
                             f"report:\n{texts['FAULT']}")
         if texts["S0"] == "" or texts["S0"] != texts["S1"]:

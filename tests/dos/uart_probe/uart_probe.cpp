@@ -2,7 +2,8 @@
 // register accesses and interrupts and writes what it read to `file` (UPROBE.TXT), one
 // step a line. Mode "local" leaves out the steps that need a partner on the line; mode
 // "fault" divides by zero in the first interrupt handler, and the fault handler puts the
-// UART, the 8259 mask and the vector back, reports "fault <n>" and ends with level n.
+// UART, the 8259 mask and the vector back, reports "fault <kind>" (its number in PcFault)
+// and ends with level 100 plus the kind.
 // Built from this one source for the simulated PC and for DOS, so the two outputs can be
 // compared line by line. The values are the datasheets' own, written as literals.
 //
@@ -43,6 +44,8 @@ constexpr uint8_t kIirTimeout = 0x0C;
 constexpr uint8_t kFcrOn14Clear = 0xC7;
 constexpr uint8_t kFcrOn8Clear = 0x87;
 constexpr uint8_t kFifoDepth = 16;
+
+constexpr uint8_t kFaultLevelBase = 100;
 
 constexpr uint8_t kReady = 'R';
 constexpr uint8_t kGo = 'G';
@@ -356,13 +359,15 @@ void ShowRestored(const Saved& before) {
 
 Saved saved;
 
-void OnFault(uint8_t number) {
+// The fault's kind is its number in PcFault; the level is 100 plus it.
+void OnFault(PcFault kind) {
+  const uint8_t number = static_cast<uint8_t>(kind);
   Restore(saved);
   Text("fault");
   Number(number);
   EndLine();
   Write("UPROBE.TXT");
-  PcExit(number);
+  PcExit(static_cast<uint8_t>(kFaultLevelBase + number));
 }
 
 bool ModeIs(const char* wanted) {
