@@ -24,13 +24,6 @@ namespace {
 using namespace FixtureReport;
 using namespace FixtureUart;
 
-// COM1's interrupt on the first 8259.
-constexpr uint8_t kVector = 0x0C;
-constexpr uint8_t kIrqBit = 0x10;
-constexpr uint16_t kPicCommand = 0x20;
-constexpr uint16_t kPicMask = 0x21;
-constexpr uint8_t kEndOfInterrupt = 0x20;
-
 constexpr uint8_t kDivisor38400 = 3;
 constexpr uint8_t kMcrLoopAll = 0x1F;
 constexpr uint8_t kMcrLoopNone = 0x10;
@@ -138,7 +131,7 @@ Saved Save() {
   saved.dlm = In(kIer);
   Out(kLcr, saved.lcr);
   saved.picMask = PcPortIn(kPicMask);
-  saved.vector = PcGetVector(kVector);
+  saved.vector = PcGetVector(kIrq4Vector);
   return saved;
 }
 
@@ -153,7 +146,7 @@ void Restore(const Saved& saved) {
   Out(kMcr, saved.mcr);
   Out(kIer, saved.ier);
   PcPortOut(kPicMask, saved.picMask);
-  PcSetVector(kVector, saved.vector);
+  PcSetVector(kIrq4Vector, saved.vector);
   PcInterruptsRestore(wereOn);
 }
 
@@ -317,9 +310,7 @@ void ShowOverrun() {
   uint32_t start = PcBiosTicks();
   while ((In(kLsr) & kLsrDr) == 0 && !Elapsed(start, kBurstTicks)) {
   }
-  start = PcBiosTicks();
-  while (!Elapsed(start, kSettleTicks)) {
-  }
+  Pause(kSettleTicks);
   Text("overrun lsr/lsr/rbr/lsr");
   Hex(In(kLsr));
   Hex(In(kLsr));
@@ -392,8 +383,8 @@ void ProgramMain() {
   ShowThrePolled();
 
   bool wereOn = PcInterruptsOff();
-  PcSetVector(kVector, PcMakeVector(OnInterrupt));
-  PcPortOut(kPicMask, static_cast<uint8_t>(PcPortIn(kPicMask) & ~kIrqBit));
+  PcSetVector(kIrq4Vector, PcMakeVector(OnInterrupt));
+  PcPortOut(kPicMask, static_cast<uint8_t>(PcPortIn(kPicMask) & ~kIrq4Bit));
   PcInterruptsRestore(wereOn);
   ShowThreInterrupt();
   if (!ModeIs("local") && Handshake()) {
