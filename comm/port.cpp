@@ -108,6 +108,11 @@ void PortDrainWhileSending(PortHandle handle, uint16_t ticks) {
       break;
     }
   }
+  // The last bytes are still in the UART (holding and shift register) when the ring runs
+  // empty; the close's restore would cut them off.
+  while (PortStatus == 0 && !PortTransmitterEmpty(handle)) {
+    if (DrainStopsFor(handle, limit) || DrainStopsFor(handle, stall)) break;
+  }
   RaiseDrainResult(handle);
 }
 
