@@ -124,11 +124,18 @@ def files_left(directory):
     return found
 
 
+# The DOSBox runs of the cases have every serial port disabled (dosbox_run.CONFIG); the
+# simulated PC of the host runs has none either, so that a case with a caller on line
+# meets the same missing UART on both.
+SERIAL_PORTS_OFF = {"PCSIM_COM1": "none", "PCSIM_COM2": "none"}
+
+
 def run_host(host_bin, case, directory, clock, screen_path, timeout=30):
     if not os.path.exists(host_bin):
         return None, f"host program {host_bin} not built"
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PCSIM_SCREEN": screen_path,
            "PCSIM_CLOCK": clock, "PCSIM_DRIVE_C": directory}
+    env.update(SERIAL_PORTS_OFF)
     env.update(case.get("env", {}))
     proc = subprocess.Popen([host_bin] + case["args"], cwd=directory, env=env,
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
