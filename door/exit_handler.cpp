@@ -1,17 +1,20 @@
-#include "door/door_init.h"
+#include "door/exit_handler.h"
+
+#include "door/console_text.h"
 #include "door/door_state.h"
 #include "door/error_report.h"
 #include "door/host_files.h"
-#include "door/share_mode.h"
 #include "door/time_left.h"
 #include "pc/console.h"
 #include "runtime/bytes.h"
 #include "runtime/file_mode.h"
 #include "runtime/halt.h"
+#include "runtime/number_text.h"
 
 namespace {
 
-// Output still queued for the caller gets at most this many timer ticks to leave.
+// Output still queued for the caller may take the time it needs at the line rate and this
+// many timer ticks more, as long as bytes keep leaving.
 constexpr uint16_t kDrainTicks = 10;
 
 // Writes `record` over the first record of the file just opened exclusively. A file that
@@ -43,7 +46,7 @@ void ShutDownPort() {
   DoorStateRecord& s = DoorState;
   if (s.LocalMode || s.Port == nullptr) return;
   if (PortCarrierPresent(s.Port) && !PortTransmitterEmpty(s.Port)) {
-    PortDrainOutput(s.Port, kDrainTicks);
+    PortDrainWhileSending(s.Port, kDrainTicks);
   }
   PortFlushInput(s.Port);
   PortClose(s.Port);
@@ -65,4 +68,15 @@ void ExitHandler() {
   ShutDownPort();
   SetFileMode(kDefaultFileMode);
   RestoreScreen();
+}
+
+void FatalPortError(const char* message, uint8_t code) {
+  ConsoleText("\r\n");
+  ConsoleText(message);
+  ConsoleLine("\a");
+  ShortString<20> line("Error code: ");
+  AppendDecimal(line, code);
+  ConsoleText(line);
+  ConsoleText("\r\n");
+  Halt(code);
 }

@@ -2,8 +2,9 @@
 
 #include "door/colour_codes.h"
 #include "door/door_state.h"
+#include "door/local_ansi.h"
 #include "door/macros.h"
-#include "door/write_local.h"
+#include "door/sgr.h"
 #include "pc/console.h"
 #include "pc/cpu.h"
 #include "runtime/halt.h"
@@ -114,13 +115,26 @@ void PrintNewLine() {
   Print(ShortString<2>("\r\n"));
 }
 
+// A caller who hangs up while the output waits for room (CTS held low) ends the run as the
+// carrier check before an output does, instead of leaving the node waiting for good.
 void SendToCaller(uint8_t ch) {
-  while (!PortCanWrite(DoorState.Port)) ReleaseTimeSlice();
+  while (!PortCanWrite(DoorState.Port)) {
+    HaltOnCarrierLoss();
+    ReleaseTimeSlice();
+  }
   PortWriteByte(DoorState.Port, ch);
 }
 
 void ReleaseTimeSlice() {
   PcReleaseTimeSlice();
+}
+
+void SetColour(uint8_t foreground, uint8_t background) {
+  if (!DoorState.AnsiEnabled) return;
+  ShortString<16> text = ForegroundSgr(foreground);
+  text.Append(BackgroundSgr(background, true));
+  text.Append('m');
+  Print(text);
 }
 
 void ClearScreen() {

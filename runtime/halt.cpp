@@ -80,16 +80,11 @@ uint8_t ExitCode() {
   return exitCode;
 }
 
-void SetExitCode(uint8_t code) {
-  exitCode = code;
-}
-
 bool RunErrorPending() {
   return errorPending;
 }
 
 void ClearRunError() {
-  exitCode = 0;
   errorPending = false;
 }
 

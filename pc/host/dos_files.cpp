@@ -21,7 +21,7 @@ namespace {
 // Handles 0-4 are the standard devices; a process has 20 handles, as DOS gives it.
 constexpr PcHandle kStandardOutput = 1;
 constexpr PcHandle kStandardError = 2;
-constexpr PcHandle kFirstFileHandle = 5;
+constexpr PcHandle kFirstFileHandle = kHostFirstFileHandle;
 constexpr PcHandle kHandleCount = kHostHandleCount;
 
 // DOS keeps a file's size and positions in 32 bits: a file ends at 4 GiB - 1 at most.

@@ -1,5 +1,6 @@
 // Runs that stop early or fail: the three start failures with their exit levels, a log
 // that cannot be deleted or read, and a record file that cannot be written.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -169,26 +170,31 @@ TEST(EndOfRunTest, LogThatCannotBeDeletedIsLeftSilently) {
   EXPECT_EQ(run.err, "");
 }
 
-// A read error on the log: the door's run-time error report, then exit level 0; the log
-// stays and the record file holds what was written before.
-TEST(RunTimeErrorTest, LogReadErrorIsReportedAndEndsWithZero) {
+// A read error on the log: the door's run-time error report, then the error's number as
+// exit level (access denied here) without the run time's own message; the log stays and
+// the record file holds what was written before.
+TEST(RunTimeErrorTest, LogReadErrorIsReportedAndEndsWithItsNumber) {
   TempDir dir;
   dir.Write("PCETRANS.1", kOldRecords);
   ProgramRun run = RunProgram(dir, {"1", "z", "Z"}, {{"DSZLOG", "/proc/self/mem"}});
-  EXPECT_EQ(run.exitLevel, 0) << run.err;
+  EXPECT_EQ(run.exitLevel, 5) << run.err;
   EXPECT_TRUE(ScreenShows(run, kRunErrorHeading)) << run.out;
+  EXPECT_TRUE(ScreenShows(run, "  DOS ERROR: File access denied")) << run.out;
+  EXPECT_EQ(run.out.find("Run-time error"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("DSZLOG-CONVERTER FOR PCEXPRESS"), std::string::npos);
   EXPECT_EQ(dir.Read("PCETRANS.1"), "");
   EXPECT_FALSE(ScreenShows(run, "Total of bytes"));
 }
 
-// The record file on a full disk: the first write fails whole, the report follows.
+// The record file on a full disk: the first write fails whole, the report follows and the
+// run ends with 101, so that a transfer batch can tell it from a complete run.
 TEST(RunTimeErrorTest, FullDiskIsReportedAndKeepsTheLog) {
   TempDir dir;
   dir.Write("DSZ1.LOG", kLog);
   ASSERT_EQ(symlink("/dev/full", (dir.path() + "/PCETRANS.1").c_str()), 0);
   ProgramRun run = RunProgram(dir, {"1", "z", "Z"}, {{"DSZLOG", "DSZ1.LOG"}});
-  EXPECT_EQ(run.exitLevel, 0) << run.err;
+  EXPECT_EQ(run.exitLevel, 101) << run.err;
+  EXPECT_EQ(run.out.find("Run-time error"), std::string::npos) << run.out;
   EXPECT_TRUE(ScreenShows(run, kRunErrorHeading)) << run.out;
   EXPECT_TRUE(ScreenShows(run, "I/O ERROR: Disk write error")) << run.out;
   EXPECT_NE(run.out.find(Screen("      Download   \x1F       5000 bytes")), std::string::npos);
@@ -209,8 +215,8 @@ TEST(RunTimeErrorTest, WriteStoppedPartWayLeavesWholeRecordsOnly) {
   dir.Write("DSZ1.LOG", log);
   // 512 bytes: five records fit, the sixth stops after two bytes.
   ProgramRun run = RunProgram(dir, {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$PROGRAM\" 1 z Z"},
-                              {{"DSZLOG", "DSZ1.LOG"}, {"PROGRAM", VX_PROGRAM}}, "/bin/sh");
-  EXPECT_EQ(run.exitLevel, 0) << run.err;
+                              {{"DSZLOG", "DSZ1.LOG"}, {"PROGRAM", DefaultProgram()}}, "/bin/sh");
+  EXPECT_EQ(run.exitLevel, 101) << run.err;
   std::string records;
   for (int i = 1; i <= 5; ++i) {
     records += Record(1, "C:\\UP\\FILE" + std::to_string(i) + ".ZIP",

@@ -4,7 +4,6 @@
 #include <limits.h>
 #include <stdlib.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,14 +15,6 @@ namespace {
 ProgramRun Probe(const TempDir& dir, const std::vector<std::string>& commands,
                  const std::map<std::string, std::string>& env = {}) {
   return RunProgram(dir, commands, env, PC_HOST_PROBE);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
 }
 
 TEST(ProgramTest, CommandLineEnvironmentAndExitLevel) {
@@ -64,8 +55,8 @@ TEST(ProgramTest, TheDumpHoldsTextAttributesAndCursor) {
   EXPECT_EQ(screen.cursorColumn, 5);
   EXPECT_EQ(screen.cursorRow, 3);
   const std::string dump = dir.Read(".pcsim-screen");
-  EXPECT_EQ(Lines(dump).size(), 51u);
-  EXPECT_EQ(Lines(dump).back(), "5 3");
+  EXPECT_EQ(TextLines(dump).size(), 51u);
+  EXPECT_EQ(TextLines(dump).back(), "5 3");
 }
 
 TEST(ProgramTest, WithoutATerminalEachRowIsOneLineWhenItLeavesTheScreen) {
@@ -75,7 +66,7 @@ TEST(ProgramTest, WithoutATerminalEachRowIsOneLineWhenItLeavesTheScreen) {
   std::vector<std::string> expected = {"first", "", "third■", "after clear"};
   for (int i = 1; i <= 30; ++i) expected.push_back("line " + std::to_string(i));
   expected.push_back("last");
-  EXPECT_EQ(Lines(run.out), expected);
+  EXPECT_EQ(TextLines(run.out), expected);
   EXPECT_EQ(run.out.back(), '\n');
 }
 
@@ -83,7 +74,7 @@ TEST(ProgramTest, AVideoModeSetWritesTheScreenOutAndTheBlankTailStaysOut) {
   TempDir dir;
   const ProgramRun run =
       Probe(dir, {"text:one\\r\\n\\r\\n", "mode:3", "text:\\r\\n\\r\\ntwo\\r\\n"});
-  EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"one", "", "", "two"}));
+  EXPECT_EQ(TextLines(run.out), (std::vector<std::string>{"one", "", "", "two"}));
 }
 
 TEST(ProgramTest, ABlankScreenWritesNothing) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -126,24 +125,62 @@ TEST_F(SerialPortsTest, MisuseGoesToTheTrace) {
   PcPortOut(0x3F8, 0x00);
   PcPortOut(0x3F9, 0x00);
   PcPortOut(0x3FB, 0x03);
-  std::istringstream trace(dir.Read("trace.txt"));
+  PcPortOut(0x2F8, 0x41);  // COM2: into the shift register
+  PcPortOut(0x2F8, 0x42);  // THR
+  PcPortOut(0x2F8, 0x43);  // THR full
+  PcPortOut(0x2FB, 0x80);
+  PcPortOut(0x2F8, 0x01);  // 115200 bps while 41h is being sent
+  PcPortOut(0x2FB, 0x03);
   std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(trace, line)) lines.push_back(line.substr(line.find(' ') + 1));
+  for (const std::string& line : TextLines(dir.Read("trace.txt")))
+    lines.push_back(line.substr(line.find(' ') + 1));  // without the time
   EXPECT_EQ(lines, (std::vector<std::string>{"COM1: write 00h to read-only register 5",
                                              "COM2: write 5Ah to read-only register 6",
-                                             "COM1: divisor latch closed with divisor 0"}));
+                                             "COM1: divisor latch closed with divisor 0",
+                                             "COM2: byte 43h written to THR while it is full",
+                                             "COM2: divisor changed while a byte is being sent"}));
+}
+
+// A driver's transmit handler: one byte of `message` per THR-empty interrupt, then IER
+// back to received data only.
+struct Sending {
+  std::string message;
+  size_t next = 0;
+} sending;
+
+void TransmitHandler() {
+  for (;;) {
+    const uint8_t iir = PcPortIn(kCom1 + 2);
+    if (iir & 0x01) break;
+    if ((iir & 0x06) != 0x02) continue;
+    if (sending.next < sending.message.size())
+      PcPortOut(kCom1, static_cast<uint8_t>(sending.message[sending.next++]));
+    else
+      PcPortOut(kCom1 + 1, 0x01);
+  }
+  PcPortOut(0x20, 0x20);
+}
+
+TEST_F(SerialPortsTest, HandlerSendsOneFrameAfterAnotherIntoTheCapture) {
+  TempDir dir;
+  HostMachineConfig config = HostTestMachineConfig();
+  config.com[0].capture = dir.path() + "/capture.txt";
+  Start(config);
+  sending = Sending{"HELLO", 0};
+  PcSetVector(0x0C, PcMakeVector(TransmitHandler));
+  PcPortOut(0x21, PcPortIn(0x21) & ~0x10);
+  PcPortOut(kCom1 + 1, 0x03);  // THR empty at once: the handler starts sending
+  PcDelay(5);
+  EXPECT_EQ(PcPortIn(kCom1 + 1), 0x01);
+  const std::vector<std::string> lines = TextLines(dir.Read("capture.txt"));
+  ASSERT_EQ(lines.size(), 8u);
+  const uint64_t first = std::stoull(lines[3]);
+  const char* const bytes[] = {"48", "45", "4C", "4C", "4F"};
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(lines[3 + i], std::to_string(first + i * 260416) + " tx " + bytes[i]);
 }
 
 // ---- A real run ----------------------------------------------------------------------
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
-}
 
 ProgramRun Probe(const TempDir& dir, const std::vector<std::string>& commands,
                  const std::map<std::string, std::string>& env) {
@@ -182,7 +219,7 @@ TEST(SerialPortsRunTest, TheCaptureIsCompleteWhateverTheExit) {
     commands.push_back(row.ending);
     const ProgramRun run = Probe(dir, commands, {{"PCSIM_CAPTURE1", "capture.txt"}});
     EXPECT_EQ(run.exitLevel, row.level) << run.err;
-    const std::vector<std::string> lines = Lines(dir.Read("capture.txt"));
+    const std::vector<std::string> lines = TextLines(dir.Read("capture.txt"));
     ASSERT_EQ(lines.size(), 7u) << dir.Read("capture.txt");
     EXPECT_EQ(lines[0], "0 dtr 1");
     EXPECT_EQ(lines[1], "0 rts 1");

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "program_run.h"
-#include "transfer_record_builder.h"
+#include "tests/support/transfer_record_builder.h"
 
 namespace {
 

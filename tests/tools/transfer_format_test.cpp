@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "cp437_utf8.h"
-#include "transfer_record_builder.h"
+#include "tests/support/transfer_record_builder.h"
 
 namespace {
 
