@@ -8,6 +8,9 @@
 namespace {
 
 bool entryUsed[kUartEntryPoints];
+// Whether the IRQ that an entry point's vector was last set for is on the second 8259;
+// kept after the port closes, for a request that still reaches the entry point.
+bool entryOnSecond[kUartEntryPoints];
 
 template <uint8_t kEntry>
 void UartEntry() {
@@ -69,10 +72,13 @@ void ModemStatusStep(PortRecord& port) {
   if (port.OutCount > 0) UartTransmitStart(port);
 }
 
-void EndInterrupt(PortRecord& port) {
-  if (port.Options & PortOption::SecondController)
-    PcPortOut(Pic::SecondCommand, Pic::EndOfInterrupt);
+void EndAtControllers(bool secondController) {
+  if (secondController) PcPortOut(Pic::SecondCommand, Pic::EndOfInterrupt);
   PcPortOut(Pic::FirstCommand, Pic::EndOfInterrupt);
+}
+
+void EndInterrupt(PortRecord& port) {
+  EndAtControllers((port.Options & PortOption::SecondController) != 0);
   if (port.Is8250B) return;
   // Rewriting IER raises the interrupt line again for a condition still pending, which an
   // edge-triggered controller would otherwise never see.
@@ -87,6 +93,7 @@ void UartEntryPointsStart() {
   for (uint8_t i = 0; i < kUartEntryPoints; ++i) {
     PcMakeVector(kEntryHandlers[i]);
     entryUsed[i] = false;
+    entryOnSecond[i] = false;
   }
 }
 
@@ -108,14 +115,23 @@ PcVector UartEntryVector(uint8_t entry) {
   return PcMakeVector(kEntryHandlers[entry - 1]);
 }
 
+void UartBindEntryPoint(uint8_t entry, bool secondController) {
+  if (entry >= 1 && entry <= kUartEntryPoints) entryOnSecond[entry - 1] = secondController;
+}
+
 PcInterruptHandler UartEntryHandler(uint8_t entry) {
   return kEntryHandlers[entry - 1];
 }
 
 void UartInterruptService(uint8_t entry) {
   PortHandle handle = OpenPortEntry(entry);
-  // An interrupt for an entry point whose port has gone: nothing to serve or to end.
-  if (handle == nullptr) return;
+  // An interrupt for an entry point whose port has gone: nothing to serve, but the level
+  // must still be ended, or it would stay in service and hold back every lower one. The
+  // controllers are those of the IRQ the entry point's vector was last set for.
+  if (handle == nullptr) {
+    if (entry >= 1 && entry <= kUartEntryPoints) EndAtControllers(entryOnSecond[entry - 1]);
+    return;
+  }
   PortRecord& port = *handle;
   for (;;) {
     const uint8_t iir = UartIn(port.BaseAddress, UartRegister::InterruptId);

@@ -19,6 +19,9 @@ uint8_t UartTakeEntryPoint();
 void UartFreeEntryPoint(uint8_t entry);
 // The vector that enters entry point `entry` (1..8).
 PcVector UartEntryVector(uint8_t entry);
+// Notes that entry point `entry`'s vector now serves an IRQ on the second controller (or
+// the first), so that a request arriving after its port has gone is still ended there.
+void UartBindEntryPoint(uint8_t entry, bool secondController);
 // The handler of entry point `entry` (1..8), for a platform that wants it.
 PcInterruptHandler UartEntryHandler(uint8_t entry);
 

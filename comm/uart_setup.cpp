@@ -126,8 +126,10 @@ void ClearPending(uint16_t base) {
   UartIn(base, UartRegister::InterruptId);
 }
 
+// The controller is chosen by the IRQ number: the open's first disable step runs before
+// the second-controller option is set.
 uint16_t MaskPort(const PortRecord& port) {
-  return (port.Options & PortOption::SecondController) ? Pic::SecondMask : Pic::FirstMask;
+  return port.IrqNumber >= Pic::IrqsPerController ? Pic::SecondMask : Pic::FirstMask;
 }
 uint8_t MaskBit(const PortRecord& port) {
   return static_cast<uint8_t>(1u << (port.IrqNumber % Pic::IrqsPerController));
@@ -323,7 +325,10 @@ void UartEnableInterrupts(PortHandle handle, bool setVector) {
   } else {
     port.Options = static_cast<uint16_t>(port.Options | PortOption::SecondController);
   }
-  if (setVector) PcSetVector(port.VectorNumber, UartEntryVector(port.IsrSlot));
+  if (setVector) {
+    PcSetVector(port.VectorNumber, UartEntryVector(port.IsrSlot));
+    UartBindEntryPoint(port.IsrSlot, port.IrqNumber >= Pic::IrqsPerController);
+  }
   const uint16_t maskPort = MaskPort(port);
   PcPortOut(maskPort, static_cast<uint8_t>(PcPortIn(maskPort) & ~MaskBit(port)));
   if (port.IrqNumber >= Pic::IrqsPerController) {

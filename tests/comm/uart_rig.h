@@ -21,13 +21,16 @@ namespace uart_rig {
 constexpr uint16_t kCom1 = 0x3F8, kCom2 = 0x2F8;
 constexpr uint16_t kIer = 1, kIir = 2, kLcr = 3, kMcr = 4, kLsr = 5, kMsr = 6, kScr = 7;
 
-// One of the machine's controllers, with its end-of-interrupt commands (OCW2 20h) counted.
+// One of the machine's controllers, with its end-of-interrupt commands (OCW2 20h) counted
+// and its mask writes recorded.
 struct Controller : HostPortDevice {
   HostPic* pic = nullptr;
   int endOfInterrupts = 0;
+  std::vector<uint8_t> maskWrites;  // OCW1s, in order
   uint8_t Read(uint16_t offset) override { return pic->Read(offset); }
   void Write(uint16_t offset, uint8_t value) override {
     if (offset == 0 && value == 0x20) ++endOfInterrupts;
+    if (offset == 1) maskWrites.push_back(value);
     pic->Write(offset, value);
   }
   uint8_t Mask() const { return pic->Mask(); }
