@@ -31,6 +31,11 @@ struct HostMachineConfig {
   std::string screenDump;  // PCSIM_SCREEN
   std::string trace;       // PCSIM_TRACE
   std::string drives[26];  // PCSIM_DRIVE_<X>
+  // The BIOS's machine identification, set by tests only: the model byte at F000:FFFE and
+  // the system configuration table of interrupt 15h function C0h (empty: the BIOS has
+  // none). An AT's by default.
+  uint8_t biosModelByte = 0xFC;
+  std::vector<uint8_t> systemConfigTable;
 };
 
 // The defaults alone, with real time.

@@ -6,6 +6,10 @@
 #include "comm/open_port_table.h"
 #include "comm/port.h"
 #include "comm/port_layer.h"
+#include "comm/uart_interrupt.h"
+#include "comm/uart_setup.h"
+#include "pc/host/host_interrupts.h"
+#include "pc/host/host_machine.h"
 #include "runtime/heap.h"
 #include "uart_rig.h"
 
@@ -114,6 +118,10 @@ TEST_F(UartSetupTest, APortOnIrq10UsesTheSecondControllerAndTheCascade) {
   PortOpen(handle, 0, 5000, 5000);
   ASSERT_EQ(PortStatus, 0);
   EXPECT_EQ(handle->VectorNumber, 0x72);
+  // The open masks the IRQ before it unmasks it: at A1h, never the cascade at 21h.
+  for (uint8_t mask : rig.pics.first.maskWrites) EXPECT_EQ(mask & 0x04, 0) << int(mask);
+  ASSERT_GE(rig.pics.second.maskWrites.size(), 2u);
+  EXPECT_EQ(rig.pics.second.maskWrites[0] & 0x04, 0x04);
   EXPECT_TRUE(PortOptionsTest(handle, 0x1000));
   EXPECT_EQ(rig.pics.second.Mask() & 0x04, 0);
   EXPECT_EQ(rig.pics.first.Mask() & 0x04, 0);
@@ -232,6 +240,72 @@ TEST_F(UartSetupTest, CloseWithoutTheRestoreOptionPutsBackOnlyTheVector) {
   EXPECT_EQ(Rig::ReadReg(port, kMcr), 0x01) << "DTR as the port had it, RTS and OUT2 off";
   EXPECT_EQ(Rig::ReadReg(port, kIer), 0x00);
   EXPECT_EQ(rig.pics.first.Mask() & 0x10, 0x10);
+}
+
+}  // namespace
+
+namespace {
+
+// COM3 and COM4 by the machine: the PS/2 set (3220h, 3228h, IRQ 3) only where the model
+// byte is FCh or below and the configuration table names a PS/2; the AT set otherwise.
+TEST_F(UartSetupTest, Com3AndCom4TakeThePs2AddressesOnlyOnAPs2) {
+  struct Case {
+    uint8_t modelByte;
+    std::vector<uint8_t> table;  // length word, model, submodel
+    bool ps2;
+  } cases[] = {
+      {0xFC, {0x08, 0x00, 0xFC, 0x04}, true},
+      {0xFC, {0x08, 0x00, 0xF8, 0x00}, true},   // a model below FCh
+      {0xFC, {0x08, 0x00, 0xFC, 0x03}, false},  // an AT's submodel
+      {0xFC, {0x08, 0x00, 0xF8, 0x84}, false},  // submodel bit 7
+      {0xFC, {}, false},                        // no configuration table
+      {0xFF, {0x08, 0x00, 0xFC, 0x04}, false},  // a model byte above FCh
+  };
+  for (const Case& c : cases) {
+    TheMachine().config.biosModelByte = c.modelByte;
+    TheMachine().config.systemConfigTable = c.table;
+    for (ComIndex index : {2, 3}) {
+      ComAddressTableReset();
+      PortHandle handle = nullptr;
+      PortOpen(handle, index, 5000, 5000);  // no UART behind either set: 8906
+      EXPECT_EQ(PortStatus, 8906);
+      const ComAddressRow row = ComAddressTable.Rows[index];
+      const uint16_t base = c.ps2 ? (index == 2 ? 0x3220 : 0x3228) : (index == 2 ? 0x3E8 : 0x2E8);
+      const uint8_t irq = c.ps2 || index == 3 ? 3 : 4;
+      EXPECT_EQ(row.Base, base) << int(c.modelByte) << " " << c.table.size() << " " << index;
+      EXPECT_EQ(row.Irq, irq) << int(c.modelByte) << " " << index;
+      EXPECT_EQ(row.Vector, irq + 8) << int(c.modelByte) << " " << index;
+    }
+  }
+}
+
+// A request that reaches an entry point after its port has closed is still ended, at the
+// controllers of the IRQ that the entry point served, so that no level stays in service.
+TEST_F(UartSetupTest, AnEntryPointWithoutItsPortStillEndsTheInterrupt) {
+  struct Case {
+    uint8_t irq;
+    uint8_t vector;
+  } cases[] = {{4, 0x0C}, {10, 0x72}};
+  for (const Case& c : cases) {
+    rig.AddUart(kCom1, c.irq);
+    PortSetComAddress(0, 0, c.irq, 0);
+    PortHandle handle = nullptr;
+    PortOpen(handle, 0, 5000, 5000);
+    ASSERT_EQ(PortStatus, 0);
+    const uint8_t entry = handle->IsrSlot;
+    PortClose(handle);
+    PcSetVector(c.vector, UartEntryVector(entry));  // left pointing at the entry point
+    PcPortOut(0x21, 0xE8);                          // IRQ 4 and the cascade unmasked
+    PcPortOut(0xA1, 0xFB);                          // IRQ 10 unmasked
+    HostIrq(c.irq)->SetLevel(true);
+    PcPortIn(0x80);
+    HostIrq(c.irq)->SetLevel(false);
+    EXPECT_EQ(rig.pics.first.InService(), 0) << int(c.irq);
+    EXPECT_EQ(rig.pics.second.InService(), 0) << int(c.irq);
+    EXPECT_GT(rig.pics.first.endOfInterrupts, 0) << int(c.irq);
+    PcSetVector(c.vector, HostBiosVector(c.vector));
+    ComAddressTableReset();
+  }
 }
 
 }  // namespace
