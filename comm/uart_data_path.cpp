@@ -5,10 +5,6 @@
 
 namespace {
 
-// The direct send waits at most this many LSR reads for the holding register: a UART that
-// never empties it (gone from the bus) must not stop the machine with interrupts off.
-constexpr uint16_t kThrEmptyReads = 65535;
-
 namespace FlowOption {
 constexpr uint16_t DtrHoldsInput = 0x01;
 constexpr uint16_t RtsHoldsInput = 0x02;
@@ -23,8 +19,10 @@ constexpr uint8_t kTxHeldByFlow = 1;
 
 void DirectSend(PortRecord& port, uint8_t value) {
   if (port.ThreActive) port.TxIdle = false;
-  for (uint16_t reads = 0; reads < kThrEmptyReads; ++reads)
-    if (UartIn(port.BaseAddress, UartRegister::LineStatus) & Lsr::ThrEmpty) break;
+  // No limit: THR empties within a character time at any rate, and a UART gone from the bus
+  // reads FFh, THR empty included, so the wait always ends and never overwrites a byte.
+  while (!(UartIn(port.BaseAddress, UartRegister::LineStatus) & Lsr::ThrEmpty)) {
+  }
   UartOut(port.BaseAddress, UartRegister::Data, value);
 }
 

@@ -298,3 +298,19 @@ TEST_F(UartDataPathTest, TheExitDrainWaitsWhileBytesLeaveAndStopsWhenTheyDoNot) 
 }
 
 }  // namespace
+
+namespace {
+
+// At 75 bps a character takes 133 ms. A modem-status interrupt while a byte waits in THR
+// sends the next one at once, which must wait for THR however long the byte takes to move
+// on, not overwrite it.
+TEST_F(UartDataPathTest, AtASlowRateTheDirectSendWaitsForTheHoldingRegister) {
+  Port& port =
+      rig.AddUart(kCom1, 4, HostUartType::U16450, "0s dcd 1\n0s cts 1\n0s dsr 1\n50ms dsr 0\n", 75);
+  PortHandle handle = OpenAsTheDoorDoes(port);
+  Send(handle, "ABC");
+  rig.RunFor(1000 * kMillisecond);
+  EXPECT_EQ(port.capture.bytes, "ABC");
+}
+
+}  // namespace
