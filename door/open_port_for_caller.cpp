@@ -28,6 +28,11 @@ constexpr uint8_t kLastConfigIrq = 15;
 constexpr uint8_t kIrqVectorTable[kLastConfigIrq - kFirstConfigIrq + 1] = {
     0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x70, 0x71, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77};
 constexpr uint8_t kFifoTriggerLevel = 8;
+// On an AT the bus's IRQ 2 line is wired to the second controller's IRQ 9, since the
+// first controller's input 2 carries the cascade; a port configured on IRQ 2 is served
+// there (vector 71h, both controllers' end of interrupt).
+constexpr uint8_t kBusIrq2 = 2;
+constexpr uint8_t kBusIrq2OnAt = 9;
 
 void InstallDriver() {
   DoorStateRecord& s = DoorState;
@@ -48,7 +53,8 @@ void UseConfiguredAddress(ComIndex index) {
   const uint16_t base = GetU16(s.Config.bytes, Config::PortBase);
   if (irq == 0 || base == 0 || !s.UartDriver) return;
   if (irq < kFirstConfigIrq || irq > kLastConfigIrq) return;
-  PortSetComAddress(index, base, irq, kIrqVectorTable[irq - kFirstConfigIrq]);
+  const uint8_t served = irq == kBusIrq2 ? kBusIrq2OnAt : irq;
+  PortSetComAddress(index, base, served, kIrqVectorTable[served - kFirstConfigIrq]);
 }
 
 // The FIFO on at receive trigger level 8 unless it already runs.

@@ -204,7 +204,8 @@ TEST_F(RemoteRun, NoUartAtThePortsAddressEndsWith202) {
 }
 
 // The whole output reaches the caller only if every interrupt is ended at both controllers:
-// a second controller left in service would hold IRQ 10 back after the first byte.
+// a second controller left in service would hold IRQ 10 back after the first byte. A port
+// on IRQ 2 is served as IRQ 9.
 TEST_F(RemoteRun, APortOnIrq10FromTheNodeConfigurationSendsEverything) {
   struct Case {
     const char* uart;
@@ -213,6 +214,8 @@ TEST_F(RemoteRun, APortOnIrq10FromTheNodeConfigurationSendsEverything) {
       {"16550A,irq=10", {"--port-irq", "10", "--port-base", "1016"}},
       {"16450,base=2E8,irq=11", {"--port-irq", "11", "--port-base", "744"}},
       {"8250B", {}},  // the 8250B: no IER rewrite at the end of an interrupt
+      // IRQ 2 of the bus arrives as IRQ 9: served there, not at the cascade input.
+      {"16550A,irq=2", {"--port-irq", "2", "--port-base", "1016"}},
   };
   for (const Case& c : cases) {
     ProgramRun run = Run(kCallerOnLine, c.options, {"FILE.ZIP"}, {{"PCSIM_COM1", c.uart}});
