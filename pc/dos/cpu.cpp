@@ -52,20 +52,23 @@ uint8_t PcBiosModelByte() {
 }
 
 bool PcSystemConfigTable(uint8_t* out, uint8_t count) {
-  // The service answers in ES:BX, so ES is kept around the call.
+  // ES:BX go in as 0:0, so that a BIOS without the service, which leaves them alone and
+  // may not set the carry flag, is told apart by ES and BX coming back both 0. The service
+  // answers in ES:BX, so ES is kept around the call.
   uint16_t ax = kSystemConfiguration;
   uint16_t bx = 0;
   uint16_t es = 0;
   bool carry;
   asm volatile(
       "pushl %%ebp\n\tpushw %%es\n\t"
+      "movw %%cx, %%es\n\t"
       "int %[vector]\n\t"
       "movw %%es, %%cx\n\t"
       "popw %%es\n\tpopl %%ebp"
-      : "+a"(ax), "+b"(bx), "=c"(es), "=@ccc"(carry)
+      : "+a"(ax), "+b"(bx), "+c"(es), "=@ccc"(carry)
       : [vector] "i"(BiosVector::System)
       : "memory", "edx", "esi", "edi");
-  if (carry || HighByte(ax) != 0) return false;
+  if (carry || (es == 0 && bx == 0)) return false;
   for (uint8_t i = 0; i < count; ++i) out[i] = FarPeek8(es, static_cast<uint16_t>(bx + i));
   return true;
 }
