@@ -96,15 +96,18 @@ uint64_t HostBiosTimer::NextEventNanos() {
   return due_;
 }
 
-// Counter 0's output rises once a tick; the request is latched on that edge.
+// Counter 0's output rises once a tick, where IRQ 0's request is latched. It is held high
+// through the tick (on a PC it falls half way), so that the request stays up until it is
+// taken however long interrupts are off and the tick stays the only event of the timer; a
+// request not taken by the next tick is withdrawn there and raised again.
 void HostBiosTimer::RunUntil(uint64_t) {
   Start();
   const int64_t tick = TickAt(HostClockTickBaseNanos());
   if (tick != lastTick_) {
     lastTick_ = tick;
     HostIrqLine* line = HostIrq(kTimerIrq);
-    line->SetLevel(true);
     line->SetLevel(false);
+    line->SetLevel(true);
   }
   due_ = Due();
 }

@@ -15,14 +15,19 @@ class HostPic : public HostPortDevice {
   uint8_t Read(uint16_t offset) override;
   void Write(uint16_t offset, uint8_t value) override;
 
-  // The request line of level 0..7: a rising edge latches the request (edge-triggered);
-  // in level-triggered mode the request follows the line.
+  // The request line of level 0..7: a rising edge latches the request (edge-triggered),
+  // a falling one withdraws it before its acknowledge; in level-triggered mode the
+  // request follows the line.
   void SetLine(uint8_t level, bool high);
 
   // The level that interrupts now (unmasked, above every level in service), or -1.
   int PendingLevel() const;
-  // The CPU's acknowledge of `level`: the request goes in service (unless auto-EOI).
-  void Acknowledge(uint8_t level);
+  // The INT output: raised for a pending level and held until the acknowledge, also when
+  // the request goes away meanwhile.
+  bool Interrupting() const { return interrupting_; }
+  // The CPU's acknowledge: the pending level goes in service (unless auto-EOI) and is the
+  // result; with none left, -1: the default IR7, nothing put in service.
+  int Acknowledge();
   // The vector of `level` from the base that ICW2 gave.
   uint8_t VectorOf(uint8_t level) const { return static_cast<uint8_t>(vectorBase_ | level); }
   // Whether IR `level` has a slave controller on it (ICW3 of a master).
@@ -59,4 +64,5 @@ class HostPic : public HostPortDevice {
   bool readIsr_ = false;
   bool specialMask_ = false;
   bool pollPending_ = false;
+  bool interrupting_ = false;
 };

@@ -24,7 +24,8 @@ constexpr uint8_t kMasterMask = 0xF8;
 constexpr uint8_t kSlaveMask = 0xFF;
 constexpr uint8_t kCascadeLevel = 2;
 constexpr uint8_t kBusIrq2 = 9;
-constexpr uint8_t kSpuriousLevel = 7;
+// An acknowledge that finds its request gone gives IR7's vector, nothing put in service.
+constexpr uint8_t kDefaultLevel = 7;
 // The BIOS's IRQ 9 handler ends it on the second controller and calls interrupt 0Ah.
 constexpr uint8_t kRedirectedIrq2Vector = 0x0A;
 constexpr uint8_t kIrq9Vector = 0x71;
@@ -63,21 +64,21 @@ void ProgramBios(HostPic* pic, uint8_t vectors, uint8_t icw3, uint8_t mask) {
   pic->Write(PicPort::Data, mask);
 }
 
-// The CPU's INTA cycle: the first controller's request goes in service; on the cascade
-// level the second controller gives its own vector (IR7's, spurious, when its request went
-// away meanwhile).
+uint8_t LevelOrDefault(int level) {
+  return static_cast<uint8_t>(level >= 0 ? level : kDefaultLevel);
+}
+
+// The CPU's INTA cycle while the first controller's INT is up: its request goes in
+// service; on the cascade level the second controller gives its own vector. A request
+// gone meanwhile gives the default IR7 of its controller.
 bool Acknowledge(HostInterrupts& interrupts, uint8_t* vector) {
-  const int level = interrupts.master.PendingLevel();
-  if (level < 0) return false;
-  interrupts.master.Acknowledge(static_cast<uint8_t>(level));
-  if (!interrupts.master.IsCascade(static_cast<uint8_t>(level))) {
-    *vector = interrupts.master.VectorOf(static_cast<uint8_t>(level));
+  if (!interrupts.master.Interrupting()) return false;
+  const int level = interrupts.master.Acknowledge();
+  if (level < 0 || !interrupts.master.IsCascade(static_cast<uint8_t>(level))) {
+    *vector = interrupts.master.VectorOf(LevelOrDefault(level));
     return true;
   }
-  const int slaveLevel = interrupts.slave.PendingLevel();
-  if (slaveLevel >= 0) interrupts.slave.Acknowledge(static_cast<uint8_t>(slaveLevel));
-  *vector = interrupts.slave.VectorOf(
-      static_cast<uint8_t>(slaveLevel >= 0 ? slaveLevel : kSpuriousLevel));
+  *vector = interrupts.slave.VectorOf(LevelOrDefault(interrupts.slave.Acknowledge()));
   return true;
 }
 
@@ -98,27 +99,36 @@ HostSoftwareService ServiceOf(const HostInterrupts& interrupts, PcVector value) 
   return interrupts.services[segment - kServiceSegmentBase];
 }
 
-bool IsSlaveVector(const HostInterrupts& interrupts, uint8_t number) {
-  return static_cast<uint8_t>(number & ~kLevelMask) == interrupts.slave.VectorOf(0);
+bool IsVectorOf(const HostPic& pic, uint8_t number) {
+  return static_cast<uint8_t>(number & ~kLevelMask) == pic.VectorOf(0);
+}
+
+bool InService(const HostPic& pic, uint8_t level) {
+  return (pic.InService() & (1u << level)) != 0;
 }
 
 void RunVector(uint8_t number);
 
-// The BIOS's handler of a hardware interrupt: an end of interrupt where one is in
+// The BIOS's handler of a hardware interrupt: an end of interrupt for the level in
 // service, so that the request does not wedge the controller (IRQ 9 goes on to 0Ah, the
-// timer calls 1Ch first).
+// timer calls 1Ch first). A default IR7 has nothing in service at its controller and gets
+// no end of interrupt there; the first controller's cascade level, in service for any
+// vector of the second, is ended all the same.
 void BiosHardwareInterrupt(HostInterrupts& interrupts, uint8_t number) {
   if (number == kTimerVector && HandlerOf(interrupts, interrupts.vectors[kUserTickVector]))
     RunVector(kUserTickVector);
-  if (IsSlaveVector(interrupts, number)) {
-    const uint8_t level = number & kLevelMask;
-    if (interrupts.slave.InService() & (1u << level)) interrupts.slave.EndOfInterrupt();
+  const uint8_t level = number & kLevelMask;
+  if (IsVectorOf(interrupts.slave, number)) {
+    if (InService(interrupts.slave, level)) interrupts.slave.EndOfInterrupt();
     if (number == kIrq9Vector) {
       RunVector(kRedirectedIrq2Vector);
       return;
     }
+    if (InService(interrupts.master, kCascadeLevel)) interrupts.master.EndOfInterrupt();
+    return;
   }
-  if (interrupts.master.InService() != 0) interrupts.master.EndOfInterrupt();
+  if (IsVectorOf(interrupts.master, number) && InService(interrupts.master, level))
+    interrupts.master.EndOfInterrupt();
 }
 
 void RunVector(uint8_t number) {
@@ -145,10 +155,14 @@ HostInterrupts::HostInterrupts() {
   Reset();
 }
 
+// No device drives a line of a fresh machine.
 void HostInterrupts::Reset() {
   cascade.Attach(&master, kCascadeLevel);
-  for (uint8_t irq = 0; irq < kIrqCount; ++irq)
+  cascade.SetLevel(false);
+  for (uint8_t irq = 0; irq < kIrqCount; ++irq) {
     lines[irq].Attach(irq < kLevels ? &master : &slave, irq & kLevelMask);
+    lines[irq].SetLevel(false);
+  }
   ProgramBios(&master, kMasterVectors, kMasterIcw3, kMasterMask);
   ProgramBios(&slave, kSlaveVectors, kSlaveIcw3, kSlaveMask);
   interruptsOn = true;

@@ -68,9 +68,8 @@ uint8_t HostPic::Read(uint16_t offset) {
   if (pollPending_) {
     // A poll command makes the next read the poll word and acknowledges its request.
     pollPending_ = false;
-    const int level = PendingLevel();
+    const int level = Acknowledge();
     if (level < 0) return 0;
-    Acknowledge(static_cast<uint8_t>(level));
     return static_cast<uint8_t>(kPollInterrupt | level);
   }
   return readIsr_ ? isr_ : Requests();
@@ -106,6 +105,7 @@ void HostPic::StartInitialisation(uint8_t icw1) {
   specialMask_ = false;
   pollPending_ = false;
   autoEoi_ = false;
+  interrupting_ = false;
   nextIcw_ = 2;
 }
 
@@ -167,6 +167,9 @@ void HostPic::SetLine(uint8_t level, bool high) {
   const bool wasHigh = (lines_ & bit) != 0;
   lines_ = high ? (lines_ | bit) : (lines_ & static_cast<uint8_t>(~bit));
   if (high && !wasHigh) irr_ |= bit;
+  // The datasheet: the IR input must stay high until the first INTA; a request that goes
+  // low before it is gone (and an INT already raised for it gives the default IR7).
+  if (!high && wasHigh) irr_ &= static_cast<uint8_t>(~bit);
   UpdateOutput();
 }
 
@@ -187,13 +190,22 @@ int HostPic::PendingLevel() const {
   return -1;
 }
 
-void HostPic::Acknowledge(uint8_t level) {
-  const uint8_t bit = Bit(level);
-  irr_ &= static_cast<uint8_t>(~bit);
-  if (!autoEoi_) isr_ |= bit;
+int HostPic::Acknowledge() {
+  const int level = PendingLevel();
+  interrupting_ = false;
+  if (level >= 0) {
+    const uint8_t bit = Bit(static_cast<uint8_t>(level));
+    irr_ &= static_cast<uint8_t>(~bit);
+    if (!autoEoi_) isr_ |= bit;
+  }
+  // INT falls with the acknowledge, so that a slave's next request is a new edge at its
+  // master's cascade input.
+  if (output_ != nullptr) output_->SetLevel(false);
   UpdateOutput();
+  return level;
 }
 
 void HostPic::UpdateOutput() {
-  if (output_ != nullptr) output_->SetLevel(PendingLevel() >= 0);
+  if (PendingLevel() >= 0) interrupting_ = true;
+  if (output_ != nullptr) output_->SetLevel(interrupting_);
 }

@@ -23,9 +23,11 @@ void Note(const std::string& event) {
   events.push_back(event);
 }
 
-void Pulse(uint8_t irq) {
-  HostIrq(irq)->SetLevel(true);
+// A new request on `irq`: its line falls and rises again, and stays high (an edge-triggered
+// request must stay up until its acknowledge).
+void Edge(uint8_t irq) {
   HostIrq(irq)->SetLevel(false);
+  HostIrq(irq)->SetLevel(true);
 }
 
 // OCW3 0Ah selects IRR, 0Bh ISR, for the next read of the command port.
@@ -81,10 +83,10 @@ TEST_F(InterruptsTest, FixedPriorityMaskedRequestsWaitInIrr) {
   PcSetVector(0x0E, PcMakeVector(EndingHandler<6>));
   PcPortOut(0x21, 0xC0);  // IRQ 3, 4, 5 unmasked; 6 and 7 masked
   const bool wereOn = PcInterruptsOff();
-  Pulse(5);
-  Pulse(6);
-  Pulse(3);
-  Pulse(4);
+  Edge(5);
+  Edge(6);
+  Edge(3);
+  Edge(4);
   EXPECT_EQ(ReadIrr(0x20), 0x78);
   PcInterruptsRestore(wereOn);
   EXPECT_EQ(events, (std::vector<std::string>{"3 isr=08", "4 isr=10", "5 isr=20"}));
@@ -106,14 +108,14 @@ TEST_F(InterruptsTest, AnInterruptInServiceHoldsBackItsLevelAndLowerUntilItsEoi)
   PcSetVector(0x0C, PcMakeVector(KeepingHandler));
   PcSetVector(0x0D, PcMakeVector(EndingHandler<5>));
   PcPortOut(0x21, 0xC0);
-  Pulse(4);
+  Edge(4);
   PcPortIn(0x80);
   EXPECT_EQ(ReadIsr(0x20), 0x10);
-  Pulse(5);
-  Pulse(4);
+  Edge(5);
+  Edge(4);
   PcPortIn(0x80);
   EXPECT_EQ(events, (std::vector<std::string>{"4 kept"}));
-  Pulse(3);  // above the level in service: taken
+  Edge(3);  // above the level in service: taken
   PcPortIn(0x80);
   EXPECT_EQ(events, (std::vector<std::string>{"4 kept", "3 isr=18"}));
   PcPortOut(0x20, 0x20);  // ends IRQ 4; then 4 (latched again) comes before 5
@@ -131,7 +133,7 @@ void CascadedHandler() {
 
 TEST_F(InterruptsTest, TheSecondControllerComesThroughIrq2WithItsOwnVector) {
   PcSetVector(0x74, PcMakeVector(CascadedHandler));
-  Pulse(12);
+  Edge(12);
   PcPortIn(0x80);
   EXPECT_TRUE(events.empty());  // masked at A1h as after a BIOS
   EXPECT_EQ(ReadIrr(0xA0), 0x10);
@@ -144,9 +146,9 @@ TEST_F(InterruptsTest, TheSecondControllerComesThroughIrq2WithItsOwnVector) {
 TEST_F(InterruptsTest, RequestsOnTheBiossOwnVectorsAreEnded) {
   PcPortOut(0x21, 0xE0);
   PcPortOut(0xA1, 0x00);
-  Pulse(4);
-  Pulse(12);
-  Pulse(15);
+  Edge(4);
+  Edge(12);
+  Edge(15);
   PcPortIn(0x80);
   EXPECT_EQ(ReadIsr(0x20), 0x00);
   EXPECT_EQ(ReadIsr(0xA0), 0x00);
@@ -155,7 +157,7 @@ TEST_F(InterruptsTest, RequestsOnTheBiossOwnVectorsAreEnded) {
   // The bus's IRQ 2 is IRQ 9, which the BIOS ends on the second controller and passes on
   // to interrupt 0Ah, the program's IRQ 2 handler.
   PcSetVector(0x0A, PcMakeVector(EndingHandler<2>));
-  Pulse(2);
+  Edge(2);
   PcPortIn(0x80);
   EXPECT_EQ(events, (std::vector<std::string>{"2 isr=04"}));
   EXPECT_EQ(ReadIsr(0x20), 0x00);
@@ -169,8 +171,8 @@ void Nested3() {
 
 void Nesting4() {
   Note("4 in");
-  Pulse(3);
-  Pulse(5);
+  Edge(3);
+  Edge(5);
   PcInterruptsRestore(true);  // STI: IRQ 3 is above the level in service, 5 is not
   Note("4 eoi");
   PcPortOut(0x20, 0x20);
@@ -187,7 +189,7 @@ TEST_F(InterruptsTest, AHandlerThatTurnsInterruptsOnIsInterruptedByHigherLevelsO
   PcSetVector(0x0C, PcMakeVector(Nesting4));
   PcSetVector(0x0D, PcMakeVector(Nested5));
   PcPortOut(0x21, 0xC0);
-  Pulse(4);
+  Edge(4);
   PcPortIn(0x80);
   EXPECT_EQ(events, (std::vector<std::string>{"4 in", "3", "4 eoi", "5", "4 out"}));
 }
@@ -201,13 +203,13 @@ TEST_F(InterruptsTest, InitialisationWordsSetTheVectorsAndPollReadsTheRequest) {
   PcPortOut(0x21, 0x01);            // ICW4: 8086 mode
   EXPECT_EQ(PcPortIn(0x21), 0x00);  // ICW1 cleared the mask
   PcPortOut(0x21, 0xEF);
-  Pulse(4);
+  Edge(4);
   PcPortOut(0x20, 0x0C);  // OCW3: poll
   EXPECT_EQ(PcPortIn(0x20), 0x84);
   EXPECT_EQ(ReadIsr(0x20), 0x10);
   PcPortOut(0x20, 0x64);  // OCW2: specific EOI of level 4
   EXPECT_EQ(ReadIsr(0x20), 0x00);
-  Pulse(4);
+  Edge(4);
   PcInterruptsRestore(wereOn);
   EXPECT_EQ(events, (std::vector<std::string>{"4 isr=10"}));
 }
@@ -219,7 +221,7 @@ struct PulsingDevice : HostTimedDevice {
   uint64_t NextEventNanos() override { return left > 0 ? next : UINT64_MAX; }
   void RunUntil(uint64_t nanos) override {
     if (left == 0 || nanos < next) return;
-    Pulse(irq);
+    Edge(irq);
     next += period;
     --left;
   }
@@ -385,7 +387,7 @@ TEST_F(InterruptsTest, MisuseGoesToTheTraceWhenOn) {
   PcPortOut(0xA0, 0x20);  // an EOI with nothing in service
   PcSetVector(0x0C, 0x12345678);
   PcPortOut(0x21, 0xE8);
-  Pulse(4);
+  Edge(4);
   PcPortIn(0x80);
   EXPECT_EQ(ReadIsr(0x20), 0x00);
   PcHostMachineReset();
@@ -396,6 +398,81 @@ TEST_F(InterruptsTest, MisuseGoesToTheTraceWhenOn) {
   EXPECT_NE(trace.find(" interrupt 0Ch: vector 1234:5678 is no handler"), std::string::npos)
       << trace;
   HostTrace("off: %d", 1);  // no file: nothing happens
+}
+
+}  // namespace
+
+namespace {
+
+void DefaultHandler() {
+  Note("default isr1=" + Hex(ReadIsr(0x20)) + " isr2=" + Hex(ReadIsr(0xA0)));
+}
+
+// The datasheet: an IR input that goes low before the acknowledge withdraws its request;
+// if INT was already raised for it, the acknowledge gives IR7's vector with nothing put in
+// service.
+TEST_F(InterruptsTest, ARequestGoneBeforeItsAcknowledgeGivesTheDefaultIr7) {
+  struct Case {
+    uint8_t irq;
+    uint8_t defaultVector;
+    const char* seen;
+  } cases[] = {
+      {4, 0x0F, "default isr1=00 isr2=00"},
+      {12, 0x77, "default isr1=04 isr2=00"},  // the cascade level is in service
+  };
+  for (const Case& c : cases) {
+    PcHostMachineReset();
+    events.clear();
+    PcSetVector(0x0C, PcMakeVector(EndingHandler<4>));
+    PcSetVector(0x74, PcMakeVector(CascadedHandler));
+    PcSetVector(c.defaultVector, PcMakeVector(DefaultHandler));
+    PcPortOut(0x21, 0xE8);
+    PcPortOut(0xA1, 0xEF);
+    const bool wereOn = PcInterruptsOff();
+    HostIrq(c.irq)->SetLevel(true);
+    HostIrq(c.irq)->SetLevel(false);
+    EXPECT_EQ(ReadIrr(c.irq < 8 ? 0x20 : 0xA0), 0x00) << int(c.irq);
+    PcInterruptsRestore(wereOn);
+    EXPECT_EQ(events, (std::vector<std::string>{c.seen})) << int(c.irq);
+    if (c.irq >= 8) PcPortOut(0x20, 0x20);  // the cascade level, as a BIOS ends it
+    EXPECT_EQ(ReadIsr(0x20), 0x00);
+    EXPECT_EQ(ReadIsr(0xA0), 0x00);
+    // With interrupts on the request is taken before its line can fall.
+    events.clear();
+    HostIrq(4)->SetLevel(true);
+    PcPortIn(0x80);
+    HostIrq(4)->SetLevel(false);
+    EXPECT_EQ(events, (std::vector<std::string>{"4 isr=10"}));
+  }
+}
+
+// Inside IRQ 3's handler (not yet ended) a request comes and goes with interrupts off; the
+// BIOS's own handler of the default IR7 that follows must not end IRQ 3. One of the second
+// controller gets no end of interrupt there, only at the first's cascade level.
+int withdrawnIrq = 0;
+std::string isrAfterDefault;
+
+void WithdrawingHandler3() {
+  HostIrq(static_cast<uint8_t>(withdrawnIrq))->SetLevel(true);
+  HostIrq(static_cast<uint8_t>(withdrawnIrq))->SetLevel(false);
+  PcInterruptsRestore(true);  // STI: the default IR7 is taken here
+  isrAfterDefault = Hex(ReadIsr(0x20)) + " " + Hex(ReadIsr(0xA0));
+  PcInterruptsOff();
+  PcPortOut(0x20, 0x20);
+}
+
+TEST_F(InterruptsTest, TheBiossHandlerEndsNothingForADefaultIr7) {
+  for (int irq : {1, 12}) {
+    PcHostMachineReset();
+    withdrawnIrq = irq;
+    PcSetVector(0x0B, PcMakeVector(WithdrawingHandler3));
+    PcPortOut(0x21, 0xF0);  // IRQ 3 unmasked with 0, 1 and 2
+    PcPortOut(0xA1, 0xEF);
+    HostIrq(3)->SetLevel(true);
+    PcPortIn(0x80);
+    EXPECT_EQ(isrAfterDefault, "08 00") << irq;
+    EXPECT_EQ(ReadIsr(0x20), 0x00) << irq;
+  }
 }
 
 }  // namespace

@@ -99,9 +99,10 @@ void EndingHandler() {
   PcPortOut(0x20, 0x20);
 }
 
-void Pulse(uint8_t irq) {
-  HostIrq(irq)->SetLevel(true);
+// A new request on `irq`, its line left high until the acknowledge and after.
+void Edge(uint8_t irq) {
   HostIrq(irq)->SetLevel(false);
+  HostIrq(irq)->SetLevel(true);
 }
 
 TEST_F(CpuTest, PendingInterruptsRunTheirHandlerWithTheFlagOffWhenTheFlagIsOn) {
@@ -110,7 +111,7 @@ TEST_F(CpuTest, PendingInterruptsRunTheirHandlerWithTheFlagOffWhenTheFlagIsOn) {
   PcPortOut(0x21, 0xE0);  // IRQ 3 and 4 unmasked
   calls = 0;
   const bool wereOn = PcInterruptsOff();
-  Pulse(4);
+  Edge(4);
   PcPortIn(0x3FD);
   EXPECT_EQ(calls, 0);
   PcInterruptsRestore(wereOn);
@@ -118,8 +119,8 @@ TEST_F(CpuTest, PendingInterruptsRunTheirHandlerWithTheFlagOffWhenTheFlagIsOn) {
   EXPECT_FALSE(flagInHandler);
   EXPECT_TRUE(PcInterruptsOff());
   PcInterruptsRestore(true);
-  Pulse(3);
-  Pulse(4);
+  Edge(3);
+  Edge(4);
   PcPortOut(0x3F9, 0);
   EXPECT_EQ(calls, 3);
 }
