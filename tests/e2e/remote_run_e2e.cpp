@@ -342,3 +342,68 @@ TEST_F(RemoteRun, TheRunTimeErrorReportReachesTheCaller) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rows of the final screen up to the last that holds anything.
+std::vector<std::string> ScreenRows(const ProgramRun& run) {
+  std::vector<std::string> rows = run.screen.RowTexts();
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+// The rows that `text` (lines ending CR LF, code page 437) fills on a cleared screen of 80
+// columns, a long line wrapping, as UTF-8 without trailing blanks.
+std::vector<std::string> RowsOfSentText(const std::string& text) {
+  constexpr size_t kColumns = 80;
+  std::vector<std::string> rows;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    const std::string line = text.substr(start, end - start);
+    size_t at = 0;
+    do {
+      std::string row = line.substr(at, kColumns);
+      row.erase(row.find_last_not_of(' ') + 1);  // the dump's rows end at their last mark
+      rows.push_back(Cp437ToUtf8(row));
+      at += kColumns;
+    } while (at < line.size());
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+// The report comes after the clear-screen sequence and fills the cleared screen: what the
+// caller received from there on is the screen, whole, also at a rate where it takes seconds.
+TEST_F(RemoteRun, TheRunTimeErrorReportReachesTheCallerWholeAtAnyRate) {
+  prepare = [](TempDir& dir) {
+    ASSERT_EQ(symlink("/dev/full", (dir.path() + "/PCETRANS.1").c_str()), 0);
+  };
+  for (const char* uart : {"16550A,baud=2400", "16550A,baud=38400"}) {
+    ProgramRun run = Run(kCallerOnLine, {"--ansi", "0"}, {"FILE.ZIP"}, {{"PCSIM_COM1", uart}});
+    EXPECT_EQ(run.exitLevel, 101) << uart << "\n" << run.screen.Text();
+    const std::string clear = "\x1b[2J";
+    const size_t report = capture.bytes.rfind(clear);
+    ASSERT_NE(report, std::string::npos) << uart;
+    EXPECT_EQ(RowsOfSentText(capture.bytes.substr(report + clear.size())), ScreenRows(run)) << uart;
+    EXPECT_EQ(capture.bytes.substr(capture.bytes.size() - 2), "\r\n") << "the last line whole";
+    ExpectLinesAsAtStart();
+  }
+}
+
+// The output is held by CTS with the ring full; the caller then hangs up. The wait for room
+// sees the carrier gone: 99 with the carrier message, nothing sent after CTS fell.
+TEST_F(RemoteRun, ACarrierLostWhileCtsHoldsAFullRingEndsWith99) {
+  ProgramRun run = Run("0s dcd 1\n0s dsr 1\n0s cts 1\n1s cts 0\n3s dcd 0\n", {}, Names(400));
+  EXPECT_EQ(run.exitLevel, 99) << run.screen.Text();
+  EXPECT_NE(Unwrapped(run).find("No carrier..., Exiting with error level 99."), std::string::npos)
+      << run.screen.Text();
+  const std::string expected = ExpectedReport(400);
+  ASSERT_FALSE(capture.times.empty());
+  EXPECT_LT(capture.times.back(), kSecond + kSecond / 100) << "nothing after CTS fell";
+  EXPECT_EQ(capture.bytes, expected.substr(0, capture.bytes.size()));
+  EXPECT_EQ(Dir().Read("PCETRANS.1").size() % 102, 0u) << "whole records";
+  EXPECT_TRUE(Dir().Exists("DSZ.LOG"));
+  ExpectLinesAsAtStart();
+}
+
+}  // namespace
