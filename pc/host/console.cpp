@@ -126,14 +126,11 @@ int LastNonBlankRow() {
 
 void PcConsoleWrite(uint8_t ch) {
   if (ch <= kCarriageReturn && CarryOutControl(ch)) return;
-  // Read before the stores, which the compiler must assume could change them.
-  const uint8_t column = screen.column;
-  const uint8_t attr = screen.attr;
-  cursorRowChars[column] = ch;
-  cursorRowAttrs[column] = attr;
+  cursorRowChars[screen.column] = ch;
+  cursorRowAttrs[screen.column] = screen.attr;
   ConsoleOutputRowChanged(screen.row);
-  if (column + 1 < kPcScreenColumns) {
-    screen.column = static_cast<uint8_t>(column + 1);
+  if (screen.column + 1 < kPcScreenColumns) {
+    ++screen.column;
   } else {
     screen.column = 0;
     LineFeed();
