@@ -39,7 +39,7 @@ mpu401=none
 [joystick]
 joysticktype=none
 [serial]
-serial1=disabled
+serial1={serial1}
 serial2=disabled
 serial3=disabled
 serial4=disabled
@@ -83,13 +83,15 @@ class DosboxRun:
         self.log = log
 
 
-def run(c_dir, d_dir, batch_lines, cycles="max", timeout=60):
-    """Writes D:\\RUN.BAT and the configuration into `d_dir` and runs DOSBox once."""
+def run(c_dir, d_dir, batch_lines, cycles="max", timeout=60, serial1="disabled"):
+    """Writes D:\\RUN.BAT and the configuration into `d_dir` and runs DOSBox once.
+
+    `serial1` is COM1's line in DOSBox's terms ("modem listenport:5000", ...)."""
     with open(os.path.join(d_dir, "RUN.BAT"), "wb") as f:
         f.write(("\r\n".join(batch_lines) + "\r\n").encode("ascii"))
     conf = os.path.join(d_dir, "dosbox.conf")
     with open(conf, "w") as f:
-        f.write(CONFIG.format(cycles=cycles, c=c_dir, d=d_dir))
+        f.write(CONFIG.format(cycles=cycles, c=c_dir, d=d_dir, serial1=serial1))
     env = dict(os.environ)
     env.update({"SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy",
                 "HOME": d_dir})

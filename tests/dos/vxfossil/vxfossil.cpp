@@ -1,0 +1,518 @@
+// VXFOSSIL.COM: a small resident FOSSIL for the DOSBox tests, which have none. It hooks
+// interrupt 14h and the UART interrupts of COM1..COM4 and serves the functions that the
+// door kit calls (00h, 01h, 03h..06h, 08h..0Bh, 0Fh, 1Bh) from buffers of its own, filled
+// and emptied by the UART interrupts. A test fixture, not part of the product.
+#include <stddef.h>
+#include <stdint.h>
+
+#include "pc/dos/far_memory.h"
+#include "pc/dos/port_io.h"
+
+extern "C" {
+// The caller's registers, stored and reloaded by the interrupt 14h entry.
+uint16_t FossilAx, FossilBx, FossilCx, FossilDx, FossilDi, FossilEs;
+// Where interrupt 14h went before (offset, segment), for the ports that are not ours.
+uint16_t FossilOldInt14[2];
+void FossilEntry();
+void FossilIrq3Entry();
+void FossilIrq4Entry();
+extern char __resident_end[];
+uint16_t FossilInstall();
+void FossilService();
+void FossilIrq(uint32_t irq);
+}
+
+namespace {
+
+namespace Function {
+constexpr uint8_t SetRate = 0x00;
+constexpr uint8_t TransmitWait = 0x01;
+constexpr uint8_t Status = 0x03;
+constexpr uint8_t Initialise = 0x04;
+constexpr uint8_t Deinitialise = 0x05;
+constexpr uint8_t SetDtr = 0x06;
+constexpr uint8_t FlushOutput = 0x08;
+constexpr uint8_t PurgeOutput = 0x09;
+constexpr uint8_t PurgeInput = 0x0A;
+constexpr uint8_t TransmitNoWait = 0x0B;
+constexpr uint8_t FlowControl = 0x0F;
+constexpr uint8_t DriverInfo = 0x1B;
+}  // namespace Function
+
+constexpr uint16_t kSignature = 0x1954;
+constexpr uint8_t kHighestFunction = Function::DriverInfo;
+constexpr uint8_t kSpecRevision = 5;
+constexpr uint8_t kDriverRevision = 1;
+constexpr uint8_t kFlowCtsRts = 0x02;  // 0Fh: AL bit 1
+
+// 03h: AH and AL bits.
+namespace StatusBit {
+constexpr uint8_t InputReady = 0x01;
+constexpr uint8_t InputOverrun = 0x02;
+constexpr uint8_t OutputRoom = 0x20;
+constexpr uint8_t OutputEmpty = 0x40;
+constexpr uint8_t AlwaysSet = 0x08;  // AL bit 3
+constexpr uint8_t ModemLines = 0xF0;
+}  // namespace StatusBit
+
+// Information block of 1Bh.
+namespace Info {
+constexpr uint8_t Size = 0x00;
+constexpr uint8_t SpecRevision = 0x02;
+constexpr uint8_t DriverRevision = 0x03;
+constexpr uint8_t Name = 0x04;
+constexpr uint8_t InSize = 0x08;
+constexpr uint8_t InFree = 0x0A;
+constexpr uint8_t OutSize = 0x0C;
+constexpr uint8_t OutFree = 0x0E;
+constexpr uint8_t ScreenWidth = 0x10;
+constexpr uint8_t ScreenHeight = 0x11;
+constexpr uint8_t Rate = 0x12;
+constexpr uint8_t Bytes = 0x13;
+}  // namespace Info
+
+// UART registers, offsets from the base, and the bits used.
+enum class Uart : uint8_t { Data = 0, Ier = 1, Iir = 2, Lcr = 3, Mcr = 4, Lsr = 5, Msr = 6 };
+namespace Ier {
+constexpr uint8_t All = 0x0F;  // received data, THR empty, line status, modem status
+}
+namespace Iir {
+constexpr uint8_t NonePending = 0x01;
+constexpr uint8_t Source = 0x06;
+constexpr uint8_t ModemStatus = 0x00;
+constexpr uint8_t ThrEmpty = 0x02;
+constexpr uint8_t ReceivedData = 0x04;
+constexpr uint8_t LineStatus = 0x06;
+constexpr uint8_t FifoOn = 0xC0;
+}  // namespace Iir
+namespace Lcr {
+constexpr uint8_t WordMask = 0x1F;  // word length, stop bits and parity, as 00h takes them
+constexpr uint8_t Dlab = 0x80;
+}  // namespace Lcr
+namespace Mcr {
+constexpr uint8_t Dtr = 0x01;
+constexpr uint8_t Rts = 0x02;
+constexpr uint8_t Out2 = 0x08;
+}  // namespace Mcr
+namespace Lsr {
+constexpr uint8_t DataReady = 0x01;
+constexpr uint8_t Overrun = 0x02;
+constexpr uint8_t ThrEmpty = 0x20;
+constexpr uint8_t TxEmpty = 0x40;
+constexpr uint8_t Absent = 0xFF;  // a port that is not there reads FFh
+}  // namespace Lsr
+namespace Msr {
+constexpr uint8_t Cts = 0x10;
+}
+
+// The 8259's command and mask ports.
+constexpr uint16_t kPicCommand = 0x20;
+constexpr uint16_t kPicMask = 0x21;
+constexpr uint8_t kEndOfInterrupt = 0x20;
+constexpr uint8_t kFirstIrqVector = 0x08;
+constexpr uint8_t kSerialVector = 0x14;
+constexpr uint8_t kFifoBurst = 16;  // bytes a 16550A's transmit FIFO takes when empty
+constexpr uint8_t kMaxIrqPasses = 64;
+
+constexpr uint32_t kUartClock = 115200;
+// Baud codes (bits 7..5 of 00h's AL and of the information block's rate byte).
+constexpr uint16_t kRateOfCode[8] = {19200, 38400, 300, 600, 1200, 2400, 4800, 9600};
+constexpr uint8_t kRateShift = 5;
+
+constexpr uint16_t kInSize = 2048;
+constexpr uint16_t kOutSize = 2048;
+// CTS/RTS flow control holds the caller back with RTS when the input is this full.
+constexpr uint16_t kInHoldMark = kInSize - 256;
+
+template <uint16_t Size>
+struct Ring {
+  uint8_t data[Size];
+  uint16_t head, tail, count;
+  bool Full() const { return count == Size; }
+  void Put(uint8_t value) {
+    data[head] = value;
+    head = static_cast<uint16_t>((head + 1) % Size);
+    ++count;
+  }
+  uint8_t Take() {
+    uint8_t value = data[tail];
+    tail = static_cast<uint16_t>((tail + 1) % Size);
+    --count;
+    return value;
+  }
+  void Clear() { head = tail = count = 0; }
+};
+
+struct FossilPort {
+  bool active;
+  bool ctsFlow;
+  bool rtsHeld;
+  bool overrun;
+  uint8_t msr;
+  Ring<kInSize> in;
+  Ring<kOutSize> out;
+};
+
+constexpr uint8_t kPortCount = 4;
+constexpr uint16_t kPortBase[kPortCount] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+constexpr uint8_t kPortIrq[kPortCount] = {4, 3, 4, 3};
+constexpr char kName[] = "VXFOSSIL test FOSSIL";
+
+FossilPort ports[kPortCount];
+uint32_t oldIrqVector[8];
+bool irqHooked[8];
+
+uint8_t In(uint8_t port, Uart reg) {
+  return DosInByte(static_cast<uint16_t>(kPortBase[port] + static_cast<uint8_t>(reg)));
+}
+void Out(uint8_t port, Uart reg, uint8_t value) {
+  DosOutByte(static_cast<uint16_t>(kPortBase[port] + static_cast<uint8_t>(reg)), value);
+}
+
+bool InterruptsOff() {
+  uint32_t flags;
+  asm volatile("pushfl\n\tpopl %0\n\tcli" : "=r"(flags) : : "memory");
+  return (flags & 0x0200) != 0;
+}
+void InterruptsRestore(bool wereOn) {
+  if (wereOn) asm volatile("sti" : : : "memory");
+}
+void InterruptsOn() {
+  asm volatile("sti" : : : "memory");
+}
+
+uint16_t CodeSegment() {
+  uint16_t cs;
+  asm("movw %%cs, %0" : "=r"(cs));
+  return cs;
+}
+
+uint32_t GetVector(uint8_t number) {
+  uint16_t at = static_cast<uint16_t>(number * 4);
+  return (static_cast<uint32_t>(FarPeek16(0, static_cast<uint16_t>(at + 2))) << 16) |
+         FarPeek16(0, at);
+}
+void SetVector(uint8_t number, uint32_t vector) {
+  uint16_t at = static_cast<uint16_t>(number * 4);
+  bool wereOn = InterruptsOff();
+  FarPoke16(0, at, static_cast<uint16_t>(vector));
+  FarPoke16(0, static_cast<uint16_t>(at + 2), static_cast<uint16_t>(vector >> 16));
+  InterruptsRestore(wereOn);
+}
+uint32_t OwnVector(void (*entry)()) {
+  return (static_cast<uint32_t>(CodeSegment()) << 16) |
+         static_cast<uint16_t>(reinterpret_cast<uintptr_t>(entry));
+}
+
+bool SendAllowed(uint8_t port) {
+  const FossilPort& p = ports[port];
+  return !p.ctsFlow || (p.msr & Msr::Cts) != 0;
+}
+
+// Puts queued bytes into the UART while it has room; from the foreground with
+// interrupts off, and from the THR-empty interrupt.
+void SendQueued(uint8_t port, uint8_t room) {
+  FossilPort& p = ports[port];
+  while (room > 0 && p.out.count > 0 && SendAllowed(port)) {
+    Out(port, Uart::Data, p.out.Take());
+    --room;
+  }
+}
+
+void Kick(uint8_t port) {
+  bool wereOn = InterruptsOff();
+  if ((In(port, Uart::Lsr) & Lsr::ThrEmpty) != 0) SendQueued(port, 1);
+  InterruptsRestore(wereOn);
+}
+
+void Receive(uint8_t port) {
+  FossilPort& p = ports[port];
+  uint8_t lsr;
+  while (((lsr = In(port, Uart::Lsr)) & Lsr::DataReady) != 0) {
+    uint8_t value = In(port, Uart::Data);
+    if (p.in.Full()) {
+      p.overrun = true;
+    } else {
+      p.in.Put(value);
+    }
+    if (p.ctsFlow && !p.rtsHeld && p.in.count >= kInHoldMark) {
+      p.rtsHeld = true;
+      Out(port, Uart::Mcr, static_cast<uint8_t>(In(port, Uart::Mcr) & ~Mcr::Rts));
+    }
+  }
+  if ((lsr & Lsr::Overrun) != 0) p.overrun = true;
+}
+
+void ReleaseRts(uint8_t port) {
+  FossilPort& p = ports[port];
+  if (!p.rtsHeld) return;
+  p.rtsHeld = false;
+  Out(port, Uart::Mcr, static_cast<uint8_t>(In(port, Uart::Mcr) | Mcr::Rts));
+}
+
+// Services one pending condition of the port; false when it has none.
+bool ServiceOne(uint8_t port) {
+  FossilPort& p = ports[port];
+  uint8_t iir = In(port, Uart::Iir);
+  if ((iir & Iir::NonePending) != 0) return false;
+  switch (iir & Iir::Source) {
+    case Iir::LineStatus:
+      if ((In(port, Uart::Lsr) & Lsr::Overrun) != 0) p.overrun = true;
+      break;
+    case Iir::ReceivedData:
+      Receive(port);
+      break;
+    case Iir::ThrEmpty:
+      SendQueued(port, (iir & Iir::FifoOn) == Iir::FifoOn ? kFifoBurst : 1);
+      break;
+    case Iir::ModemStatus:
+      p.msr = In(port, Uart::Msr);
+      if ((In(port, Uart::Lsr) & Lsr::ThrEmpty) != 0) SendQueued(port, 1);
+      break;
+  }
+  return true;
+}
+
+uint8_t RateCode(uint8_t port) {
+  bool wereOn = InterruptsOff();
+  uint8_t lcr = In(port, Uart::Lcr);
+  Out(port, Uart::Lcr, static_cast<uint8_t>(lcr | Lcr::Dlab));
+  uint16_t divisor = static_cast<uint16_t>(In(port, Uart::Data) | (In(port, Uart::Ier) << 8));
+  Out(port, Uart::Lcr, lcr);
+  InterruptsRestore(wereOn);
+  uint32_t rate = divisor == 0 ? 0 : kUartClock / divisor;
+  // The highest listed rate that the line reaches; faster lines report 38400.
+  uint8_t best = 2;
+  for (uint8_t code = 0; code < 8; ++code) {
+    if (kRateOfCode[code] <= rate && kRateOfCode[code] > kRateOfCode[best]) best = code;
+  }
+  return static_cast<uint8_t>((best << kRateShift) | (lcr & Lcr::WordMask));
+}
+
+void SetRate(uint8_t port, uint8_t setting) {
+  uint16_t divisor = static_cast<uint16_t>(kUartClock / kRateOfCode[setting >> kRateShift]);
+  bool wereOn = InterruptsOff();
+  Out(port, Uart::Lcr, Lcr::Dlab);
+  Out(port, Uart::Data, static_cast<uint8_t>(divisor));
+  Out(port, Uart::Ier, static_cast<uint8_t>(divisor >> 8));
+  Out(port, Uart::Lcr, static_cast<uint8_t>(setting & Lcr::WordMask));
+  InterruptsRestore(wereOn);
+}
+
+uint16_t StatusWord(uint8_t port) {
+  FossilPort& p = ports[port];
+  uint8_t ah = 0;
+  if (p.in.count > 0) ah |= StatusBit::InputReady;
+  if (p.overrun) ah |= StatusBit::InputOverrun;
+  p.overrun = false;
+  if (!p.out.Full()) ah |= StatusBit::OutputRoom;
+  if (p.out.count == 0 && (In(port, Uart::Lsr) & Lsr::TxEmpty) != 0) ah |= StatusBit::OutputEmpty;
+  p.msr = In(port, Uart::Msr);
+  uint8_t al = static_cast<uint8_t>((p.msr & StatusBit::ModemLines) | StatusBit::AlwaysSet);
+  return static_cast<uint16_t>((ah << 8) | al);
+}
+
+bool Enqueue(uint8_t port, uint8_t value) {
+  FossilPort& p = ports[port];
+  bool wereOn = InterruptsOff();
+  bool taken = !p.out.Full();
+  if (taken) p.out.Put(value);
+  InterruptsRestore(wereOn);
+  if (taken) Kick(port);
+  return taken;
+}
+
+void HookIrq(uint8_t irq) {
+  if (irqHooked[irq]) return;
+  irqHooked[irq] = true;
+  uint8_t vector = static_cast<uint8_t>(kFirstIrqVector + irq);
+  oldIrqVector[irq] = GetVector(vector);
+  SetVector(vector, OwnVector(irq == 3 ? FossilIrq3Entry : FossilIrq4Entry));
+  bool wereOn = InterruptsOff();
+  DosOutByte(kPicMask, static_cast<uint8_t>(DosInByte(kPicMask) & ~(1 << irq)));
+  InterruptsRestore(wereOn);
+}
+
+void UnhookIrq(uint8_t irq) {
+  for (uint8_t port = 0; port < kPortCount; ++port) {
+    if (ports[port].active && kPortIrq[port] == irq) return;
+  }
+  if (!irqHooked[irq]) return;
+  irqHooked[irq] = false;
+  bool wereOn = InterruptsOff();
+  DosOutByte(kPicMask, static_cast<uint8_t>(DosInByte(kPicMask) | (1 << irq)));
+  InterruptsRestore(wereOn);
+  SetVector(static_cast<uint8_t>(kFirstIrqVector + irq), oldIrqVector[irq]);
+}
+
+bool Initialise(uint8_t port) {
+  if (In(port, Uart::Lsr) == Lsr::Absent) return false;
+  FossilPort& p = ports[port];
+  bool wereOn = InterruptsOff();
+  if (!p.active) {
+    p.in.Clear();
+    p.out.Clear();
+    p.ctsFlow = false;
+    p.rtsHeld = false;
+    p.overrun = false;
+  }
+  p.active = true;
+  Out(port, Uart::Mcr, static_cast<uint8_t>(In(port, Uart::Mcr) | Mcr::Dtr | Mcr::Rts | Mcr::Out2));
+  In(port, Uart::Lsr);
+  p.msr = In(port, Uart::Msr);
+  In(port, Uart::Iir);
+  Out(port, Uart::Ier, Ier::All);
+  InterruptsRestore(wereOn);
+  HookIrq(kPortIrq[port]);
+  Kick(port);
+  return true;
+}
+
+void Deinitialise(uint8_t port) {
+  FossilPort& p = ports[port];
+  if (!p.active) return;
+  bool wereOn = InterruptsOff();
+  Out(port, Uart::Ier, 0);
+  Out(port, Uart::Mcr, static_cast<uint8_t>(In(port, Uart::Mcr) & ~Mcr::Out2));
+  p.active = false;
+  InterruptsRestore(wereOn);
+  UnhookIrq(kPortIrq[port]);
+}
+
+void PutInfo8(uint16_t offset, uint8_t value) {
+  if (offset < FossilCx) FarPoke8(FossilEs, static_cast<uint16_t>(FossilDi + offset), value);
+}
+void PutInfo16(uint16_t offset, uint16_t value) {
+  PutInfo8(offset, static_cast<uint8_t>(value));
+  PutInfo8(static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+}
+
+void DriverInfo(uint8_t port) {
+  const FossilPort& p = ports[port];
+  PutInfo16(Info::Size, Info::Bytes);
+  PutInfo8(Info::SpecRevision, kSpecRevision);
+  PutInfo8(Info::DriverRevision, kDriverRevision);
+  PutInfo16(Info::Name, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(kName)));
+  PutInfo16(Info::Name + 2, CodeSegment());
+  PutInfo16(Info::InSize, kInSize);
+  PutInfo16(Info::InFree, static_cast<uint16_t>(kInSize - p.in.count));
+  PutInfo16(Info::OutSize, kOutSize);
+  PutInfo16(Info::OutFree, static_cast<uint16_t>(kOutSize - p.out.count));
+  PutInfo8(Info::ScreenWidth, 80);
+  PutInfo8(Info::ScreenHeight, 25);
+  PutInfo8(Info::Rate, RateCode(port));
+  FossilAx = FossilCx < Info::Bytes ? FossilCx : Info::Bytes;
+}
+
+void WriteText(const char* text) {
+  uint16_t length = 0;
+  while (text[length] != 0) ++length;
+  uint16_t ax = 0x4000;  // int 21h AH=40h: write to a handle
+  uint16_t bx = 1;       // standard output
+  asm volatile("int $0x21"
+               : "+a"(ax)
+               : "b"(bx), "c"(length), "d"(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text)))
+               : "memory", "cc");
+}
+
+}  // namespace
+
+void FossilService() {
+  InterruptsOn();
+  const uint8_t function = static_cast<uint8_t>(FossilAx >> 8);
+  const uint8_t al = static_cast<uint8_t>(FossilAx);
+  const uint8_t port = static_cast<uint8_t>(FossilDx);
+  if (function != Function::Initialise && !ports[port].active) {
+    // A port that was never initialised: its status says nothing is there.
+    if (function == Function::Status || function == Function::TransmitWait) FossilAx = 0;
+    if (function == Function::TransmitNoWait) FossilAx = 0;
+    return;
+  }
+  FossilPort& p = ports[port];
+  switch (function) {
+    case Function::SetRate:
+      SetRate(port, al);
+      FossilAx = StatusWord(port);
+      break;
+    case Function::TransmitWait:
+      while (!Enqueue(port, al)) {
+      }
+      FossilAx = StatusWord(port);
+      break;
+    case Function::Status:
+      FossilAx = StatusWord(port);
+      break;
+    case Function::Initialise:
+      if (Initialise(port)) {
+        FossilAx = kSignature;
+        FossilBx = static_cast<uint16_t>((kSpecRevision << 8) | kHighestFunction);
+      }
+      break;
+    case Function::Deinitialise:
+      Deinitialise(port);
+      break;
+    case Function::SetDtr: {
+      bool wereOn = InterruptsOff();
+      uint8_t mcr = In(port, Uart::Mcr);
+      Out(port, Uart::Mcr, static_cast<uint8_t>(al != 0 ? (mcr | Mcr::Dtr) : (mcr & ~Mcr::Dtr)));
+      InterruptsRestore(wereOn);
+      break;
+    }
+    case Function::FlushOutput:
+      while (p.out.count > 0 || (In(port, Uart::Lsr) & Lsr::TxEmpty) == 0) Kick(port);
+      break;
+    case Function::PurgeOutput: {
+      bool wereOn = InterruptsOff();
+      p.out.Clear();
+      InterruptsRestore(wereOn);
+      break;
+    }
+    case Function::PurgeInput: {
+      bool wereOn = InterruptsOff();
+      p.in.Clear();
+      p.overrun = false;
+      ReleaseRts(port);
+      InterruptsRestore(wereOn);
+      break;
+    }
+    case Function::TransmitNoWait:
+      FossilAx = Enqueue(port, al) ? 1 : 0;
+      break;
+    case Function::FlowControl:
+      p.ctsFlow = (al & kFlowCtsRts) != 0;
+      if (!p.ctsFlow) ReleaseRts(port);
+      Kick(port);
+      break;
+    case Function::DriverInfo:
+      DriverInfo(port);
+      break;
+    default:
+      break;  // not served: the registers come back as they went in
+  }
+}
+
+void FossilIrq(uint32_t irq) {
+  for (uint8_t pass = 0; pass < kMaxIrqPasses; ++pass) {
+    bool any = false;
+    for (uint8_t port = 0; port < kPortCount; ++port) {
+      if (ports[port].active && kPortIrq[port] == irq && ServiceOne(port)) any = true;
+    }
+    if (!any) break;
+  }
+  DosOutByte(kPicCommand, kEndOfInterrupt);
+}
+
+uint16_t FossilInstall() {
+  uint32_t current = GetVector(kSerialVector);
+  uint16_t segment = static_cast<uint16_t>(current >> 16);
+  uint16_t offset = static_cast<uint16_t>(current);
+  if (FarPeek16(segment, static_cast<uint16_t>(offset + 6)) == kSignature) {
+    WriteText("VXFOSSIL: a FOSSIL is already loaded\r\n");
+    return 0;
+  }
+  FossilOldInt14[0] = offset;
+  FossilOldInt14[1] = segment;
+  SetVector(kSerialVector, OwnVector(FossilEntry));
+  WriteText("VXFOSSIL test FOSSIL on COM1-COM4 installed\r\n");
+  return static_cast<uint16_t>((reinterpret_cast<uintptr_t>(__resident_end) + 15) / 16);
+}
