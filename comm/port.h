@@ -1,35 +1,52 @@
-// The serial layer's port operations as the door core uses them. Every operation leaves
-// its result code in PortStatus (0 for success).
+// The serial layer as the door core uses it: the table's operations by name, and the
+// convenience operations built on them. Every operation reaches the installed driver
+// through PortDriverTable and leaves its result in PortStatus.
 #pragma once
 
 #include <stdint.h>
 
-struct PortRecord;
-// A reference to an open port; empty (nullptr) when no port is open.
-using PortHandle = PortRecord*;
-using ComIndex = uint8_t;
+#include "comm/null_driver.h"
+#include "comm/port_driver_table.h"
+#include "comm/port_record.h"
+#include "comm/uart_setup.h"
 
-namespace PortError {
-constexpr uint16_t NoDriver = 8905;  // every operation of the null driver
-}  // namespace PortError
+inline void PortOpen(PortHandle& handle, ComIndex index, uint16_t inSize, uint16_t outSize) {
+  PortDriver.Open(handle, index, inSize, outSize);
+}
+inline void PortClose(PortHandle& handle) { PortDriver.Close(handle); }
+inline void PortSetDtrRts(PortHandle handle, bool dtr, bool rts) {
+  PortDriver.SetDtrRts(handle, dtr, rts);
+}
+inline void PortWriteByte(PortHandle handle, uint8_t value) {
+  PortDriver.WriteByte(handle, value);
+}
+inline bool PortCanWrite(PortHandle handle) { return PortDriver.CanWrite(handle); }
+inline void PortRaiseError(PortHandle handle, uint16_t code) {
+  PortDriver.RaiseError(handle, code);
+}
+inline void PortSetComAddress(ComIndex index, uint16_t base, uint8_t irq, uint8_t vector) {
+  PortDriver.SetComAddress(index, base, irq, vector);
+}
 
-extern uint16_t PortStatus;
-
-// Fills the operation table with the driver that answers every call with NoDriver.
-void InstallNullDriver();
-
-void PortOpen(PortHandle& handle, ComIndex index, uint16_t inSize, uint16_t outSize);
-void PortClose(PortHandle& handle);
-bool PortCarrierPresent(PortHandle handle);
-bool PortCanWrite(PortHandle handle);
-void PortWriteByte(PortHandle handle, uint8_t value);
-bool PortTransmitterEmpty(PortHandle handle);
-void PortDrainOutput(PortHandle handle, uint16_t ticks);
-void PortFlushInput(PortHandle handle);
+// DTR set, RTS kept as ModemControl has it (and the other way round).
 void PortSetDtr(PortHandle handle, bool on);
 void PortSetRts(PortHandle handle, bool on);
 void PortHardwareFlowOn(PortHandle handle, uint16_t fullMark, uint16_t resumeMark,
                         uint16_t options);
+void PortFlushInput(PortHandle handle);
+// The modem status in the MSR's layout; then the delta bits outside `keepMask` are cleared.
+uint8_t PortModemStatus(PortHandle handle, uint8_t keepMask);
+// DCD as the last modem-status interrupt (or the open) recorded it.
+bool PortCarrierPresent(PortHandle handle);
+// A fresh line status says both the holding and the shift register are empty.
+bool PortTransmitterEmpty(PortHandle handle);
+// Polls until the output ring is empty, at most `ticks` BIOS ticks (DrainTimeout) or until
+// the abort hook says so (DrainAborted).
+void PortDrainOutput(PortHandle handle, uint16_t ticks);
+// Waits while queued bytes keep leaving: at most the time they need at the port's line
+// rate plus `ticks`, and no longer than `ticks` without a byte leaving. Ends as
+// PortDrainOutput does.
+void PortDrainWhileSending(PortHandle handle, uint16_t ticks);
 void PortOptionsOn(PortHandle handle, uint16_t bits);
 void PortOptionsOff(PortHandle handle, uint16_t bits);
 bool PortOptionsTest(PortHandle handle, uint16_t bits);

@@ -1,0 +1,118 @@
+#include "comm/port.h"
+
+#include "comm/tick_timer.h"
+
+namespace {
+
+constexpr uint8_t kMsrDcd = 0x80;
+constexpr uint8_t kLsrTransmitterEmpty = 0x40;
+constexpr uint8_t kMcrDtr = 0x01;
+constexpr uint8_t kMcrRts = 0x02;
+constexpr uint8_t kKeepAll = 0xFF;
+constexpr uint8_t kStartBits = 1;
+
+// The bits of one character on the line: start, data, parity, stop.
+uint32_t FrameBits(const PortRecord& port) {
+  return kStartBits + port.DataBits + (port.Parity != PortParity::None ? 1 : 0) +
+         port.StopBits;
+}
+
+// After a drain loop: a timeout or an abort is raised with its code plus 10000.
+void RaiseDrainResult(PortHandle handle) {
+  const uint16_t reduced = static_cast<uint16_t>(PortStatus % PortError::Raised);
+  if (reduced == PortError::DrainTimeout || reduced == PortError::DrainAborted)
+    PortRaiseError(handle, static_cast<uint16_t>(reduced + PortError::Raised));
+}
+
+bool DrainStopsFor(PortHandle handle, const TickTimer& timer) {
+  if (TimerExpired(timer)) {
+    PortStatus = PortError::DrainTimeout;
+  } else if (handle->AbortHook()) {
+    PortStatus = PortError::DrainAborted;
+  }
+  return PortStatus != 0;
+}
+
+// A line's level as ModemControl has it; off for an empty handle.
+bool LineOn(PortHandle handle, uint8_t line) {
+  return handle != nullptr && (handle->ModemControl & line) != 0;
+}
+
+}  // namespace
+
+void PortSetDtr(PortHandle handle, bool on) { PortSetDtrRts(handle, on, LineOn(handle, kMcrRts)); }
+
+void PortSetRts(PortHandle handle, bool on) { PortSetDtrRts(handle, LineOn(handle, kMcrDtr), on); }
+
+void PortHardwareFlowOn(PortHandle handle, uint16_t fullMark, uint16_t resumeMark,
+                        uint16_t options) {
+  PortDriver.SetHardwareFlow(handle, true, fullMark, resumeMark, options);
+}
+
+void PortFlushInput(PortHandle handle) { PortDriver.FlushBuffers(handle, true, false); }
+
+uint8_t PortModemStatus(PortHandle handle, uint8_t keepMask) {
+  if (handle == nullptr) return PortDriver.ReadModemStatus(handle);
+  bool wereOn = PcInterruptsOff();
+  handle->ModemStatus = PortDriver.ReadModemStatus(handle);
+  PcInterruptsRestore(wereOn);
+  const uint8_t result = handle->ModemStatus;
+  wereOn = PcInterruptsOff();
+  handle->ModemStatus = static_cast<uint8_t>(handle->ModemStatus & keepMask);
+  PcInterruptsRestore(wereOn);
+  return result;
+}
+
+bool PortCarrierPresent(PortHandle handle) {
+  return (PortModemStatus(handle, kKeepAll) & kMsrDcd) != 0;
+}
+
+bool PortTransmitterEmpty(PortHandle handle) {
+  if (handle == nullptr) return (PortDriver.ReadLineStatus(handle) & kLsrTransmitterEmpty) != 0;
+  handle->LineStatus = PortDriver.ReadLineStatus(handle);
+  return (handle->LineStatus & kLsrTransmitterEmpty) != 0;
+}
+
+void PortDrainOutput(PortHandle handle, uint16_t ticks) {
+  PortStatus = 0;
+  if (handle == nullptr) return;
+  TickTimer timer;
+  TimerStart(timer, ticks);
+  while (PortStatus == 0 && handle->OutCount > 0) {
+    if (DrainStopsFor(handle, timer)) break;
+  }
+  RaiseDrainResult(handle);
+}
+
+void PortDrainWhileSending(PortHandle handle, uint16_t ticks) {
+  PortStatus = 0;
+  if (handle == nullptr) return;
+  TickTimer limit;
+  TimerStart(limit, TicksForBits(handle->OutCount * FrameBits(*handle), handle->BaudRate) +
+                        static_cast<int32_t>(ticks));
+  TickTimer stall;
+  TimerStart(stall, ticks);
+  uint16_t lastCount = handle->OutCount;
+  while (PortStatus == 0 && handle->OutCount > 0) {
+    if (handle->OutCount != lastCount) {
+      lastCount = handle->OutCount;
+      TimerStart(stall, ticks);
+    }
+    if (DrainStopsFor(handle, limit) || DrainStopsFor(handle, stall)) break;
+  }
+  RaiseDrainResult(handle);
+}
+
+void PortOptionsOn(PortHandle handle, uint16_t bits) {
+  if (handle == nullptr) return;
+  handle->Options = static_cast<uint16_t>(handle->Options | (bits & ~PortOption::Protected));
+}
+
+void PortOptionsOff(PortHandle handle, uint16_t bits) {
+  if (handle == nullptr) return;
+  handle->Options = static_cast<uint16_t>(handle->Options & ~(bits & ~PortOption::Protected));
+}
+
+bool PortOptionsTest(PortHandle handle, uint16_t bits) {
+  return handle != nullptr && (handle->Options & bits) == bits;
+}
