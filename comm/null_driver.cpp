@@ -4,10 +4,12 @@
 
 namespace {
 
-void Fail() { PortStatus = PortError::NoDriver; }
+void Fail() {
+  PortStatus = PortError::NoDriver;
+}
 
-void NullOpenWithLine(PortHandle& handle, ComIndex, int32_t, uint8_t, uint8_t, uint8_t,
-                      uint16_t, uint16_t) {
+void NullOpenWithLine(PortHandle& handle, ComIndex, int32_t, uint8_t, uint8_t, uint8_t, uint16_t,
+                      uint16_t) {
   handle = nullptr;
   Fail();
 }
@@ -15,10 +17,18 @@ void NullOpen(PortHandle& handle, ComIndex, uint16_t, uint16_t) {
   handle = nullptr;
   Fail();
 }
-void NullWithHandle(PortHandle&) { Fail(); }
-void NullSetLine(PortHandle, int32_t, uint8_t, uint8_t, uint8_t) { Fail(); }
-void NullGetLine(PortHandle, int32_t&, uint8_t&, uint8_t&, uint8_t&, bool) { Fail(); }
-void NullSetDtrRts(PortHandle, bool, bool) { Fail(); }
+void NullWithHandle(PortHandle&) {
+  Fail();
+}
+void NullSetLine(PortHandle, int32_t, uint8_t, uint8_t, uint8_t) {
+  Fail();
+}
+void NullGetLine(PortHandle, int32_t&, uint8_t&, uint8_t&, uint8_t&, bool) {
+  Fail();
+}
+void NullSetDtrRts(PortHandle, bool, bool) {
+  Fail();
+}
 void NullGetDtrRts(PortHandle, bool& dtr, bool& rts) {
   dtr = false;
   rts = false;
@@ -28,23 +38,39 @@ uint8_t NullByte(PortHandle) {
   Fail();
   return 0;
 }
-void NullWriteByte(PortHandle, uint8_t) { Fail(); }
-void NullAction(PortHandle) { Fail(); }
+void NullWriteByte(PortHandle, uint8_t) {
+  Fail();
+}
+void NullAction(PortHandle) {
+  Fail();
+}
 bool NullTest(PortHandle) {
   Fail();
   return false;
 }
-void NullSwitch(PortHandle, bool) { Fail(); }
-void NullSaveUart(PortHandle, UartSaveArea&) { Fail(); }
-void NullRestoreUart(PortHandle, const UartSaveArea&) { Fail(); }
-void NullSetHardwareFlow(PortHandle, bool, uint16_t, uint16_t, uint16_t) { Fail(); }
+void NullSwitch(PortHandle, bool) {
+  Fail();
+}
+void NullSaveUart(PortHandle, UartSaveArea&) {
+  Fail();
+}
+void NullRestoreUart(PortHandle, const UartSaveArea&) {
+  Fail();
+}
+void NullSetHardwareFlow(PortHandle, bool, uint16_t, uint16_t, uint16_t) {
+  Fail();
+}
 void NullBufferCounts(PortHandle, uint16_t& inCount, uint16_t& outCount) {
   inCount = 0;
   outCount = 0;
   Fail();
 }
-void NullFlushBuffers(PortHandle, bool, bool) { Fail(); }
-void NullSetComAddress(ComIndex, uint16_t, uint8_t, uint8_t) { Fail(); }
+void NullFlushBuffers(PortHandle, bool, bool) {
+  Fail();
+}
+void NullSetComAddress(ComIndex, uint16_t, uint8_t, uint8_t) {
+  Fail();
+}
 
 }  // namespace
 

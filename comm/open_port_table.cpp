@@ -8,7 +8,9 @@ uint8_t OpenPortFreeEntry(uint8_t first) {
   return 0;
 }
 
-PortHandle& OpenPortEntry(uint8_t entry) { return OpenPortTable[entry - 1]; }
+PortHandle& OpenPortEntry(uint8_t entry) {
+  return OpenPortTable[entry - 1];
+}
 
 void OpenPortTableClear() {
   for (PortHandle& handle : OpenPortTable) handle = nullptr;

@@ -13,8 +13,7 @@ constexpr uint8_t kStartBits = 1;
 
 // The bits of one character on the line: start, data, parity, stop.
 uint32_t FrameBits(const PortRecord& port) {
-  return kStartBits + port.DataBits + (port.Parity != PortParity::None ? 1 : 0) +
-         port.StopBits;
+  return kStartBits + port.DataBits + (port.Parity != PortParity::None ? 1 : 0) + port.StopBits;
 }
 
 // After a drain loop: a timeout or an abort is raised with its code plus 10000.
@@ -40,16 +39,22 @@ bool LineOn(PortHandle handle, uint8_t line) {
 
 }  // namespace
 
-void PortSetDtr(PortHandle handle, bool on) { PortSetDtrRts(handle, on, LineOn(handle, kMcrRts)); }
+void PortSetDtr(PortHandle handle, bool on) {
+  PortSetDtrRts(handle, on, LineOn(handle, kMcrRts));
+}
 
-void PortSetRts(PortHandle handle, bool on) { PortSetDtrRts(handle, LineOn(handle, kMcrDtr), on); }
+void PortSetRts(PortHandle handle, bool on) {
+  PortSetDtrRts(handle, LineOn(handle, kMcrDtr), on);
+}
 
 void PortHardwareFlowOn(PortHandle handle, uint16_t fullMark, uint16_t resumeMark,
                         uint16_t options) {
   PortDriver.SetHardwareFlow(handle, true, fullMark, resumeMark, options);
 }
 
-void PortFlushInput(PortHandle handle) { PortDriver.FlushBuffers(handle, true, false); }
+void PortFlushInput(PortHandle handle) {
+  PortDriver.FlushBuffers(handle, true, false);
+}
 
 uint8_t PortModemStatus(PortHandle handle, uint8_t keepMask) {
   if (handle == nullptr) return PortDriver.ReadModemStatus(handle);

@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "comm/fossil_driver.h"
 #include "comm/null_driver.h"
 #include "comm/port_driver_table.h"
 #include "comm/port_record.h"
@@ -13,14 +14,18 @@
 inline void PortOpen(PortHandle& handle, ComIndex index, uint16_t inSize, uint16_t outSize) {
   PortDriver.Open(handle, index, inSize, outSize);
 }
-inline void PortClose(PortHandle& handle) { PortDriver.Close(handle); }
+inline void PortClose(PortHandle& handle) {
+  PortDriver.Close(handle);
+}
 inline void PortSetDtrRts(PortHandle handle, bool dtr, bool rts) {
   PortDriver.SetDtrRts(handle, dtr, rts);
 }
 inline void PortWriteByte(PortHandle handle, uint8_t value) {
   PortDriver.WriteByte(handle, value);
 }
-inline bool PortCanWrite(PortHandle handle) { return PortDriver.CanWrite(handle); }
+inline bool PortCanWrite(PortHandle handle) {
+  return PortDriver.CanWrite(handle);
+}
 inline void PortRaiseError(PortHandle handle, uint16_t code) {
   PortDriver.RaiseError(handle, code);
 }

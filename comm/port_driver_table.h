@@ -51,8 +51,8 @@ struct PortDriverTable {
   // 21 the modem status.
   uint8_t (*ReadModemStatus)(PortHandle handle);
   // 22 RTS/DTR holding the input back, CTS/DSR gating the output.
-  void (*SetHardwareFlow)(PortHandle handle, bool enable, uint16_t fullMark,
-                          uint16_t resumeMark, uint16_t options);
+  void (*SetHardwareFlow)(PortHandle handle, bool enable, uint16_t fullMark, uint16_t resumeMark,
+                          uint16_t options);
   // 23 (unused) the input is being held back.
   bool (*HardwareFlowState)(PortHandle handle);
   // 24..26 (unused) XON/XOFF flow control: set, state, and send XON (true) or XOFF.

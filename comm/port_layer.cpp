@@ -1,5 +1,6 @@
 #include "comm/port_layer.h"
 
+#include "comm/fossil_driver.h"
 #include "comm/null_driver.h"
 #include "comm/open_port_table.h"
 #include "comm/uart_setup.h"
@@ -10,7 +11,9 @@ namespace {
 
 ExitProcedure previousExitProc = nullptr;
 
-HeapFailureAnswer ReturnEmpty(uint16_t) { return HeapFailureAnswer::ReturnEmpty; }
+HeapFailureAnswer ReturnEmpty(uint16_t) {
+  return HeapFailureAnswer::ReturnEmpty;
+}
 
 }  // namespace
 
@@ -19,6 +22,7 @@ void StartPortLayer() {
   InstallNullDriver();
   OpenPortTableClear();
   previousExitProc = SetExitProc(PortLayerExit);
+  InstallFossilDriver();
   InstallUartDriver();
   UartDriverStart();
 }

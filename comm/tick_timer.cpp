@@ -8,7 +8,9 @@ constexpr uint32_t kTicksPer100Seconds = 1821;
 // Bit counts above this would overflow the product below; they take over a day anyway.
 constexpr uint32_t kMostBits = 0xFFFFFFFFu / kTicksPer100Seconds;
 
-int32_t Now() { return static_cast<int32_t>(PcBiosTicks()); }
+int32_t Now() {
+  return static_cast<int32_t>(PcBiosTicks());
+}
 }  // namespace
 
 void TimerStart(TickTimer& timer, int32_t ticks) {

@@ -12,8 +12,8 @@ void UartKickTransmitter(PortHandle handle);
 // Sends the byte at OutTail when flow control lets it (from the foreground with interrupts
 // held off, or from the interrupt handler).
 void UartTransmitStart(PortRecord& port);
-void UartSetHardwareFlow(PortHandle handle, bool enable, uint16_t fullMark,
-                         uint16_t resumeMark, uint16_t options);
+void UartSetHardwareFlow(PortHandle handle, bool enable, uint16_t fullMark, uint16_t resumeMark,
+                         uint16_t options);
 void UartFlushBuffers(PortHandle handle, bool flushIn, bool flushOut);
 
 // The slots this system never calls: reading, the input test, the flow-control queries,

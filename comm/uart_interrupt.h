@@ -12,7 +12,7 @@
 
 constexpr uint8_t kUartEntryPoints = 8;
 
-// Records the eight entry points' vectors and marks them all free.
+// Makes the eight entry points' vectors and marks them all free.
 void UartEntryPointsStart();
 // The lowest free entry point, now marked used; 0 when all eight are used.
 uint8_t UartTakeEntryPoint();

@@ -6,14 +6,14 @@
 #include <stdint.h>
 
 enum class UartRegister : uint16_t {
-  Data = 0,            // RBR (read), THR (write); DLL with Lcr::DivisorLatch
-  InterruptEnable = 1, // IER; DLM with Lcr::DivisorLatch
-  InterruptId = 2,     // IIR (read), FCR (write, 16550 and later)
-  LineControl = 3,     // LCR
-  ModemControl = 4,    // MCR
-  LineStatus = 5,      // LSR
-  ModemStatus = 6,     // MSR
-  Scratch = 7,         // SCR (none on the 8250B)
+  Data = 0,             // RBR (read), THR (write); DLL with Lcr::DivisorLatch
+  InterruptEnable = 1,  // IER; DLM with Lcr::DivisorLatch
+  InterruptId = 2,      // IIR (read), FCR (write, 16550 and later)
+  LineControl = 3,      // LCR
+  ModemControl = 4,     // MCR
+  LineStatus = 5,       // LSR
+  ModemStatus = 6,      // MSR
+  Scratch = 7,          // SCR (none on the 8250B)
 };
 
 constexpr UartRegister kDivisorLow = UartRegister::Data;
@@ -61,7 +61,7 @@ constexpr uint8_t Trigger14 = 0xC1;
 namespace Lcr {
 constexpr uint8_t WordLengthMask = 0x03;  // data bits - 5
 constexpr uint8_t TwoStopBits = 0x04;
-constexpr uint8_t ParityShift = 3;        // bits 5..3: enable, even, stick
+constexpr uint8_t ParityShift = 3;  // bits 5..3: enable, even, stick
 constexpr uint8_t ParityMask = 0x07;
 constexpr uint8_t DivisorLatch = 0x80;
 }  // namespace Lcr
@@ -107,7 +107,9 @@ constexpr uint8_t IrqsPerController = 8;
 
 #include "pc/cpu.h"
 
-inline uint8_t UartIn(uint16_t base, UartRegister reg) { return PcPortIn(UartPort(base, reg)); }
+inline uint8_t UartIn(uint16_t base, UartRegister reg) {
+  return PcPortIn(UartPort(base, reg));
+}
 inline void UartOut(uint16_t base, UartRegister reg, uint8_t value) {
   PcPortOut(UartPort(base, reg), value);
 }

@@ -16,7 +16,10 @@ struct ComAddressRow {
 constexpr uint8_t kComPorts = 8;
 
 // One row per ComIndex; changed by PortSetComAddress and the COM3/COM4 choice of the open.
-extern ComAddressRow ComAddressTable[kComPorts];
+struct ComAddressTableRecord {
+  ComAddressRow Rows[kComPorts];
+};
+extern ComAddressTableRecord ComAddressTable;
 
 // Which address set COM3 and COM4 take at open.
 namespace Com34 {

@@ -1,9 +1,9 @@
 #include "door/door_modules.h"
 
-#include "comm/port.h"
+#include "comm/port_layer.h"
 #include "door/local_ansi.h"
 
 void StartDoorModules() {
-  InstallNullDriver();
+  StartPortLayer();
   LocalAnsiReset();
 }

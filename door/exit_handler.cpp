@@ -11,7 +11,8 @@
 
 namespace {
 
-// Output still queued for the caller gets at most this many timer ticks to leave.
+// Output still queued for the caller may take the time it needs at the line rate and this
+// many timer ticks more, as long as bytes keep leaving.
 constexpr uint16_t kDrainTicks = 10;
 
 // Writes `record` over the first record of the file just opened exclusively. A file that
@@ -43,7 +44,7 @@ void ShutDownPort() {
   DoorStateRecord& s = DoorState;
   if (s.LocalMode || s.Port == nullptr) return;
   if (PortCarrierPresent(s.Port) && !PortTransmitterEmpty(s.Port)) {
-    PortDrainOutput(s.Port, kDrainTicks);
+    PortDrainWhileSending(s.Port, kDrainTicks);
   }
   PortFlushInput(s.Port);
   PortClose(s.Port);

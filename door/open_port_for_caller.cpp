@@ -12,38 +12,73 @@ constexpr uint8_t kLastComPort = 8;
 // A port number that names no COM port fails as a port with no UART behind it does.
 constexpr uint8_t kNoSuchPortLevel = 202;
 constexpr uint8_t kNoCarrierLevel = 99;
+// The level of an open that failed: the low byte of the layer's code.
+constexpr uint16_t kLevelModulus = 256;
 
-namespace PortOption {
-constexpr uint16_t FossilDefaults = 0xA000;
-constexpr uint16_t DropLinesAtClose = 0x0020;
-}  // namespace PortOption
+constexpr uint16_t kFossilOptions = 0xA000;
 
 // RTS/CTS handshaking: hold the caller back at 4000 bytes queued, let go at 500.
 constexpr uint16_t kFlowFullMark = 4000;
 constexpr uint16_t kFlowResumeMark = 500;
 constexpr uint16_t kFlowRtsCts = 0x0A;
 
+// The vector of each IRQ that a node configuration may name.
+constexpr uint8_t kFirstConfigIrq = 2;
+constexpr uint8_t kLastConfigIrq = 15;
+constexpr uint8_t kIrqVectorTable[kLastConfigIrq - kFirstConfigIrq + 1] = {
+    0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x70, 0x71, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77};
+constexpr uint8_t kFifoTriggerLevel = 8;
+
+void InstallDriver() {
+  DoorStateRecord& s = DoorState;
+  if (GetU8(s.Drop.bytes, Drop::PortDriverType) == kFossilDriverType) {
+    InstallFossilDriver();
+    s.UartDriver = false;
+  } else {
+    InstallUartDriver();
+    s.UartDriver = true;
+  }
+}
+
+// The node configuration's UART address and IRQ, when it gives both and the IRQ is one
+// that the vector table knows (2..15); otherwise the standard address of the port stays.
+void UseConfiguredAddress(ComIndex index) {
+  const DoorStateRecord& s = DoorState;
+  const uint8_t irq = GetU8(s.Config.bytes, Config::PortIrq);
+  const uint16_t base = GetU16(s.Config.bytes, Config::PortBase);
+  if (irq == 0 || base == 0 || !s.UartDriver) return;
+  if (irq < kFirstConfigIrq || irq > kLastConfigIrq) return;
+  PortSetComAddress(index, base, irq, kIrqVectorTable[irq - kFirstConfigIrq]);
+}
+
+// The FIFO on at receive trigger level 8 unless it already runs.
+void PrepareUart(ComIndex index) {
+  const uint16_t base = ComAddressTable.Rows[index].Base;
+  UartProbeType(base, false);
+  if (!UartFifoEnabled(base)) UartSetFifo(base, true, kFifoTriggerLevel);
+}
+
 }  // namespace
 
 void OpenPortForCaller() {
   DoorStateRecord& s = DoorState;
   s.Port = nullptr;
-  // The port layer's installed driver answers every call below; with none installed each
-  // one fails with NoDriver, so the open ends the run.
-  s.UartDriver = GetU8(s.Drop.bytes, Drop::PortDriverType) != kFossilDriverType;
+  InstallDriver();
   const uint8_t comPort = GetU8(s.Drop.bytes, Drop::ComPort);
   if (comPort < kFirstComPort || comPort > kLastComPort) {
     FatalPortError("Failed to open port...", kNoSuchPortLevel);
   }
   const ComIndex index = static_cast<ComIndex>(comPort - kFirstComPort);
+  UseConfiguredAddress(index);
+  if (s.UartDriver) PrepareUart(index);
   PortOpen(s.Port, index, kPortInputBufferSize, kPortOutputBufferSize);
   if (PortStatus != 0) {
-    FatalPortError("Failed to open port...", static_cast<uint8_t>(PortStatus % 256));
+    FatalPortError("Failed to open port...", static_cast<uint8_t>(PortStatus % kLevelModulus));
   }
   if (s.CarrierCheck && !PortCarrierPresent(s.Port)) {
     FatalPortError("No carrier...", kNoCarrierLevel);
   }
-  if (!s.UartDriver) PortOptionsOn(s.Port, PortOption::FossilDefaults);
+  if (!s.UartDriver) PortOptionsOn(s.Port, kFossilOptions);
   PortSetDtr(s.Port, true);
   PortSetRts(s.Port, true);
   PortHardwareFlowOn(s.Port, kFlowFullMark, kFlowResumeMark, kFlowRtsCts);

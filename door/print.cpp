@@ -114,8 +114,13 @@ void PrintNewLine() {
   Print(ShortString<2>("\r\n"));
 }
 
+// A caller who hangs up while the output waits for room (CTS held low) ends the run as the
+// carrier check before an output does, instead of leaving the node waiting for good.
 void SendToCaller(uint8_t ch) {
-  while (!PortCanWrite(DoorState.Port)) ReleaseTimeSlice();
+  while (!PortCanWrite(DoorState.Port)) {
+    HaltOnCarrierLoss();
+    ReleaseTimeSlice();
+  }
   PortWriteByte(DoorState.Port, ch);
 }
 

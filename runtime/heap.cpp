@@ -20,7 +20,9 @@ alignas(kGrain) uint8_t arena[kHeapArenaBytes];
 bool arenaReady = false;
 HeapFailureHandler failureHandler = nullptr;
 
-BlockHeader* BlockAt(uint16_t offset) { return reinterpret_cast<BlockHeader*>(arena + offset); }
+BlockHeader* BlockAt(uint16_t offset) {
+  return reinterpret_cast<BlockHeader*>(arena + offset);
+}
 
 void PrepareArena() {
   if (arenaReady) return;
@@ -43,8 +45,8 @@ void JoinFreeBlocks() {
 
 // First fit; the rest of a larger block stays free behind it.
 void* TakeBlock(uint16_t size) {
-  const uint32_t wanted = (static_cast<uint32_t>(size) + sizeof(BlockHeader) + kGrain - 1) /
-                          kGrain * kGrain;
+  const uint32_t wanted =
+      (static_cast<uint32_t>(size) + sizeof(BlockHeader) + kGrain - 1) / kGrain * kGrain;
   for (uint16_t offset = 0; offset < kHeapArenaBytes; offset += BlockAt(offset)->size) {
     BlockHeader* block = BlockAt(offset);
     if (block->used || block->size < wanted) continue;

@@ -63,7 +63,7 @@ TEST_F(SwitchRun, ALongNodeSwitchIsAnArgumentError) {
 // before the -N that chose the files they override.
 TEST_F(SwitchRun, TheFirstPassDecidesBeforeAnyFileIsRead) {
   MakeNodeFiles(dir, 3, {"--local-logon", "0", "--com-port", "1", "--ansi", "1"});
-  EXPECT_EQ(RunDoor(dir, {"-N3"}).exitLevel, 201) << "a caller on line at node 3";
+  EXPECT_EQ(RunDoor(dir, {"-N3"}).exitLevel, 202) << "a caller on line at node 3";
   EXPECT_EQ(RunDoor(dir, {"-L", "-N3"}).exitLevel, 0);
   EXPECT_EQ(RunDoor(dir, {"-N:3", "-?"}).exitLevel, 2);
   EXPECT_EQ(RunDoor(dir, {"-?", "-N:3"}).exitLevel, 0);

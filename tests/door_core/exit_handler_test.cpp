@@ -34,10 +34,10 @@ TEST_F(DoorTest, MissingHostFilesLeaveALocalRunWithoutCarrierCheckAndDefaultColo
   SetExitProc(nullptr);
 }
 
-// No port driver is installed yet in this build: PortOpen fails with 8905.
+// No UART answers at COM2's address in this machine: PortOpen fails with 8906.
 TEST_F(DoorTest, ACallerOnLineMeetsThePortLayersOpenFailure) {
   MakeNodeFiles(0, {"--local-logon", "0", "--com-port", "2"});
-  EXPECT_EXIT(DoorInit(), ::testing::ExitedWithCode(8905 % 256), "");
+  EXPECT_EXIT(DoorInit(), ::testing::ExitedWithCode(8906 % 256), "");
 }
 
 // While the door holds a host file, what another Linux program's locks meet.

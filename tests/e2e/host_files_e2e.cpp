@@ -25,7 +25,7 @@ TEST(HostFilesE2e, PcexpressUnsetLooksInTheCurrentDirectory) {
   MakeNodeFiles(dir, 0, kRemoteCaller);
   dir.Write("DSZ.LOG", LogLine("FILE.ZIP"));
   ProgramRun run = RunProgram(dir, Arguments({}), {{"DSZLOG", "DSZ.LOG"}});
-  EXPECT_EQ(run.exitLevel, 201);
+  EXPECT_EQ(run.exitLevel, 202);
 }
 
 TEST(HostFilesE2e, LocalLogonMakesTheRunLocalAndBothFilesAreWrittenBackUnchanged) {
@@ -39,14 +39,13 @@ TEST(HostFilesE2e, LocalLogonMakesTheRunLocalAndBothFilesAreWrittenBackUnchanged
   EXPECT_EQ(dir.Read("EXPRESS.CF0"), config);
 }
 
-// The serial layer is not part of this build yet: a caller on line meets a port layer
-// without a driver, whose open fails with 8905.
-TEST(HostFilesE2e, ACallerOnLineEndsAsIfNoPortDriverWereInstalled) {
+// The simulated PC has no UART at COM1's address here: the open fails with 8906.
+TEST(HostFilesE2e, ACallerOnLineEndsWhenNoUartAnswersAtThePort) {
   TempDir dir;
   MakeNodeFiles(dir, 0, kRemoteCaller);
   ProgramRun run = RunDoor(dir, {});
-  EXPECT_EQ(run.exitLevel, 201);
-  EXPECT_EQ(Screen(run), "\nFailed to open port...\nError code: 201\n");
+  EXPECT_EQ(run.exitLevel, 202);
+  EXPECT_EQ(Screen(run), "\nFailed to open port...\nError code: 202\n");
   EXPECT_TRUE(dir.Exists("DSZ.LOG"));
   EXPECT_FALSE(dir.Exists("PCETRANS.1"));
   EXPECT_EQ(TimeLeftOf(dir.Read("PCEDOOR.DA0")), 60);
@@ -83,7 +82,7 @@ TEST(HostFilesE2e, AShortDropFileIsReadAsFarAsItGoesAndWrittenBackWhole) {
   Vxhost({"drop", dir.path() + "/PCEDOOR.DA0", "--com-port", "1", "--size", "1320"});
   std::string before = dir.Read("PCEDOOR.DA0");
   ProgramRun run = RunDoor(dir, {});
-  EXPECT_EQ(run.exitLevel, 201) << "LocalLogon past the end reads as 0: remote";
+  EXPECT_EQ(run.exitLevel, 202) << "LocalLogon past the end reads as 0: remote";
   std::string after = dir.Read("PCEDOOR.DA0");
   ASSERT_EQ(after.size(), 1704u);
   EXPECT_EQ(after.substr(0, 1320), before);
@@ -98,7 +97,7 @@ TEST(HostFilesE2e, NodeSwitchReadsThatNodesFiles) {
   TempDir dir;
   MakeNodeFiles(dir, 7, kRemoteCaller);
   EXPECT_EQ(RunDoor(dir, {}).exitLevel, 0) << "node 0 has no files";
-  EXPECT_EQ(RunDoor(dir, {"-N7"}).exitLevel, 201) << "node 7 has a caller on line";
+  EXPECT_EQ(RunDoor(dir, {"-N7"}).exitLevel, 202) << "node 7 has a caller on line";
   EXPECT_EQ(RunDoor(dir, {"-n7", "-l"}).exitLevel, 0);
   EXPECT_EQ(RunDoor(dir, {"-N:7"}).exitLevel, 2);
 }
@@ -111,7 +110,7 @@ TEST(HostFilesE2e, AFileAnotherProgramHoldsIsTreatedAsAbsentSilently) {
     HeldFile held(dir.path() + "/PCEDOOR.DA0", F_RDLCK);
     ASSERT_TRUE(held.held());
     ProgramRun run = RunDoor(dir, {});
-    EXPECT_EQ(run.exitLevel, 0) << "local, not 201";
+    EXPECT_EQ(run.exitLevel, 0) << "local, not 202";
     EXPECT_EQ(run.screen.RowText(5), kReportLine);
     EXPECT_EQ(run.err, "");
   }

@@ -75,7 +75,7 @@ TEST(SwitchesE2e, TheConvertersOwnArgumentsNeverReachTheSwitchParser) {
 TEST(SwitchesE2e, LocalSwitchOverridesACallerOnLine) {
   TempDir dir;
   MakeNodeFiles(dir, 0, kRemoteCaller);
-  EXPECT_EQ(RunDoor(dir, {}).exitLevel, 201);
+  EXPECT_EQ(RunDoor(dir, {}).exitLevel, 202);
   ProgramRun run = RunDoor(dir, {"-L"});
   EXPECT_EQ(run.exitLevel, 0);
   EXPECT_NE(run.screen.RowText(5).find("FILE.ZIP"), std::string::npos);
