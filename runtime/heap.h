@@ -10,7 +10,7 @@ enum class HeapFailureAnswer : uint8_t { RunError, ReturnEmpty };
 using HeapFailureHandler = HeapFailureAnswer (*)(uint16_t size);
 
 // The arena's size in bytes: room for one port with two 5000-byte rings and its record.
-constexpr uint16_t kHeapArenaBytes = 12288;
+constexpr uint16_t kHeapArenaBytes = 10240;
 
 // Installs `handler` (nullptr restores the default) and returns the one it replaces.
 HeapFailureHandler SetHeapFailureHandler(HeapFailureHandler handler);

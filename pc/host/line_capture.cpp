@@ -1,0 +1,59 @@
+// The line capture, written one event at a time with write(2): nothing waits in a buffer
+// that an abnormal end could lose.
+#include "line_capture.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+HostLineCapture::~HostLineCapture() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool HostLineCapture::Open(const std::string& path, std::string* error) {
+  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
+    *error = path + ": cannot be written (" + std::strerror(errno) + ")";
+    return false;
+  }
+  return true;
+}
+
+void HostLineCapture::LineTransmit(uint64_t nanos, uint8_t byte) {
+  WriteEvent(nanos, "tx %02X", byte);
+}
+
+void HostLineCapture::LineControl(uint64_t nanos, bool dtr, bool rts) {
+  if (!started_ || dtr != dtr_) WriteEvent(nanos, "dtr %d", dtr ? 1 : 0);
+  if (!started_ || rts != rts_) WriteEvent(nanos, "rts %d", rts ? 1 : 0);
+  started_ = true;
+  dtr_ = dtr;
+  rts_ = rts;
+}
+
+void HostLineCapture::LineSettings(uint64_t nanos, const HostLineSettings& settings) {
+  WriteEvent(nanos, "line %s", HostLineSettingsText(settings).c_str());
+}
+
+void HostLineCapture::WriteEvent(uint64_t nanos, const char* format, ...) {
+  if (fd_ < 0) return;
+  char text[96];
+  int size = std::snprintf(text, sizeof text, "%llu ", static_cast<unsigned long long>(nanos));
+  va_list args;
+  va_start(args, format);
+  size += std::vsnprintf(text + size, sizeof text - static_cast<size_t>(size), format, args);
+  va_end(args);
+  text[size++] = '\n';
+  const char* rest = text;
+  while (size > 0) {
+    const ssize_t wrote = write(fd_, rest, static_cast<size_t>(size));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return;  // a full disk loses the rest of the capture, not the run
+    rest += wrote;
+    size -= static_cast<int>(wrote);
+  }
+}

@@ -1,0 +1,74 @@
+// The scripted caller.
+#include "script_line.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+HostScriptLine::HostScriptLine(std::vector<CallerScriptEvent> events)
+    : events_(std::move(events)) {}
+
+bool HostScriptLine::Load(const std::string& path, std::vector<CallerScriptEvent>* events,
+                          std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *error = path + ": cannot be read (" + std::strerror(errno) + ")";
+    return false;
+  }
+  std::string text;
+  char buffer[65536];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  const bool failed = std::ferror(file) != 0;
+  const int readError = errno;
+  std::fclose(file);
+  if (failed) {
+    *error = path + ": cannot be read (" + std::strerror(readError) + ")";
+    return false;
+  }
+  std::string what;
+  if (!ParseCallerScript(text.data(), text.size(), events, &what)) {
+    *error = path + ", " + what;
+    return false;
+  }
+  return true;
+}
+
+uint64_t HostScriptLine::NextChangeNanos() {
+  return next_ < events_.size() ? events_[next_].nanos : UINT64_MAX;
+}
+
+void HostScriptLine::Advance(uint64_t nanos) {
+  while (next_ < events_.size() && events_[next_].nanos <= nanos) Apply(events_[next_++]);
+}
+
+void HostScriptLine::Apply(const CallerScriptEvent& event) {
+  uint8_t bit = 0;
+  switch (event.kind) {
+    case CallerEventKind::Dcd:
+      bit = HostModemLine::Dcd;
+      break;
+    case CallerEventKind::Dsr:
+      bit = HostModemLine::Dsr;
+      break;
+    case CallerEventKind::Cts:
+      bit = HostModemLine::Cts;
+      break;
+    case CallerEventKind::Ri:
+      bit = HostModemLine::Ri;
+      break;
+    case CallerEventKind::Send:
+      ready_.insert(ready_.end(), event.bytes.begin(), event.bytes.end());
+      return;
+  }
+  lines_ = event.level ? static_cast<uint8_t>(lines_ | bit) : static_cast<uint8_t>(lines_ & ~bit);
+}
+
+bool HostScriptLine::TakeByte(uint8_t* byte) {
+  if (!rts_ || ready_.empty()) return false;
+  CallerByteRun& run = ready_.front();
+  *byte = run.byte;
+  if (--run.count == 0) ready_.pop_front();
+  return true;
+}
