@@ -1,5 +1,6 @@
 #include "door/two_tone_beep.h"
 
+#include "pc/delay.h"
 #include "pc/speaker.h"
 
 namespace {

@@ -29,6 +29,8 @@ constexpr uint8_t End = 2;
 }  // namespace PcSeekOrigin
 
 namespace PcDosError {
+// A function number or subfunction (such as a seek origin) that DOS does not know.
+constexpr uint16_t InvalidFunction = 1;
 constexpr uint16_t FileNotFound = 2;
 constexpr uint16_t PathNotFound = 3;
 constexpr uint16_t TooManyOpenFiles = 4;

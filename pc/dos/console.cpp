@@ -3,6 +3,7 @@
 // cursor there, so DOS and the BIOS see the same place.
 #include "pc/console.h"
 
+#include "pc/delay.h"
 #include "pc/dos/bios_call.h"
 #include "pc/dos/dos_platform.h"
 #include "pc/dos/far_memory.h"

@@ -1,35 +1,114 @@
-// BIOS data and services: the timer tick count, the model byte, the configuration table.
+// BIOS data and services: the timer tick count, the model byte, the configuration table,
+// the serial service of interrupt 14h.
 #include "bios_ticks.h"
 #include "host_clock.h"
+#include "host_interrupts.h"
+#include "host_scheduler.h"
 #include "pc/cpu.h"
+#include "pc/timer_clock.h"
 
 namespace {
 
-// The timer runs at 1193180 / 65536 Hz: 1800B0h ticks make a day.
-constexpr uint64_t kTicksPerDay = 0x1800B0;
+// The count goes back to 0 after 1800B0h ticks, at midnight.
+constexpr uint32_t kTicksPerDay = 0x1800B0;
 constexpr uint64_t kTickReadNanos = 1000;
 constexpr uint8_t kModelAt = 0xFC;
+constexpr uint8_t kTimerIrq = 0;
 
-uint64_t TicksAt(uint64_t nanosOfDay) {
-  return static_cast<uint64_t>(static_cast<unsigned __int128>(nanosOfDay) * kTicksPerDay /
-                               kNanosPerDay);
+// The BIOS's tick count maps the day linearly on 1800B0h ticks, which is the timer's rate
+// (65536 counts a tick) to within three ticks a day.
+static_assert(static_cast<uint64_t>(kPcTimerHertz) * 86400 / kPcTimerCountsPerTick - kTicksPerDay <
+              3);
+
+// Ticks since 1970-01-01 00:00 local at time of day `localNanos`.
+int64_t TickAt(int64_t localNanos) {
+  const __int128 scaled = static_cast<__int128>(localNanos) * kTicksPerDay;
+  const __int128 perDay = kNanosPerDay;
+  return static_cast<int64_t>(scaled >= 0 ? scaled / perDay : (scaled - perDay + 1) / perDay);
+}
+
+// The first nanosecond of local time at which tick `tick` has begun.
+int64_t StartOfTick(int64_t tick) {
+  const __int128 nanos = static_cast<__int128>(tick) * kNanosPerDay;
+  return static_cast<int64_t>(nanos >= 0 ? (nanos + kTicksPerDay - 1) / kTicksPerDay
+                                         : nanos / kTicksPerDay);
+}
+
+int64_t DayOf(int64_t localNanos) {
+  const int64_t perDay = static_cast<int64_t>(kNanosPerDay);
+  return (localNanos >= 0 ? localNanos : localNanos - perDay + 1) / perDay;
+}
+
+// BIOS data area words and the serial service's functions.
+constexpr uint16_t kComTable[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+namespace Uart {
+constexpr uint16_t Data = 0;
+constexpr uint16_t LineControl = 3;
+constexpr uint16_t DivisorLow = 0;
+constexpr uint16_t DivisorHigh = 1;
+constexpr uint16_t LineStatus = 5;
+constexpr uint16_t ModemStatus = 6;
+constexpr uint8_t DivisorLatch = 0x80;
+constexpr uint8_t DataReady = 0x01;
+constexpr uint8_t ThrEmpty = 0x20;
+}  // namespace Uart
+namespace Int14 {
+constexpr uint8_t Initialise = 0x00;
+constexpr uint8_t Send = 0x01;
+constexpr uint8_t Receive = 0x02;
+constexpr uint8_t Status = 0x03;
+constexpr uint8_t TimedOut = 0x80;  // in AH
+// AL of function 00h: baud code in bits 7-5, the line settings in bits 4-0.
+constexpr uint8_t BaudShift = 5;
+constexpr uint8_t LineBits = 0x1F;
+constexpr uint16_t kDivisors[] = {1047, 768, 384, 192, 96, 48, 24, 12};
+// The BIOS polls a register this often before it reports a time-out.
+constexpr int kPolls = 1000;
+}  // namespace Int14
+
+uint16_t ComStatus(uint16_t base) {
+  return static_cast<uint16_t>(PcPortIn(static_cast<uint16_t>(base + Uart::LineStatus)) << 8 |
+                               PcPortIn(static_cast<uint16_t>(base + Uart::ModemStatus)));
+}
+
+bool PollLineStatus(uint16_t base, uint8_t bit) {
+  for (int i = 0; i < Int14::kPolls; ++i)
+    if (PcPortIn(static_cast<uint16_t>(base + Uart::LineStatus)) & bit) return true;
+  return false;
 }
 
 }  // namespace
 
-// Machine time of the next tick of the timer.
-uint64_t HostBiosNextTickNanos() {
-  const uint64_t ofDay = HostClockTickBaseNanos();
-  const uint64_t nextTick = TicksAt(ofDay) + 1;
-  // The first nanosecond of the day at which the count reaches nextTick.
-  const uint64_t at = static_cast<uint64_t>(
-      (static_cast<unsigned __int128>(nextTick) * kNanosPerDay + kTicksPerDay - 1) / kTicksPerDay);
-  return HostClockNanos() + (at - ofDay);
+void HostBiosTimer::Start() {
+  if (started_) return;
+  started_ = true;
+  lastTick_ = TickAt(HostClockTickBaseNanos());
+}
+
+uint64_t HostBiosTimer::NextEventNanos() {
+  Start();
+  const int64_t local = HostClockTickBaseNanos();
+  return HostClockNanos() + static_cast<uint64_t>(StartOfTick(TickAt(local) + 1) - local);
+}
+
+// Counter 0's output rises once a tick; the request is latched on that edge.
+void HostBiosTimer::RunUntil(uint64_t) {
+  Start();
+  const int64_t tick = TickAt(HostClockTickBaseNanos());
+  if (tick == lastTick_) return;
+  lastTick_ = tick;
+  HostIrqLine* line = HostIrq(kTimerIrq);
+  line->SetLevel(true);
+  line->SetLevel(false);
 }
 
 uint32_t PcBiosTicks() {
-  HostClockAdvance(kTickReadNanos);
-  return static_cast<uint32_t>(TicksAt(HostClockTickBaseNanos()) % kTicksPerDay);
+  HostSchedulerNoteClockRead();
+  HostAdvance(kTickReadNanos);
+  const int64_t local = HostClockTickBaseNanos();
+  const int64_t midnight = DayOf(local) * static_cast<int64_t>(kNanosPerDay);
+  const int64_t ticks = TickAt(local) - TickAt(midnight);
+  return static_cast<uint32_t>(ticks % kTicksPerDay);
 }
 
 uint8_t PcBiosModelByte() {
@@ -38,4 +117,39 @@ uint8_t PcBiosModelByte() {
 
 bool PcSystemConfigTable(uint8_t*, uint8_t) {
   return false;
+}
+
+void HostBiosInt14(PcRegisters* registers) {
+  const uint8_t function = static_cast<uint8_t>(registers->ax >> 8);
+  if (function > Int14::Status || registers->dx >= sizeof kComTable / sizeof kComTable[0]) return;
+  const uint16_t base = kComTable[registers->dx];
+  const uint8_t al = static_cast<uint8_t>(registers->ax);
+  switch (function) {
+    case Int14::Initialise: {
+      const uint16_t divisor = Int14::kDivisors[al >> Int14::BaudShift];
+      PcPortOut(static_cast<uint16_t>(base + Uart::LineControl), Uart::DivisorLatch);
+      PcPortOut(static_cast<uint16_t>(base + Uart::DivisorLow), static_cast<uint8_t>(divisor));
+      PcPortOut(static_cast<uint16_t>(base + Uart::DivisorHigh),
+                static_cast<uint8_t>(divisor >> 8));
+      PcPortOut(static_cast<uint16_t>(base + Uart::LineControl), al & Int14::LineBits);
+      registers->ax = ComStatus(base);
+      return;
+    }
+    case Int14::Send: {
+      const bool ready = PollLineStatus(base, Uart::ThrEmpty);
+      if (ready) PcPortOut(static_cast<uint16_t>(base + Uart::Data), al);
+      registers->ax = static_cast<uint16_t>((ComStatus(base) & 0xFF00) |
+                                            (ready ? 0 : Int14::TimedOut << 8) | al);
+      return;
+    }
+    case Int14::Receive: {
+      const bool ready = PollLineStatus(base, Uart::DataReady);
+      const uint8_t byte = ready ? PcPortIn(static_cast<uint16_t>(base + Uart::Data)) : 0;
+      registers->ax = static_cast<uint16_t>((ComStatus(base) & 0x1E00) |
+                                            (ready ? 0 : Int14::TimedOut << 8) | byte);
+      return;
+    }
+    default:
+      registers->ax = ComStatus(base);
+  }
 }

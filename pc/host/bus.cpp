@@ -1,9 +1,10 @@
-// The I/O bus: port ranges mapped to devices; an unmapped port reads FFh.
-#include <cstddef>
-#include <vector>
-
+// Port accesses: the clock moves on by a bus cycle (devices and interrupts keep up), then
+// the device answers, then pending interrupts are taken.
 #include "host_bus.h"
-#include "host_clock.h"
+
+#include "host_interrupts.h"
+#include "host_machine.h"
+#include "host_scheduler.h"
 
 namespace {
 
@@ -11,44 +12,26 @@ namespace {
 constexpr uint64_t kPortAccessNanos = 1000;
 constexpr uint8_t kOpenBus = 0xFF;
 
-struct PortRange {
-  uint16_t base;
-  uint16_t count;
-  HostPortDevice* device;
-};
-
-std::vector<PortRange>& Ranges() {
-  static std::vector<PortRange> ranges;
-  return ranges;
-}
-
-const PortRange* RangeOf(uint16_t port) {
-  const std::vector<PortRange>& ranges = Ranges();
-  for (size_t i = ranges.size(); i-- > 0;)
-    if (port >= ranges[i].base && port - ranges[i].base < ranges[i].count) return &ranges[i];
-  return nullptr;
+HostBus& Bus() {
+  return TheMachine().bus;
 }
 
 }  // namespace
 
 void HostBusMap(uint16_t base, uint16_t count, HostPortDevice* device) {
-  Ranges().push_back(PortRange{base, count, device});
+  Bus().ranges.push_back(HostBus::Range{base, count, device});
 }
 
 void HostBusUnmap(HostPortDevice* device) {
-  std::vector<PortRange>& ranges = Ranges();
+  std::vector<HostBus::Range>& ranges = Bus().ranges;
   for (size_t i = ranges.size(); i-- > 0;)
     if (ranges[i].device == device) ranges.erase(ranges.begin() + static_cast<long>(i));
 }
 
-void HostBusReset() {
-  Ranges().clear();
-}
-
 uint8_t PcPortIn(uint16_t port) {
-  HostClockAdvance(kPortAccessNanos);
-  HostMachineCatchUp();
-  const PortRange* range = RangeOf(port);
+  HostAdvance(kPortAccessNanos);
+  HostSchedulerNotePortRead(port);
+  const HostBus::Range* range = Bus().RangeOf(port);
   const uint8_t value =
       range ? range->device->Read(static_cast<uint16_t>(port - range->base)) : kOpenBus;
   HostDeliverInterrupts();
@@ -56,9 +39,8 @@ uint8_t PcPortIn(uint16_t port) {
 }
 
 void PcPortOut(uint16_t port, uint8_t value) {
-  HostClockAdvance(kPortAccessNanos);
-  HostMachineCatchUp();
-  if (const PortRange* range = RangeOf(port))
+  HostAdvance(kPortAccessNanos);
+  if (const HostBus::Range* range = Bus().RangeOf(port))
     range->device->Write(static_cast<uint16_t>(port - range->base), value);
   HostDeliverInterrupts();
 }

@@ -3,28 +3,11 @@
 
 #include <time.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 #include "civil_date.h"
+#include "host_machine.h"
 #include "pc/dos_clock.h"
 
 namespace {
-
-struct ClockState {
-  bool started = false;
-  bool virtualTime = true;
-  uint64_t virtualNanos = 0;
-  uint64_t monotonicStart = 0;
-  // The time of day at machine time `originMachine`.
-  int64_t originLocal = 0;
-  uint64_t originMachine = 0;
-  bool frozen = false;
-};
-
-ClockState clockState;
 
 int64_t LocalNanosOf(int year, int month, int day, int hour, int minute, int second) {
   const int64_t days = CivilDaysFromDate(year, month, day);
@@ -43,31 +26,13 @@ int64_t HostLocalNanos() {
          now.tv_nsec;
 }
 
-// "YYYY-MM-DD HH:MM:SS"; false (and a note on stderr) for anything else.
-bool ParseClockSetting(const char* text, int64_t* localNanos) {
-  int year, month, day, hour, minute, second;
-  char tail;
-  if (std::sscanf(text, "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day, &hour, &minute, &second,
-                  &tail) != 6 ||
-      month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59 ||
-      year < 1 || hour < 0 || minute < 0 || second < 0) {
-    std::fprintf(stderr, "PCSIM_CLOCK: \"%s\" is not YYYY-MM-DD HH:MM:SS; host time used\n", text);
-    return false;
-  }
-  *localNanos = LocalNanosOf(year, month, day, hour, minute, second);
-  return true;
+HostClockState& Clock() {
+  return TheMachine().clock;
 }
 
-void EnsureStarted() {
-  if (clockState.started) return;
-  // A test process (no program entry ran) is in virtual time unless told otherwise.
-  const char* mode = std::getenv("PCSIM_TIME");
-  HostClockStart(mode != nullptr && std::strcmp(mode, "real") == 0);
-}
-
-uint64_t MachineNanos() {
-  if (clockState.virtualTime) return clockState.virtualNanos;
-  return HostMonotonicNanos() - clockState.monotonicStart;
+uint64_t MachineNanos(const HostClockState& clock) {
+  if (clock.virtualTime) return clock.virtualNanos;
+  return HostMonotonicNanos() - clock.monotonicStart;
 }
 
 int64_t FloorMod(int64_t value, int64_t divisor) {
@@ -77,79 +42,61 @@ int64_t FloorMod(int64_t value, int64_t divisor) {
 
 }  // namespace
 
+void HostClockStart(HostClockState* clock, const HostMachineConfig& config) {
+  *clock = HostClockState{};
+  clock->virtualTime = config.virtualTime;
+  clock->monotonicStart = HostMonotonicNanos();
+  clock->originLocal = config.clockSet ? LocalNanosOf(config.year, config.month, config.day,
+                                                      config.hour, config.minute, config.second)
+                                       : HostLocalNanos();
+}
+
 uint64_t HostMonotonicNanos() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<uint64_t>(now.tv_sec) * kNanosPerSecond + static_cast<uint64_t>(now.tv_nsec);
 }
 
-void HostClockStart(bool realTime) {
-  clockState = ClockState{};
-  clockState.started = true;
-  clockState.virtualTime = !realTime;
-  clockState.monotonicStart = HostMonotonicNanos();
-  const char* setting = std::getenv("PCSIM_CLOCK");
-  if (setting == nullptr || *setting == '\0' ||
-      !ParseClockSetting(setting, &clockState.originLocal))
-    clockState.originLocal = HostLocalNanos();
-}
-
 bool HostClockIsVirtual() {
-  EnsureStarted();
-  return clockState.virtualTime;
+  return Clock().virtualTime;
 }
 
 uint64_t HostClockNanos() {
-  EnsureStarted();
-  return MachineNanos();
+  return MachineNanos(Clock());
 }
 
-void HostClockAdvance(uint64_t nanos) {
-  EnsureStarted();
-  if (clockState.virtualTime) clockState.virtualNanos += nanos;
-}
-
-void HostClockWait(uint64_t nanos) {
-  EnsureStarted();
-  if (clockState.virtualTime) {
-    clockState.virtualNanos += nanos;
-    return;
-  }
-  timespec wait;
-  wait.tv_sec = static_cast<time_t>(nanos / kNanosPerSecond);
-  wait.tv_nsec = static_cast<long>(nanos % kNanosPerSecond);
-  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-  }
+void HostClockMoveTo(uint64_t nanos) {
+  HostClockState& clock = Clock();
+  if (clock.virtualTime && nanos > clock.virtualNanos) clock.virtualNanos = nanos;
 }
 
 int64_t HostClockLocalNanos() {
-  EnsureStarted();
-  if (clockState.frozen) return clockState.originLocal;
-  return clockState.originLocal + static_cast<int64_t>(MachineNanos() - clockState.originMachine);
+  const HostClockState& clock = Clock();
+  if (clock.frozen) return clock.originLocal;
+  return HostClockTickBaseNanos();
 }
 
-uint64_t HostClockTickBaseNanos() {
-  EnsureStarted();
-  const int64_t local =
-      clockState.originLocal + static_cast<int64_t>(MachineNanos() - clockState.originMachine);
-  return static_cast<uint64_t>(FloorMod(local, static_cast<int64_t>(kNanosPerDay)));
+int64_t HostClockTickBaseNanos() {
+  const HostClockState& clock = Clock();
+  return clock.originLocal + static_cast<int64_t>(MachineNanos(clock) - clock.originMachine);
 }
 
 void PcHostSetClock(int year, int month, int day, int hour, int minute, int second) {
-  EnsureStarted();
-  clockState.originLocal = LocalNanosOf(year, month, day, hour, minute, second);
-  clockState.originMachine = MachineNanos();
-  clockState.frozen = true;
+  HostClockState& clock = Clock();
+  clock.originLocal = LocalNanosOf(year, month, day, hour, minute, second);
+  clock.originMachine = MachineNanos(clock);
+  clock.frozen = true;
 }
 
 void PcHostRunClock() {
-  EnsureStarted();
-  if (!clockState.frozen) return;
-  clockState.originMachine = MachineNanos();
-  clockState.frozen = false;
+  HostClockState& clock = Clock();
+  if (!clock.frozen) return;
+  clock.originMachine = MachineNanos(clock);
+  clock.frozen = false;
 }
 
 void PcGetDate(PcDate* date) {
+  HostSchedulerNoteClockRead();
   const int64_t local = HostClockLocalNanos();
   const int64_t perDay = static_cast<int64_t>(kNanosPerDay);
   const int64_t days = (local - FloorMod(local, perDay)) / perDay;
@@ -161,6 +108,7 @@ void PcGetDate(PcDate* date) {
 }
 
 void PcGetTime(PcTime* time) {
+  HostSchedulerNoteClockRead();
   const uint64_t ofDay =
       static_cast<uint64_t>(FloorMod(HostClockLocalNanos(), static_cast<int64_t>(kNanosPerDay)));
   const uint64_t centis = ofDay / (kNanosPerSecond / 100);

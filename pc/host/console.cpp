@@ -6,6 +6,7 @@
 #include "console_screen.h"
 #include "host_console.h"
 #include "pc/console.h"
+#include "pc/delay.h"
 #include "pc/speaker.h"
 
 namespace {

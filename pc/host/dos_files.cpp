@@ -11,6 +11,7 @@
 #include "dos_errors.h"
 #include "dos_path.h"
 #include "dos_sharing.h"
+#include "host_machine.h"
 #include "pc/console.h"
 
 namespace {
@@ -19,19 +20,12 @@ namespace {
 constexpr PcHandle kStandardOutput = 1;
 constexpr PcHandle kStandardError = 2;
 constexpr PcHandle kFirstFileHandle = 5;
-constexpr PcHandle kHandleCount = 20;
-// DOS error 1: a function number or subfunction (here a seek origin) it does not know.
-constexpr uint16_t kInvalidFunction = 1;
+constexpr PcHandle kHandleCount = kHostHandleCount;
 
-struct OpenFile {
-  bool used;
-  int fd;
-  bool canRead;
-  bool canWrite;
-  bool regular;
-};
+using OpenFile = HostOpenFile;
 
-OpenFile files[kHandleCount];
+// The handle table is the machine's.
+OpenFile (&files)[kHandleCount] = TheMachine().files;
 
 // The read-only attribute of DOS: no write permission for anyone. Checked by mode, so
 // that it holds for the super-user as well.
@@ -205,7 +199,7 @@ uint16_t PcFileSeek(PcHandle handle, int32_t offset, uint8_t origin, uint32_t* p
   } else if (origin == PcSeekOrigin::End) {
     base = lseek(file->fd, 0, SEEK_END);
   } else if (origin != PcSeekOrigin::Start) {
-    return kInvalidFunction;
+    return PcDosError::InvalidFunction;
   }
   if (base < 0) base = 0;  // a device: no position
   // DOS keeps a 32-bit position; moving before the start wraps, as it does there.

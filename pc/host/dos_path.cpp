@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host_machine.h"
 #include "pc/dos_files.h"
 
 namespace {
@@ -48,9 +49,8 @@ bool StartDirectory(const char** path, std::string* start) {
       ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':';
   if (hasDrive) {
     const char letter = static_cast<char>(p[0] & ~0x20);
-    const std::string variable = std::string("PCSIM_DRIVE_") + letter;
-    const char* mapped = std::getenv(variable.c_str());
-    if (mapped == nullptr || *mapped == '\0') return false;
+    const std::string& mapped = TheMachine().config.drives[letter - 'A'];
+    if (mapped.empty()) return false;
     *start = mapped;
     *path = p + 2;
     return true;

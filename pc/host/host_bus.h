@@ -1,63 +1,32 @@
-// The I/O bus of the simulated PC and the hooks through which devices join the machine:
-// port ranges, an interrupt controller, devices that act at times of the machine clock,
-// and the interrupt 14h service.
+// The I/O bus of the simulated PC: port ranges mapped to devices; an unmapped port reads
+// FFh. Every access costs an ISA bus cycle of machine time and is followed by interrupt
+// delivery.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
-#include "pc/cpu.h"
+#include <vector>
 
-// A device on the I/O bus; `offset` counts from the base of its mapped range.
-class HostPortDevice {
- public:
-  virtual ~HostPortDevice() = default;
-  virtual uint8_t Read(uint16_t offset) = 0;
-  virtual void Write(uint16_t offset, uint8_t value) = 0;
-};
+#include "host_devices.h"
 
 // Maps `count` ports from `base` to the device (the latest mapping of a port wins).
 void HostBusMap(uint16_t base, uint16_t count, HostPortDevice* device);
+// Removes every range of the device.
 void HostBusUnmap(HostPortDevice* device);
-void HostBusReset();
 
-// What stands between the devices' interrupt lines and the CPU (the 8259 pair).
-class HostInterruptController {
- public:
-  virtual ~HostInterruptController() = default;
-  // A request the CPU should take now: its vector number, the request then in service.
-  virtual bool TakeInterrupt(uint8_t* vector) = 0;
+// The bus's part of the machine.
+struct HostBus {
+  struct Range {
+    uint16_t base;
+    uint16_t count;
+    HostPortDevice* device;
+  };
+  std::vector<Range> ranges;
+
+  const Range* RangeOf(uint16_t port) const {
+    for (size_t i = ranges.size(); i-- > 0;)
+      if (port >= ranges[i].base && port - ranges[i].base < ranges[i].count) return &ranges[i];
+    return nullptr;
+  }
 };
-
-void HostSetInterruptController(HostInterruptController* controller);
-
-// A device whose state changes with the machine clock (bytes leaving and arriving).
-class HostTimedDevice {
- public:
-  virtual ~HostTimedDevice() = default;
-  // Machine time of its next change; UINT64_MAX when none is due.
-  virtual uint64_t NextEventNanos() = 0;
-  // Brings the device up to machine time `nanos`.
-  virtual void RunUntil(uint64_t nanos) = 0;
-};
-
-void HostAddTimedDevice(HostTimedDevice* device);
-void HostRemoveTimedDevice(HostTimedDevice* device);
-
-using HostInt14Service = void (*)(PcRegisters* registers);
-// The resident driver on interrupt 14h; null for none (the BIOS then answers AX = 0).
-void HostSetInt14Service(HostInt14Service service);
-
-// Brings the timed devices up to the machine clock, then takes pending interrupts.
-void HostMachineCatchUp();
-
-// Takes pending interrupts while the interrupt flag is set: each handler runs with the flag
-// off, as after a real interrupt.
-void HostDeliverInterrupts();
-
-// Runs the handler that vector `value` identifies; false for a vector not made by
-// PcMakeVector (the BIOS's own), which does nothing here.
-bool HostRunVector(PcVector value);
-
-// Test hook: a fresh machine: no devices, no controller, no interrupt 14h service, the
-// vectors as the BIOS leaves them, interrupts on.
-void PcHostMachineReset();

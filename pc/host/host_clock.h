@@ -1,12 +1,31 @@
 // The machine clock of the simulated PC and the time of day derived from it.
 //
 // The machine clock counts nanoseconds since start. In virtual time it moves only when
-// the machine says so (a delay, an I/O port access, a read of the tick count, a release
+// the scheduler moves it (a delay, an I/O port access, a read of the tick count, a release
 // of the time slice); in real time it follows the host's monotonic clock. The time of day
 // is a start time (the host's local time, or PCSIM_CLOCK) plus the machine time since.
 #pragma once
 
 #include <stdint.h>
+
+constexpr uint64_t kNanosPerSecond = 1000000000ULL;
+constexpr uint64_t kNanosPerDay = 86400ULL * kNanosPerSecond;
+
+// The clock's state, part of the machine.
+struct HostClockState {
+  bool virtualTime = true;
+  uint64_t virtualNanos = 0;
+  uint64_t monotonicStart = 0;
+  // The time of day at machine time `originMachine`.
+  int64_t originLocal = 0;
+  uint64_t originMachine = 0;
+  bool frozen = false;
+};
+
+struct HostMachineConfig;
+// Starts the clock from 0: real or virtual time, the time of day from the configuration
+// (PCSIM_CLOCK) or else the host's local time.
+void HostClockStart(HostClockState* clock, const HostMachineConfig& config);
 
 // Test hooks: the time of day stands still at the given local time until set again (the
 // BIOS tick count still follows the machine clock from that time on); PcHostRunClock
@@ -20,22 +39,15 @@ uint64_t HostMonotonicNanos();
 // Nanoseconds of machine time since start.
 uint64_t HostClockNanos();
 
-// Moves the machine clock on in virtual time; nothing in real time.
-void HostClockAdvance(uint64_t nanos);
-
-// Waits: in real time it sleeps, in virtual time it moves the clock.
-void HostClockWait(uint64_t nanos);
+// Moves the virtual clock on to `nanos` (never back); nothing in real time. Only the
+// scheduler calls it, so that devices and interrupts keep up.
+void HostClockMoveTo(uint64_t nanos);
 
 bool HostClockIsVirtual();
-
-// Chooses real or virtual time and reads PCSIM_CLOCK; the clock restarts from now.
-void HostClockStart(bool realTime);
 
 // Nanoseconds since 1970-01-01 00:00 of the simulated local time of day.
 int64_t HostClockLocalNanos();
 
-// Nanoseconds since midnight of the time of day that drives the BIOS tick count.
-uint64_t HostClockTickBaseNanos();
-
-constexpr uint64_t kNanosPerSecond = 1000000000ULL;
-constexpr uint64_t kNanosPerDay = 86400ULL * kNanosPerSecond;
+// Nanoseconds since 1970-01-01 00:00 of the time of day that drives the BIOS tick count
+// (it runs on even while the time of day stands still).
+int64_t HostClockTickBaseNanos();

@@ -1,13 +1,66 @@
-// Set-up and shutdown of the simulated PC as a whole: what the process entry calls before
-// the program runs, and what PcExit calls after it.
+// The simulated PC as one object: its configuration, clock, interrupt controllers and
+// vectors, scheduler, bus, BIOS timer, file handles, the devices it owns and the trace
+// channel. A program's machine is built once at start from the environment; a test builds
+// a fresh one for each test. The console's screen is a part that a reset starts afresh.
 #pragma once
 
-// Takes the command line and configures every part from the environment (PCSIM_...): the
-// clock in real time unless PCSIM_TIME says virtual, the console on standard output.
+#include <stdint.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bios_ticks.h"
+#include "host_bus.h"
+#include "host_clock.h"
+#include "host_file_table.h"
+#include "host_interrupts.h"
+#include "host_scheduler.h"
+#include "machine_config.h"
+
+struct HostMachine {
+  HostMachine();
+  HostMachine(const HostMachine&) = delete;
+  HostMachine& operator=(const HostMachine&) = delete;
+
+  HostMachineConfig config;
+  HostClockState clock;
+  HostInterrupts interrupts;
+  HostScheduler scheduler;
+  HostBus bus;
+  HostBiosTimer timer;
+  HostOpenFile files[kHostHandleCount] = {};
+  // Devices made for this machine (the COM ports' UARTs), destroyed with it.
+  std::vector<std::unique_ptr<HostPortDevice>> devices;
+  std::FILE* trace = nullptr;  // PCSIM_TRACE, null when off
+  std::string speakerLog;
+
+  // Puts together the parts that hold no outside resources, from `config`.
+  void Build();
+};
+
+HostMachine& TheMachine();
+
+// The machine takes ownership of a device made for it.
+void HostMachineOwn(std::unique_ptr<HostPortDevice> device);
+
+// A fresh machine from `config`: open files closed, devices and trace gone and made anew,
+// the clock at 0, the controllers and vectors as the BIOS leaves them, a blank screen.
+void HostMachineReset(const HostMachineConfig& config);
+
+// Test hook: a fresh machine of the default configuration in virtual time.
+void PcHostMachineReset();
+HostMachineConfig HostTestMachineConfig();
+
+// Reads the configuration from the environment (a malformed one ends the run with a message
+// and level 255 before anything runs), takes the command line, and builds the machine with
+// the console on standard output.
 void HostMachineStart(int argc, char** argv);
 
 // Writes out everything the machine still holds for the outside world: the console's
-// buffered output and remaining screen lines, and the screen dump file.
+// buffered output and remaining screen lines, the screen dump file, the devices' files,
+// the trace.
 void HostMachineShutdown();
 
 // The command line as the process services give it (argument 0 the program's full path).

@@ -1,30 +1,134 @@
-// The simulated PC as a whole: configured from the environment at start, its output to
-// the outside world written at exit.
-#include <signal.h>
+// The simulated PC as a whole: built from its configuration, reset whole for a test, its
+// output to the outside world written at exit.
+#include "host_machine.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdarg>
 
 #include "console_dump.h"
 #include "console_output.h"
-#include "host_clock.h"
-#include "host_machine.h"
+#include "host_console.h"
+#include "host_message.h"
+#include "host_speaker.h"
+
+namespace {
+
+namespace PicPort {
+constexpr uint16_t Master = 0x20;
+constexpr uint16_t Slave = 0xA0;
+constexpr uint16_t Count = 2;
+}  // namespace PicPort
+
+constexpr PcHandle kFirstFileHandle = 5;
+constexpr uint8_t kConfigErrorLevel = 255;
+
+void CloseFiles(HostMachine& machine) {
+  for (PcHandle handle = kFirstFileHandle; handle < kHostHandleCount; ++handle) {
+    HostOpenFile& file = machine.files[handle];
+    if (file.used) close(file.fd);
+    file = HostOpenFile{};
+  }
+}
+
+void CloseTrace(HostMachine& machine) {
+  if (machine.trace != nullptr) std::fclose(machine.trace);
+  machine.trace = nullptr;
+}
+
+void OpenTrace(HostMachine& machine) {
+  if (machine.config.trace.empty()) return;
+  machine.trace = std::fopen(machine.config.trace.c_str(), "w");
+  if (machine.trace == nullptr)
+    HostFatal("PCSIM_TRACE: cannot write \"%s\"", HostEscaped(machine.config.trace).c_str());
+  setvbuf(machine.trace, nullptr, _IOLBF, 0);
+}
+
+}  // namespace
+
+HostMachine::HostMachine() {
+  config = HostTestMachineConfig();
+  Build();
+}
+
+void HostMachine::Build() {
+  HostClockStart(&clock, config);
+  interrupts.Reset();
+  bus.ranges.clear();
+  bus.ranges.push_back(HostBus::Range{PicPort::Master, PicPort::Count, &interrupts.master});
+  bus.ranges.push_back(HostBus::Range{PicPort::Slave, PicPort::Count, &interrupts.slave});
+  timer.Reset();
+  scheduler = HostScheduler{};
+  scheduler.devices.push_back(&timer);
+  scheduler.idleHooks.push_back(ConsoleOutputIdle);
+  speakerLog.clear();
+}
+
+HostMachine& TheMachine() {
+  static HostMachine machine;
+  return machine;
+}
+
+void HostMachineOwn(std::unique_ptr<HostPortDevice> device) {
+  TheMachine().devices.push_back(std::move(device));
+}
+
+HostMachineConfig HostTestMachineConfig() {
+  HostMachineConfig config;
+  HostDefaultMachineConfig(&config);
+  config.virtualTime = true;
+  return config;
+}
+
+void HostMachineReset(const HostMachineConfig& config) {
+  HostMachine& machine = TheMachine();
+  machine.devices.clear();
+  CloseFiles(machine);
+  CloseTrace(machine);
+  machine.config = config;
+  machine.Build();
+  PcHostConsoleReset();
+  OpenTrace(machine);
+}
+
+void PcHostMachineReset() {
+  HostMachineReset(HostTestMachineConfig());
+}
 
 void HostMachineStart(int argc, char** argv) {
   // A file-size limit makes a write come up short (a full disk to the program) instead of
   // ending the process; a closed output pipe loses the output but not the run.
   signal(SIGXFSZ, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);
+  HostMachineConfig config;
+  std::string error;
+  if (!HostReadMachineConfig(&config, &error)) {
+    std::fprintf(stderr, "PCSIM: %s\n", error.c_str());
+    _exit(kConfigErrorLevel);
+  }
   HostProcessStart(argc, argv);
-  const char* time = std::getenv("PCSIM_TIME");
-  HostClockStart(time == nullptr || std::strcmp(time, "virtual") != 0);
+  HostMachineReset(config);
   ConsoleOutputAttachStdout();
 }
 
 void HostMachineShutdown() {
+  HostMachine& machine = TheMachine();
   ConsoleOutputFinish();
-  const char* dump = std::getenv("PCSIM_SCREEN");
-  if (dump != nullptr && *dump != '\0' && !ConsoleWriteDump(dump))
-    std::fprintf(stderr, "PCSIM_SCREEN: cannot write %s\n", dump);
+  const std::string& dump = machine.config.screenDump;
+  if (!dump.empty() && !ConsoleWriteDump(dump.c_str()))
+    std::fprintf(stderr, "PCSIM_SCREEN: cannot write \"%s\"\n", HostEscaped(dump).c_str());
+  machine.devices.clear();
+  CloseTrace(machine);
+}
+
+void HostTrace(const char* format, ...) {
+  std::FILE* trace = TheMachine().trace;
+  if (trace == nullptr) return;
+  std::fprintf(trace, "%llu ", static_cast<unsigned long long>(HostClockNanos()));
+  va_list arguments;
+  va_start(arguments, format);
+  std::vfprintf(trace, format, arguments);
+  va_end(arguments);
+  std::fputc('\n', trace);
 }

@@ -33,6 +33,9 @@ struct HostMachineConfig {
   std::string drives[26];  // PCSIM_DRIVE_<X>
 };
 
+// The defaults alone, with real time.
+void HostDefaultMachineConfig(HostMachineConfig* config);
+
 // The defaults (COM1 16550A at 3F8h IRQ 4, COM2 16550A at 2F8h IRQ 3, both 38400 bps;
 // COM3..COM8 none), then what the environment says. False with a message in `error` (the
 // variable, its value with control bytes escaped, what is wrong) for a malformed value.

@@ -1,8 +1,7 @@
-// The PC speaker (its commands are recorded) and the plain wait.
+// The PC speaker: its commands are recorded.
 #include <string>
 
-#include "console_output.h"
-#include "host_clock.h"
+#include "host_machine.h"
 #include "host_speaker.h"
 #include "pc/speaker.h"
 
@@ -11,10 +10,9 @@ namespace {
 // A long run keeps only the start of its log.
 constexpr size_t kLogLimit = 64 * 1024;
 
-std::string speakerLog;
-
 void Record(const std::string& entry) {
-  if (speakerLog.size() < kLogLimit) speakerLog += entry;
+  std::string& log = TheMachine().speakerLog;
+  if (log.size() < kLogLimit) log += entry;
 }
 
 }  // namespace
@@ -27,16 +25,14 @@ void PcSpeakerOff() {
   Record("off;");
 }
 
-void PcDelay(uint16_t milliseconds) {
+void HostSpeakerNoteWait(uint16_t milliseconds) {
   Record("wait " + std::to_string(milliseconds) + ";");
-  ConsoleOutputFlush();
-  HostClockWait(static_cast<uint64_t>(milliseconds) * 1000000ULL);
 }
 
 std::string PcHostSpeakerLog() {
-  return speakerLog;
+  return TheMachine().speakerLog;
 }
 
 void PcHostSpeakerLogClear() {
-  speakerLog.clear();
+  TheMachine().speakerLog.clear();
 }

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "pc/cpu.h"
+#include "pc/delay.h"
 #include "pc/dos_clock.h"
 #include "pc/host/host_clock.h"
-#include "pc/speaker.h"
 
 namespace {
 

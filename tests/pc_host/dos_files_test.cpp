@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/dos_files.h"
+#include "pc/host/host_machine.h"
 #include "program_run.h"
 
 namespace {
@@ -19,12 +20,13 @@ class DosFilesTest : public ::testing::Test {
     dir.Write("Sub/noext", "");
     dir.Write("Top.DAT", "top");
     mkdir((dir.path() + "/Sub/Inner").c_str(), 0755);
-    setenv("PCSIM_DRIVE_Q", dir.path().c_str(), 1);
-    unsetenv("PCSIM_DRIVE_Z");
+    HostMachineConfig config = HostTestMachineConfig();
+    config.drives['Q' - 'A'] = dir.path();
+    HostMachineReset(config);
   }
   void TearDown() override {
     for (PcHandle handle : opened) PcFileClose(handle);
-    unsetenv("PCSIM_DRIVE_Q");
+    PcHostMachineReset();
   }
   // The temporary directory with backslashes, as a DOS program would write it.
   std::string Dos(const std::string& tail) const {

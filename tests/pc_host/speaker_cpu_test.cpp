@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "pc/cpu.h"
-#include "pc/host/host_bus.h"
+#include "pc/delay.h"
 #include "pc/host/host_clock.h"
+#include "pc/host/host_machine.h"
 #include "pc/host/host_speaker.h"
 #include "pc/speaker.h"
 
@@ -33,7 +34,7 @@ class CpuTest : public ::testing::Test {
 
 TEST_F(CpuTest, UnmappedPortsReadFFh) {
   EXPECT_EQ(PcPortIn(0x3F8), 0xFF);
-  EXPECT_EQ(PcPortIn(0x21), 0xFF);
+  EXPECT_EQ(PcPortIn(0x22), 0xFF);
   PcPortOut(0x3F8, 0x55);
   EXPECT_EQ(PcPortIn(0x3F8), 0xFF);
 }
@@ -91,23 +92,24 @@ TEST_F(CpuTest, VectorsCanBeSavedReplacedAndPutBack) {
   EXPECT_EQ(PcGetVector(0x0C), bios);
 }
 
-struct OneShotController : HostInterruptController {
-  int pending = 0;
-  bool TakeInterrupt(uint8_t* vector) override {
-    if (pending == 0) return false;
-    --pending;
-    *vector = 0x0C;
-    return true;
-  }
-};
+void EndingHandler() {
+  ++calls;
+  flagInHandler = PcInterruptsOff();
+  PcPortOut(0x20, 0x20);
+}
+
+void Pulse(uint8_t irq) {
+  HostIrq(irq)->SetLevel(true);
+  HostIrq(irq)->SetLevel(false);
+}
 
 TEST_F(CpuTest, PendingInterruptsRunTheirHandlerWithTheFlagOffWhenTheFlagIsOn) {
-  OneShotController controller;
-  HostSetInterruptController(&controller);
-  PcSetVector(0x0C, PcMakeVector(Handler));
+  PcSetVector(0x0B, PcMakeVector(EndingHandler));
+  PcSetVector(0x0C, PcMakeVector(EndingHandler));
+  PcPortOut(0x21, 0xE0);  // IRQ 3 and 4 unmasked
   calls = 0;
-  controller.pending = 1;
   const bool wereOn = PcInterruptsOff();
+  Pulse(4);
   PcPortIn(0x3FD);
   EXPECT_EQ(calls, 0);
   PcInterruptsRestore(wereOn);
@@ -115,7 +117,8 @@ TEST_F(CpuTest, PendingInterruptsRunTheirHandlerWithTheFlagOffWhenTheFlagIsOn) {
   EXPECT_FALSE(flagInHandler);
   EXPECT_TRUE(PcInterruptsOff());
   PcInterruptsRestore(true);
-  controller.pending = 2;
+  Pulse(3);
+  Pulse(4);
   PcPortOut(0x3F9, 0);
   EXPECT_EQ(calls, 3);
 }
@@ -127,7 +130,7 @@ TEST_F(CpuTest, BiosStandIns) {
   uint8_t buffer[4];
   PcRegisters registers = {0x0400, 0, 0, 0, buffer};
   PcInt14(&registers);
-  EXPECT_EQ(registers.ax, 0);
+  EXPECT_EQ(registers.ax, 0x0400);  // a plain BIOS: no FOSSIL's 1954h
 }
 
 }  // namespace

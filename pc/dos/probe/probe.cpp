@@ -6,6 +6,7 @@
 // opcode; "bios" shows the same text through the video BIOS.
 #include "pc/console.h"
 #include "pc/cpu.h"
+#include "pc/delay.h"
 #include "pc/dos_clock.h"
 #include "pc/dos_files.h"
 #include "pc/dos_process.h"

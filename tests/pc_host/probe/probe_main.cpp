@@ -15,12 +15,12 @@
 #include <string>
 
 #include "pc/console.h"
+#include "pc/delay.h"
 #include "pc/dos_clock.h"
 #include "pc/dos_files.h"
 #include "pc/dos_process.h"
 #include "pc/faults.h"
 #include "pc/program.h"
-#include "pc/speaker.h"
 
 namespace {
 

@@ -1,0 +1,16 @@
+// The plain wait: the output so far shows, then the machine waits (in virtual time the
+// clock moves at once), with devices and interrupts kept up on the way.
+#include "pc/delay.h"
+#include "console_output.h"
+#include "host_scheduler.h"
+#include "host_speaker.h"
+
+namespace {
+constexpr uint64_t kNanosPerMillisecond = 1000 * 1000;
+}
+
+void PcDelay(uint16_t milliseconds) {
+  HostSpeakerNoteWait(milliseconds);
+  ConsoleOutputFlush();
+  HostWait(static_cast<uint64_t>(milliseconds) * kNanosPerMillisecond);
+}

@@ -1,0 +1,12 @@
+// Messages of the simulated PC itself on standard error.
+#pragma once
+
+#include <string>
+
+// `text` with control bytes and bytes above 7Eh as \xHH, so that a message cannot drive
+// the terminal it is shown on.
+std::string HostEscaped(const std::string& text);
+
+// "PCSIM: <message>" on standard error, then the run ends with level 255 (the machine's
+// output written out as at any exit).
+[[noreturn]] void HostFatal(const char* format, ...) __attribute__((format(printf, 1, 2)));

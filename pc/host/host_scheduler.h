@@ -1,0 +1,45 @@
+// The scheduler of the simulated PC: devices that act at times of the machine clock, and
+// the one advance-to loop through which every primitive that moves time goes (next device
+// event, run the devices to it, deliver interrupts, repeat), so that a handler runs at the
+// moment of each event even when time jumps.
+#pragma once
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "host_devices.h"
+
+void HostAddTimedDevice(HostTimedDevice* device);
+void HostRemoveTimedDevice(HostTimedDevice* device);
+
+// Work for the moments the program waits (the console's output shows then).
+using HostIdleHook = void (*)();
+void HostAddIdleHook(HostIdleHook hook);
+
+// The machine time of the earliest device event; UINT64_MAX for none.
+uint64_t HostNextEventNanos();
+
+// Moves time on by `nanos`: in virtual time the clock goes from event to event; in real time
+// the devices catch up with the wall clock. Interrupts are delivered at each event.
+void HostAdvance(uint64_t nanos);
+
+// A wait of `nanos` (PcDelay): virtual time moves at once, real time sleeps from event to
+// event.
+void HostWait(uint64_t nanos);
+
+// The program looked at the clock (tick count, date, time): a wait for time to pass is then
+// no deadlock.
+void HostSchedulerNoteClockRead();
+// The program read `port`: a deadlock message names the port it waited on.
+void HostSchedulerNotePortRead(uint16_t port);
+
+// The scheduler's part of the machine.
+struct HostScheduler {
+  std::vector<HostTimedDevice*> devices;
+  std::vector<HostIdleHook> idleHooks;
+  // Releases of the time slice in a row with no device event and no look at the clock.
+  uint32_t idleReleases = 0;
+  // The last port read since the program last looked at the clock: what it waits on.
+  int waitedPort = -1;
+};

@@ -1,0 +1,225 @@
+// The 8259A pair's wiring and acknowledge cycle, the CPU's interrupt flag and vectors, and
+// what the BIOS's own handlers do with a hardware interrupt that no program took.
+#include "host_interrupts.h"
+
+#include "bios_ticks.h"
+#include "host_machine.h"
+
+namespace {
+
+namespace PicPort {
+constexpr uint16_t Master = 0x20;
+constexpr uint16_t Slave = 0xA0;
+constexpr uint16_t Command = 0;
+constexpr uint16_t Data = 1;
+}  // namespace PicPort
+
+// What the BIOS writes at start: edge-triggered, cascaded, ICW4 needed; vectors 08h and
+// 70h; the slave on IR2; 8086 mode. Then every IRQ masked but 0, 1 and 2.
+constexpr uint8_t kBiosIcw1 = 0x11;
+constexpr uint8_t kMasterVectors = 0x08;
+constexpr uint8_t kSlaveVectors = 0x70;
+constexpr uint8_t kMasterIcw3 = 0x04;
+constexpr uint8_t kSlaveIcw3 = 0x02;
+constexpr uint8_t kBiosIcw4 = 0x01;
+constexpr uint8_t kMasterMask = 0xF8;
+constexpr uint8_t kSlaveMask = 0xFF;
+constexpr uint8_t kCascadeLevel = 2;
+constexpr uint8_t kBusIrq2 = 9;
+constexpr uint8_t kSpuriousLevel = 7;
+// The BIOS's IRQ 9 handler ends it on the second controller and calls interrupt 0Ah.
+constexpr uint8_t kRedirectedIrq2Vector = 0x0A;
+constexpr uint8_t kIrq9Vector = 0x71;
+
+// The BIOS's own handlers sit at F000:E000 and up, four bytes apart.
+constexpr PcVector kBiosVectorBase = 0xF000E000;
+// Vectors made from handlers: segment 2000h plus the handler's index, offset 0010h; made
+// for host services: segment C800h plus the service's index, offset 0.
+constexpr uint32_t kMadeSegmentBase = 0x2000;
+constexpr uint32_t kMadeOffset = 0x0010;
+constexpr uint32_t kServiceSegmentBase = 0xC800;
+
+constexpr PcVector MadeVector(uint32_t segmentBase, int index, uint32_t offset) {
+  return ((segmentBase + static_cast<uint32_t>(index)) << 16) | offset;
+}
+
+HostInterrupts& Interrupts() {
+  return TheMachine().interrupts;
+}
+
+void ProgramBios(HostPic* pic, uint8_t vectors, uint8_t icw3, uint8_t mask) {
+  pic->Write(PicPort::Command, kBiosIcw1);
+  pic->Write(PicPort::Data, vectors);
+  pic->Write(PicPort::Data, icw3);
+  pic->Write(PicPort::Data, kBiosIcw4);
+  pic->Write(PicPort::Data, mask);
+}
+
+// The CPU's INTA cycle: the first controller's request goes in service; on the cascade
+// level the second controller gives its own vector (IR7's, spurious, when its request went
+// away meanwhile).
+bool Acknowledge(HostInterrupts& interrupts, uint8_t* vector) {
+  const int level = interrupts.master.PendingLevel();
+  if (level < 0) return false;
+  interrupts.master.Acknowledge(static_cast<uint8_t>(level));
+  if (!interrupts.master.IsCascade(static_cast<uint8_t>(level))) {
+    *vector = interrupts.master.VectorOf(static_cast<uint8_t>(level));
+    return true;
+  }
+  const int slaveLevel = interrupts.slave.PendingLevel();
+  if (slaveLevel >= 0) interrupts.slave.Acknowledge(static_cast<uint8_t>(slaveLevel));
+  *vector = interrupts.slave.VectorOf(
+      static_cast<uint8_t>(slaveLevel >= 0 ? slaveLevel : kSpuriousLevel));
+  return true;
+}
+
+PcInterruptHandler HandlerOf(const HostInterrupts& interrupts, PcVector value) {
+  if ((value & 0xFFFF) != kMadeOffset) return nullptr;
+  const uint32_t segment = value >> 16;
+  if (segment < kMadeSegmentBase || segment - kMadeSegmentBase >= HostInterrupts::kHandlerCount)
+    return nullptr;
+  return interrupts.handlers[segment - kMadeSegmentBase];
+}
+
+HostSoftwareService ServiceOf(const HostInterrupts& interrupts, PcVector value) {
+  if ((value & 0xFFFF) != 0) return nullptr;
+  const uint32_t segment = value >> 16;
+  if (segment < kServiceSegmentBase ||
+      segment - kServiceSegmentBase >= HostInterrupts::kServiceCount)
+    return nullptr;
+  return interrupts.services[segment - kServiceSegmentBase];
+}
+
+bool IsSlaveVector(const HostInterrupts& interrupts, uint8_t number) {
+  return static_cast<uint8_t>(number & 0xF8) == interrupts.slave.VectorOf(0);
+}
+
+void RunVector(uint8_t number);
+
+// The BIOS's handler of a hardware interrupt: an end of interrupt where one is in
+// service, so that the request does not wedge the controller (IRQ 9 goes on to 0Ah).
+void BiosHardwareInterrupt(HostInterrupts& interrupts, uint8_t number) {
+  if (IsSlaveVector(interrupts, number)) {
+    const uint8_t level = number & 0x07;
+    if (interrupts.slave.InService() & (1u << level)) interrupts.slave.EndOfInterrupt();
+    if (number == kIrq9Vector) {
+      RunVector(kRedirectedIrq2Vector);
+      return;
+    }
+  }
+  if (interrupts.master.InService() != 0) interrupts.master.EndOfInterrupt();
+}
+
+void RunVector(uint8_t number) {
+  HostInterrupts& interrupts = Interrupts();
+  const PcVector value = interrupts.vectors[number];
+  if (PcInterruptHandler handler = HandlerOf(interrupts, value)) {
+    const bool wereOn = interrupts.interruptsOn;
+    interrupts.interruptsOn = false;
+    handler();
+    interrupts.interruptsOn = wereOn;  // IRET restores the flags
+    return;
+  }
+  if (value != HostBiosVector(number))
+    HostTrace(
+        "interrupt %02Xh: vector %04X:%04X is no handler of this program; the BIOS's "
+        "answer is taken",
+        number, value >> 16, value & 0xFFFF);
+  BiosHardwareInterrupt(interrupts, number);
+}
+
+}  // namespace
+
+HostInterrupts::HostInterrupts() {
+  Reset();
+}
+
+void HostInterrupts::Reset() {
+  cascade.Attach(&master, kCascadeLevel);
+  for (uint8_t irq = 0; irq < kIrqCount; ++irq)
+    lines[irq].Attach(irq < 8 ? &master : &slave, irq & 0x07);
+  ProgramBios(&master, kMasterVectors, kMasterIcw3, kMasterMask);
+  ProgramBios(&slave, kSlaveVectors, kSlaveIcw3, kSlaveMask);
+  interruptsOn = true;
+  for (int i = 0; i < kVectorCount; ++i) vectors[i] = HostBiosVector(static_cast<uint8_t>(i));
+  for (PcInterruptHandler& handler : handlers) handler = nullptr;
+  for (HostSoftwareService& service : services) service = nullptr;
+}
+
+HostIrqLine* HostIrq(uint8_t irq) {
+  HostInterrupts& interrupts = Interrupts();
+  if (irq == kCascadeLevel) return &interrupts.lines[kBusIrq2];
+  return &interrupts.lines[irq % HostInterrupts::kIrqCount];
+}
+
+PcVector HostBiosVector(uint8_t number) {
+  return kBiosVectorBase + static_cast<PcVector>(number) * 4;
+}
+
+void HostDeliverInterrupts() {
+  HostInterrupts& interrupts = Interrupts();
+  uint8_t vector = 0;
+  while (interrupts.interruptsOn && Acknowledge(interrupts, &vector)) RunVector(vector);
+}
+
+bool PcInterruptsOff() {
+  HostInterrupts& interrupts = Interrupts();
+  const bool wereOn = interrupts.interruptsOn;
+  interrupts.interruptsOn = false;
+  return wereOn;
+}
+
+void PcInterruptsRestore(bool wereOn) {
+  Interrupts().interruptsOn = wereOn;
+  if (wereOn) HostDeliverInterrupts();
+}
+
+PcVector PcGetVector(uint8_t number) {
+  return Interrupts().vectors[number];
+}
+
+void PcSetVector(uint8_t number, PcVector vector) {
+  Interrupts().vectors[number] = vector;
+}
+
+// The same handler keeps its entry; otherwise the first free one is taken. With every
+// entry in use the result is 0, a vector that no caller installs knowingly.
+PcVector PcMakeVector(PcInterruptHandler handler) {
+  HostInterrupts& interrupts = Interrupts();
+  int slot = HostInterrupts::kHandlerCount;
+  for (int i = 0; i < HostInterrupts::kHandlerCount; ++i) {
+    if (interrupts.handlers[i] == handler) {
+      slot = i;
+      break;
+    }
+    if (interrupts.handlers[i] == nullptr && slot == HostInterrupts::kHandlerCount) slot = i;
+  }
+  if (slot == HostInterrupts::kHandlerCount) return 0;
+  interrupts.handlers[slot] = handler;
+  return MadeVector(kMadeSegmentBase, slot, kMadeOffset);
+}
+
+PcVector HostMakeServiceVector(HostSoftwareService service) {
+  HostInterrupts& interrupts = Interrupts();
+  for (int i = 0; i < HostInterrupts::kServiceCount; ++i) {
+    if (interrupts.services[i] == nullptr) interrupts.services[i] = service;
+    if (interrupts.services[i] == service) return MadeVector(kServiceSegmentBase, i, 0);
+  }
+  return 0;
+}
+
+// Interrupt 14h goes through its vector, as on a PC: to a resident service where one is
+// installed, else to the BIOS.
+void PcInt14(PcRegisters* registers) {
+  constexpr uint8_t kSerialVector = 0x14;
+  HostInterrupts& interrupts = Interrupts();
+  const PcVector value = interrupts.vectors[kSerialVector];
+  if (HostSoftwareService service = ServiceOf(interrupts, value)) {
+    service(registers);
+    return;
+  }
+  if (value != HostBiosVector(kSerialVector))
+    HostTrace("interrupt 14h: vector %04X:%04X is no service of this machine; the BIOS answers",
+              value >> 16, value & 0xFFFF);
+  HostBiosInt14(registers);
+}

@@ -1,0 +1,39 @@
+// The simulated PC's own messages: escaped text and the fatal end of a run.
+#include "host_message.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "pc/dos_process.h"
+
+namespace {
+constexpr unsigned char kFirstPrintable = 0x20;
+constexpr unsigned char kLastPrintable = 0x7E;
+constexpr uint8_t kFatalLevel = 255;
+}  // namespace
+
+std::string HostEscaped(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char ch : text) {
+    const unsigned char byte = static_cast<unsigned char>(ch);
+    if (byte >= kFirstPrintable && byte <= kLastPrintable) {
+      out += ch;
+      continue;
+    }
+    out += "\\x";
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0x0F];
+  }
+  return out;
+}
+
+void HostFatal(const char* format, ...) {
+  std::fputs("PCSIM: ", stderr);
+  va_list arguments;
+  va_start(arguments, format);
+  std::vfprintf(stderr, format, arguments);
+  va_end(arguments);
+  std::fputc('\n', stderr);
+  PcExit(kFatalLevel);
+}

@@ -1,0 +1,170 @@
+// The advance-to loop, waits, the release of the time slice and the detection of a wait
+// that could never end.
+#include "host_scheduler.h"
+
+#include <sched.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "host_clock.h"
+#include "host_interrupts.h"
+#include "host_machine.h"
+#include "host_message.h"
+
+namespace {
+
+// So many releases in a row without a device event or a look at the clock (each one moves
+// on to the next timer tick, so about a minute of machine time) end a virtual-time run.
+constexpr uint32_t kReleasesBeforeDeadlock = 1000;
+// In real time a release sleeps until the next event when it is this close.
+constexpr uint64_t kRealTimeNapNanos = 1000 * 1000;
+// A device that keeps its event at the same time after running to it.
+constexpr int kStuckRounds = 1000;
+
+HostScheduler& Scheduler() {
+  return TheMachine().scheduler;
+}
+
+uint64_t NextOf(const std::vector<HostTimedDevice*>& devices) {
+  uint64_t next = UINT64_MAX;
+  for (HostTimedDevice* device : devices) next = std::min(next, device->NextEventNanos());
+  return next;
+}
+
+void RunDevicesTo(uint64_t nanos) {
+  // A handler run from here may add or remove devices: walk by index over a snapshot size.
+  std::vector<HostTimedDevice*>& devices = Scheduler().devices;
+  for (size_t i = 0; i < devices.size(); ++i)
+    if (devices[i]->NextEventNanos() <= nanos) devices[i]->RunUntil(nanos);
+}
+
+// Runs every event up to machine time `target` in order, delivering interrupts after
+// each; in virtual time the clock then stands at `target`.
+void AdvanceTo(uint64_t target) {
+  int rounds = 0;
+  uint64_t last = UINT64_MAX;
+  for (;;) {
+    const uint64_t next = HostNextEventNanos();
+    if (next > target) break;
+    HostClockMoveTo(next);
+    const uint64_t now = HostClockNanos();
+    rounds = now == last ? rounds + 1 : 0;
+    last = now;
+    if (rounds > kStuckRounds)
+      HostFatal("a simulated device keeps its next event at %llu ns", (unsigned long long)now);
+    RunDevicesTo(now);
+    HostDeliverInterrupts();
+  }
+  HostClockMoveTo(target);
+  HostDeliverInterrupts();
+}
+
+void Sleep(uint64_t nanos) {
+  timespec wait;
+  wait.tv_sec = static_cast<time_t>(nanos / kNanosPerSecond);
+  wait.tv_nsec = static_cast<long>(nanos % kNanosPerSecond);
+  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+  }
+}
+
+// Machine time of the next event of a device other than the BIOS timer.
+uint64_t NextDeviceEvent() {
+  HostMachine& machine = TheMachine();
+  uint64_t next = UINT64_MAX;
+  for (HostTimedDevice* device : machine.scheduler.devices)
+    if (device != &machine.timer) next = std::min(next, device->NextEventNanos());
+  return next;
+}
+
+[[noreturn]] void Deadlock() {
+  const HostScheduler& scheduler = Scheduler();
+  const uint64_t now = HostClockNanos();
+  const unsigned long long seconds = now / kNanosPerSecond;
+  const unsigned long micros = static_cast<unsigned long>(now % kNanosPerSecond / 1000);
+  if (scheduler.waitedPort >= 0)
+    HostFatal(
+        "deadlock at %llu.%06lu s of machine time: the program waits on port %03Xh, "
+        "and no device event is left that could change it",
+        seconds, micros, scheduler.waitedPort);
+  HostFatal(
+      "deadlock at %llu.%06lu s of machine time: the program releases its time slice "
+      "without reading a port or the clock, and no device event is left",
+      seconds, micros);
+}
+
+}  // namespace
+
+void HostAddTimedDevice(HostTimedDevice* device) {
+  Scheduler().devices.push_back(device);
+}
+
+void HostRemoveTimedDevice(HostTimedDevice* device) {
+  std::vector<HostTimedDevice*>& devices = Scheduler().devices;
+  devices.erase(std::remove(devices.begin(), devices.end(), device), devices.end());
+}
+
+void HostAddIdleHook(HostIdleHook hook) {
+  Scheduler().idleHooks.push_back(hook);
+}
+
+uint64_t HostNextEventNanos() {
+  return NextOf(Scheduler().devices);
+}
+
+void HostAdvance(uint64_t nanos) {
+  AdvanceTo(HostClockNanos() + nanos);
+}
+
+void HostWait(uint64_t nanos) {
+  const uint64_t end = HostClockNanos() + nanos;
+  if (HostClockIsVirtual()) {
+    AdvanceTo(end);
+    return;
+  }
+  for (uint64_t now = HostClockNanos(); now < end; now = HostClockNanos()) {
+    const uint64_t until = std::min(HostNextEventNanos(), end);
+    if (until > now) Sleep(until - now);
+    AdvanceTo(HostClockNanos());
+  }
+}
+
+void HostSchedulerNoteClockRead() {
+  HostScheduler& scheduler = Scheduler();
+  scheduler.idleReleases = 0;
+  scheduler.waitedPort = -1;
+}
+
+void HostSchedulerNotePortRead(uint16_t port) {
+  Scheduler().waitedPort = port;
+}
+
+// In virtual time the machine moves on to its next device event (or, while the program
+// watches the clock, the next timer tick), so that waiting loops make progress; in real
+// time the host gets the rest of the slice.
+void PcReleaseTimeSlice() {
+  HostScheduler& scheduler = Scheduler();
+  for (size_t i = 0; i < scheduler.idleHooks.size(); ++i) scheduler.idleHooks[i]();
+  if (!HostClockIsVirtual()) {
+    const uint64_t now = HostClockNanos();
+    const uint64_t next = HostNextEventNanos();
+    if (next > now && next - now <= kRealTimeNapNanos)
+      Sleep(next - now);
+    else
+      sched_yield();
+    AdvanceTo(HostClockNanos());
+    return;
+  }
+  const uint64_t device = NextDeviceEvent();
+  if (device != UINT64_MAX) {
+    scheduler.idleReleases = 0;
+    AdvanceTo(std::max(device, HostClockNanos()));
+    return;
+  }
+  // A program's own timer handler is a wait on time as well.
+  constexpr uint8_t kTimerVector = 0x08;
+  if (PcGetVector(kTimerVector) != HostBiosVector(kTimerVector)) scheduler.idleReleases = 0;
+  if (++scheduler.idleReleases > kReleasesBeforeDeadlock) Deadlock();
+  AdvanceTo(std::max(HostNextEventNanos(), HostClockNanos()));
+}
