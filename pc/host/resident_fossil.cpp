@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "bios_ticks.h"
+#include "host_clock.h"
+#include "host_interrupts.h"
+#include "host_scheduler.h"
+
 namespace {
 
 namespace Function {
@@ -59,8 +64,14 @@ constexpr uint8_t kRateShift = 5;
 constexpr uint8_t kRate8N1 = 0x03;
 constexpr uint8_t kSlowestCode = 2;
 
-constexpr uint64_t kNanosPerSecond = 1000000000;
 constexpr uint64_t kFrameBits = 10;  // start, 8 data bits, stop
+
+constexpr uint8_t kSerialVector = 0x14;
+// What one interrupt 14h request costs, entry to return.
+constexpr uint64_t kRequestNanos = 2000;
+
+// The FOSSIL on interrupt 14h, if one is installed.
+HostFossil* installed = nullptr;
 
 uint8_t HighByte(uint16_t word) {
   return static_cast<uint8_t>(word >> 8);
@@ -136,9 +147,9 @@ void HostFossil::ProcessDue(Port& port) {
   StartReceive(port);
 }
 
-bool HostFossil::Sending() const {
+bool HostFossil::Holding() const {
   for (const Port& port : ports_) {
-    if (port.served && (port.txShifting || (!port.out.empty() && SendAllowed(port)))) return true;
+    if (port.served && (port.txShifting || !port.out.empty())) return true;
   }
   return false;
 }
@@ -283,4 +294,34 @@ void HostFossil::Call(PcRegisters* registers, uint64_t nanos) {
     default:
       break;  // not offered: the registers come back as they went in
   }
+}
+
+void HostFossilService(PcRegisters* registers) {
+  HostFossil* fossil = installed;
+  if (fossil == nullptr || !fossil->Serves(registers->dx)) {
+    HostBiosInt14(registers);
+    return;
+  }
+  HostAdvance(kRequestNanos);
+  if (HighByte(registers->ax) == Function::TransmitWait) {
+    while (fossil->OutputFull(registers->dx)) PcReleaseTimeSlice();
+  }
+  fossil->Call(registers, HostClockNanos());
+}
+
+void HostFossilInstall(HostFossil* fossil) {
+  if (installed != nullptr) HostRemoveTimedDevice(installed);
+  installed = fossil;
+  if (fossil == nullptr) {
+    PcSetVector(kSerialVector, HostBiosVector(kSerialVector));
+    return;
+  }
+  HostAddTimedDevice(fossil);
+  PcSetVector(kSerialVector, HostMakeServiceVector(HostFossilService));
+}
+
+void HostFossilDrain(HostFossil* fossil) {
+  for (uint64_t next = fossil->NextEventNanos(); fossil->Holding() && next != UINT64_MAX;
+       next = fossil->NextEventNanos())
+    fossil->RunUntil(next);
 }

@@ -38,8 +38,8 @@ class HostFossil final : public HostTimedDevice {
   uint64_t NextEventNanos() override;
   void RunUntil(uint64_t nanos) override;
 
-  // Some port has bytes that are leaving or can leave (not held by CTS).
-  bool Sending() const;
+  // Some port still has bytes to send (leaving, waiting, or held by CTS).
+  bool Holding() const;
 
  private:
   struct Port {
@@ -77,3 +77,17 @@ class HostFossil final : public HostTimedDevice {
   Port ports_[kPorts];
   uint64_t now_ = 0;
 };
+
+// Puts `fossil` on the machine's interrupt 14h (vector 14h becomes its service); requests
+// for ports it does not serve go on to the BIOS. Null takes it off and gives vector 14h
+// back to the BIOS. Each request costs machine time, as a call on a PC does; a transmit
+// with wait into a full buffer waits as the FOSSIL would, giving the time slice away.
+void HostFossilInstall(HostFossil* fossil);
+
+// The service that HostFossilInstall puts on vector 14h, for a program of the host side
+// that stands in front of it (a test recording the requests).
+void HostFossilService(PcRegisters* registers);
+
+// Runs `fossil` on until every byte it holds has left (or, held by CTS, until its lines
+// have nothing more to change), so that nothing a program sent is lost when it ends.
+void HostFossilDrain(HostFossil* fossil);

@@ -126,7 +126,7 @@ TEST_F(FossilTest, CtsRtsFlowControlHoldsSendingWhileCtsIsLow) {
   Call(0x0B41);
   fossil_.RunUntil(kSecond - 1);
   EXPECT_TRUE(record_.bytes.empty());
-  EXPECT_FALSE(fossil_.Sending());
+  EXPECT_TRUE(fossil_.Holding());
   fossil_.RunUntil(2 * kSecond);
   ASSERT_EQ(record_.times.size(), 1u);
   EXPECT_EQ(record_.times[0], kSecond + Frame(2400));
