@@ -18,6 +18,7 @@
 #include "host_interrupts.h"
 #include "host_scheduler.h"
 #include "machine_config.h"
+#include "serial_ports.h"
 
 struct HostMachine {
   HostMachine();
@@ -33,6 +34,7 @@ struct HostMachine {
   HostOpenFile files[kHostHandleCount] = {};
   // Devices made for this machine (the COM ports' UARTs), destroyed with it.
   std::vector<std::unique_ptr<HostPortDevice>> devices;
+  HostSerialPorts serialPorts;  // COM1..COM8 with their lines and captures
   std::FILE* trace = nullptr;  // PCSIM_TRACE, null when off
   std::string speakerLog;
 

@@ -83,6 +83,7 @@ HostMachineConfig HostTestMachineConfig() {
 
 void HostMachineReset(const HostMachineConfig& config) {
   HostMachine& machine = TheMachine();
+  machine.serialPorts.Stop();
   machine.devices.clear();
   CloseFiles(machine);
   CloseTrace(machine);
@@ -90,6 +91,8 @@ void HostMachineReset(const HostMachineConfig& config) {
   machine.Build();
   PcHostConsoleReset();
   OpenTrace(machine);
+  std::string error;
+  if (!machine.serialPorts.Start(machine.config, &error)) HostFatal("%s", error.c_str());
 }
 
 void PcHostMachineReset() {
@@ -118,6 +121,7 @@ void HostMachineShutdown() {
   const std::string& dump = machine.config.screenDump;
   if (!dump.empty() && !ConsoleWriteDump(dump.c_str()))
     std::fprintf(stderr, "PCSIM_SCREEN: cannot write \"%s\"\n", HostEscaped(dump).c_str());
+  machine.serialPorts.Stop();
   machine.devices.clear();
   CloseTrace(machine);
 }

@@ -34,8 +34,14 @@ uint8_t HostUart::Fifo::Pop() {
 }
 
 HostUart::HostUart(HostUartType type, uint32_t baud, const char* name, HostIrqLine* irq,
-                   HostSerialLine* line, HostLineSink* capture, uint64_t nanos)
-    : type_(type), name_(name), irq_(irq), line_(line), capture_(capture), now_(nanos) {
+                   HostSerialLine* line, HostLineSink* capture, Clock clock)
+    : type_(type),
+      name_(name),
+      irq_(irq),
+      line_(line),
+      capture_(capture),
+      clock_(clock),
+      now_(clock != nullptr ? clock() : 0) {
   lcr_ = Lcr::WordLengthMask;  // 8N1
   mcr_ = Mcr::Dtr | Mcr::Rts | Mcr::Out2;
   divisor_ = DivisorFor(baud);
@@ -48,7 +54,14 @@ HostUart::HostUart(HostUartType type, uint32_t baud, const char* name, HostIrqLi
 
 // ---- Decoding ------------------------------------------------------------------------
 
+// The scheduler runs the UART only to its events; an access in between happens at the
+// machine's time.
+void HostUart::CatchUpWithClock() {
+  if (clock_ != nullptr) RunUntil(clock_());
+}
+
 uint8_t HostUart::Read(uint16_t offset) {
+  CatchUpWithClock();
   switch (static_cast<Reg>(offset % kRegisterCount)) {
     case Reg::Data:
       return Dlab() ? static_cast<uint8_t>(divisor_) : ReadData();
@@ -71,6 +84,7 @@ uint8_t HostUart::Read(uint16_t offset) {
 }
 
 void HostUart::Write(uint16_t offset, uint8_t value) {
+  CatchUpWithClock();
   const uint16_t reg = offset % kRegisterCount;
   switch (static_cast<Reg>(reg)) {
     case Reg::Data:
@@ -279,6 +293,10 @@ void HostUart::FinishTransmit() {
     if (capture_ != nullptr) capture_->LineTransmit(now_, txByte_);
   }
   StartTransmit();
+}
+
+uint64_t HostUart::TransmitterEmptyNanos() const {
+  return txShifting_ ? txDoneNanos_ + tx_.count * frameNanos_ : now_;
 }
 
 void HostUart::ClearTransmitFifo() {

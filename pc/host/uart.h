@@ -16,12 +16,16 @@
 
 class HostUart final : public HostPortDevice, public HostTimedDevice {
  public:
+  // The machine clock: a register access happens at the time it reads.
+  using Clock = uint64_t (*)();
+
   // As a BBS leaves the port after answering a call: the divisor for `baud`, 8N1, DTR,
   // RTS and OUT2 on, IER 0, FIFO off. `name` ("COM1") starts its trace lines. The IRQ line,
   // the serial line and the capture may each be null (not connected). The UART reports its
-  // DTR, RTS and settings to the line and the capture at once, at machine time `nanos`.
+  // DTR, RTS and settings to the line and the capture at once. Without a clock, machine
+  // time is what RunUntil last brought it to.
   HostUart(HostUartType type, uint32_t baud, const char* name, HostIrqLine* irq,
-           HostSerialLine* line, HostLineSink* capture, uint64_t nanos = 0);
+           HostSerialLine* line, HostLineSink* capture, Clock clock = nullptr);
 
   uint8_t Read(uint16_t offset) override;
   void Write(uint16_t offset, uint8_t value) override;
@@ -31,6 +35,8 @@ class HostUart final : public HostPortDevice, public HostTimedDevice {
   // One frame at the current divisor and line settings.
   uint64_t FrameNanos() const { return frameNanos_; }
   HostLineSettings Settings() const;
+  // When the transmitter will be empty if nothing more is written: now when it is.
+  uint64_t TransmitterEmptyNanos() const;
 
  private:
   // A byte queue of at most kFifoSize bytes; the capacity in use is 1 with the FIFO off.
@@ -43,6 +49,7 @@ class HostUart final : public HostPortDevice, public HostTimedDevice {
     void Clear() { head = count = 0; }
   };
 
+  void CatchUpWithClock();
   bool HasScratch() const;
   bool HasFcr() const;
   bool FifoWorks() const;
@@ -82,6 +89,7 @@ class HostUart final : public HostPortDevice, public HostTimedDevice {
   HostIrqLine* irq_;
   HostSerialLine* line_;
   HostLineSink* capture_;
+  Clock clock_;
   uint64_t now_;
 
   uint8_t ier_ = 0;

@@ -32,11 +32,12 @@ class CpuTest : public ::testing::Test {
   void TearDown() override { PcHostMachineReset(); }
 };
 
+// COM3 and COM4 are of type none by default: nothing answers at 3E8h or 2E8h.
 TEST_F(CpuTest, UnmappedPortsReadFFh) {
-  EXPECT_EQ(PcPortIn(0x3F8), 0xFF);
+  EXPECT_EQ(PcPortIn(0x3E8), 0xFF);
   EXPECT_EQ(PcPortIn(0x22), 0xFF);
-  PcPortOut(0x3F8, 0x55);
-  EXPECT_EQ(PcPortIn(0x3F8), 0xFF);
+  PcPortOut(0x3E8, 0x55);
+  EXPECT_EQ(PcPortIn(0x3E8), 0xFF);
 }
 
 struct RecordingDevice : HostPortDevice {
@@ -50,15 +51,15 @@ struct RecordingDevice : HostPortDevice {
 
 TEST_F(CpuTest, MappedPortsReachTheDeviceAtTheirOffsetAndCostABusCycle) {
   RecordingDevice device;
-  HostBusMap(0x2F8, 8, &device);
+  HostBusMap(0x2E8, 8, &device);
   const uint64_t start = HostClockNanos();
-  EXPECT_EQ(PcPortIn(0x2FD), 0x65);
-  PcPortOut(0x2F8, 0x41);
-  EXPECT_EQ(PcPortIn(0x300), 0xFF);
+  EXPECT_EQ(PcPortIn(0x2ED), 0x65);
+  PcPortOut(0x2E8, 0x41);
+  EXPECT_EQ(PcPortIn(0x2F0), 0xFF);
   EXPECT_EQ(HostClockNanos() - start, 3000u);
   EXPECT_EQ(device.accesses, (std::vector<std::pair<uint16_t, int>>{{5, -1}, {0, 0x41}}));
   HostBusUnmap(&device);
-  EXPECT_EQ(PcPortIn(0x2FD), 0xFF);
+  EXPECT_EQ(PcPortIn(0x2ED), 0xFF);
 }
 
 TEST_F(CpuTest, InterruptFlagIsKept) {

@@ -1,11 +1,16 @@
 // The UART models against the datasheets' register values: each register read and
-// written with literal offsets and bits, time moved by the UART's own events.
+// written through the bus with literal offsets and bits, time moved by the machine's
+// scheduler from event to event.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "pc/cpu.h"
 #include "pc/host/caller_script.h"
+#include "pc/host/host_bus.h"
+#include "pc/host/host_machine.h"
+#include "pc/host/host_scheduler.h"
 #include "pc/host/script_line.h"
 #include "pc/host/uart.h"
 
@@ -60,15 +65,43 @@ std::vector<CallerScriptEvent> Script(const std::string& text) {
   return events;
 }
 
-// A UART of one type at 38400 bps with a scripted caller, a fake IRQ line and a recorder.
+// A fresh machine whose COM1 is left empty, so that a rig can put its own UART there.
+struct EmptyCom1Machine {
+  EmptyCom1Machine() {
+    HostMachineConfig config = HostTestMachineConfig();
+    config.com[0].type = HostUartType::None;
+    HostMachineReset(config);
+  }
+  ~EmptyCom1Machine() { PcHostMachineReset(); }
+};
+
+constexpr uint16_t kBase = 0x3F8;
+constexpr uint64_t kBusCycle = 1000;  // what a port access costs the machine clock
+
+// A UART of one type at 38400 bps with a scripted caller, a recording IRQ line and a
+// recorder, at 3F8h on the bus of a fresh machine and run by its scheduler.
 struct Rig {
   explicit Rig(HostUartType type, const std::string& script = "", uint32_t baud = 38400)
-      : line(Script(script)), uart(type, baud, "COM1", &irq, &line, &sink) {}
-  uint8_t In(uint16_t offset) { return uart.Read(offset); }
-  void Out(uint16_t offset, uint8_t value) { uart.Write(offset, value); }
-  // Runs the UART to machine time `nanos`.
-  void RunTo(uint64_t nanos) { uart.RunUntil(nanos); }
+      : line(Script(script)), uart(type, baud, "COM1", &irq, &line, &sink, HostClockNanos) {
+    HostBusMap(kBase, 8, &uart);
+    HostAddTimedDevice(&uart);
+  }
+  uint8_t In(uint16_t offset) { return PcPortIn(static_cast<uint16_t>(kBase + offset)); }
+  void Out(uint16_t offset, uint8_t value) {
+    PcPortOut(static_cast<uint16_t>(kBase + offset), value);
+  }
+  uint64_t Now() const { return HostClockNanos(); }
+  // Moves the machine clock on to `nanos`.
+  void RunTo(uint64_t nanos) {
+    if (nanos > Now()) HostAdvance(nanos - Now());
+  }
+  // A register read that happens at machine time `nanos`.
+  uint8_t ReadAt(uint64_t nanos, uint16_t offset) {
+    RunTo(nanos - kBusCycle);
+    return In(offset);
+  }
 
+  EmptyCom1Machine machine;
   RecordingIrq irq;
   HostScriptLine line;
   RecordingSink sink;
@@ -167,11 +200,11 @@ TEST(UartTest, EnablingThrEmptyWhileEmptyRaisesItAgain) {
   // Writing THR clears it; it comes back when the byte moves on to the shift register.
   rig.Out(kIer, 0x00);
   rig.Out(kData, 0x31);
+  const uint64_t start = rig.Now();
   rig.Out(kData, 0x32);
   rig.Out(kIer, 0x02);
   EXPECT_EQ(rig.In(kIir), 0x01);  // THR holds 32h behind 31h
-  rig.RunTo(Frame8N1(3));
-  EXPECT_EQ(rig.In(kIir), 0x02);
+  EXPECT_EQ(rig.ReadAt(start + Frame8N1(3), kIir), 0x02);
 }
 
 TEST(UartTest, Out2GatesTheInterruptLine) {
@@ -213,36 +246,32 @@ TEST(UartTest, BytesLeaveOneFrameAfterAnother) {
     EXPECT_EQ(rig.uart.FrameNanos(), row.frame);
     rig.sink.Clear();
     rig.Out(kData, 0x41);
+    const uint64_t start = rig.Now();
     EXPECT_EQ(rig.In(kLsr), 0x20);  // in the shift register: THR empty, transmitter busy
     rig.Out(kData, 0x42);
     EXPECT_EQ(rig.In(kLsr), 0x00);
-    rig.RunTo(row.frame - 1);
+    rig.RunTo(start + row.frame - 1);
     EXPECT_TRUE(rig.sink.events.empty());
-    rig.RunTo(row.frame);
-    EXPECT_EQ(rig.In(kLsr), 0x20);
-    rig.RunTo(2 * row.frame);
-    EXPECT_EQ(rig.In(kLsr), 0x60);
+    EXPECT_EQ(rig.ReadAt(start + row.frame, kLsr), 0x20);
+    EXPECT_EQ(rig.ReadAt(start + 2 * row.frame, kLsr), 0x60);
     EXPECT_EQ(rig.sink.events, (std::vector<std::string>{"tx 65", "tx 66"}));
-    EXPECT_EQ(rig.sink.times, (std::vector<uint64_t>{row.frame, 2 * row.frame}));
+    EXPECT_EQ(rig.sink.times, (std::vector<uint64_t>{start + row.frame, start + 2 * row.frame}));
   }
 }
 
 TEST(UartTest, ReceivedBytesArriveAtTheRateAndWaitForRts) {
   const uint64_t frame = Frame8N1(3);
   Rig rig(HostUartType::U16450, "1ms send 10 3x20\n");
-  rig.RunTo(1000000 + frame - 1);
-  EXPECT_EQ(rig.In(kLsr), 0x60);
-  rig.RunTo(1000000 + frame);
-  EXPECT_EQ(rig.In(kLsr), 0x61);
+  EXPECT_EQ(rig.ReadAt(1000000 + frame - 1, kLsr), 0x60);
+  EXPECT_EQ(rig.ReadAt(1000000 + frame, kLsr), 0x61);
   EXPECT_EQ(rig.In(kData), 0x10);
   rig.Out(kMcr, 0x09);  // RTS off: the byte under way still arrives, then no more
-  rig.RunTo(1000000 + 2 * frame);
-  EXPECT_EQ(rig.In(kData), 0x20);
-  rig.RunTo(5000000);
-  EXPECT_EQ(rig.In(kLsr), 0x60);
+  EXPECT_EQ(rig.ReadAt(1000000 + 2 * frame, kData), 0x20);
+  EXPECT_EQ(rig.ReadAt(5000000, kLsr), 0x60);
   rig.Out(kMcr, 0x0B);
-  rig.RunTo(5000000 + frame);
-  EXPECT_EQ(rig.In(kLsr), 0x61);
+  const uint64_t raised = rig.Now();
+  EXPECT_EQ(rig.ReadAt(raised + frame - 1, kLsr), 0x60);
+  EXPECT_EQ(rig.ReadAt(raised + frame, kLsr), 0x61);
   EXPECT_EQ(rig.In(kData), 0x20);
   EXPECT_EQ(rig.sink.events, (std::vector<std::string>{"dtr 1 rts 1", "line 38400 8N1",
                                                        "dtr 1 rts 0", "dtr 1 rts 1"}));
@@ -278,15 +307,14 @@ TEST(UartTest, FifoTimesOutAfterFourQuietCharacterTimes) {
   rig.Out(kIir, 0xC1);
   rig.Out(kIer, 0x01);
   const uint64_t last = 2 * frame;  // the second byte is in
-  rig.RunTo(last + 4 * frame - 1);
-  EXPECT_EQ(rig.In(kIir), 0xC1);
-  rig.RunTo(last + 4 * frame);
-  EXPECT_EQ(rig.In(kIir), 0xCC);
+  EXPECT_EQ(rig.ReadAt(last + 4 * frame - 1, kIir), 0xC1);
+  EXPECT_EQ(rig.ReadAt(last + 4 * frame, kIir), 0xCC);
   EXPECT_TRUE(rig.irq.level);
   EXPECT_EQ(rig.In(kData), 0x41);  // a read clears it and starts the count again
+  const uint64_t read = rig.Now();
   EXPECT_EQ(rig.In(kIir), 0xC1);
-  rig.RunTo(last + 8 * frame);
-  EXPECT_EQ(rig.In(kIir), 0xCC);
+  EXPECT_EQ(rig.ReadAt(read + 4 * frame - 1, kIir), 0xC1);
+  EXPECT_EQ(rig.ReadAt(read + 4 * frame, kIir), 0xCC);
   EXPECT_EQ(rig.In(kData), 0x42);
   rig.RunTo(last + 20 * frame);
   EXPECT_EQ(rig.In(kIir), 0xC1);  // empty: no time-out
@@ -320,12 +348,13 @@ TEST(UartTest, FcrClearsTheFifos) {
   rig.Out(kIir, 0x03);  // clear receive
   EXPECT_EQ(rig.In(kLsr), 0x60);
   rig.Out(kData, 0x51);
+  const uint64_t start = rig.Now();
   rig.Out(kData, 0x52);
   rig.Out(kData, 0x53);
   EXPECT_EQ(rig.In(kLsr), 0x00);
   rig.Out(kIir, 0x05);  // clear transmit: the byte in the shift register still goes
   EXPECT_EQ(rig.In(kLsr), 0x20);
-  rig.RunTo(3 * frame + frame);
+  rig.RunTo(start + frame);
   EXPECT_EQ(rig.sink.events.back(), "tx 81");
   EXPECT_EQ(rig.In(kLsr), 0x60);
 }
@@ -334,19 +363,20 @@ TEST(UartTest, TransmitFifoTakesSixteenBytes) {
   const uint64_t frame = Frame8N1(3);
   Rig rig(HostUartType::U16550A);
   rig.Out(kIir, 0x01);
-  for (int i = 0; i < 17; ++i) rig.Out(kData, static_cast<uint8_t>(0x40 + i));
+  rig.Out(kData, 0x40);
+  const uint64_t start = rig.Now();
+  for (int i = 1; i < 17; ++i) rig.Out(kData, static_cast<uint8_t>(0x40 + i));
   EXPECT_EQ(rig.In(kLsr), 0x00);
-  rig.RunTo(16 * frame);
-  EXPECT_EQ(rig.In(kLsr), 0x20);  // the FIFO is empty, the last byte is being sent
-  rig.RunTo(17 * frame);
-  EXPECT_EQ(rig.In(kLsr), 0x60);
+  // The FIFO is empty, the last byte is being sent.
+  EXPECT_EQ(rig.ReadAt(start + 16 * frame, kLsr), 0x20);
+  EXPECT_EQ(rig.ReadAt(start + 17 * frame, kLsr), 0x60);
   ASSERT_EQ(rig.sink.events.size(), 2u + 17u);
   EXPECT_EQ(rig.sink.events.back(), "tx 80");
 }
 
 TEST(UartTest, LoopbackFeedsTheReceiverAndHoldsTheLineIdle) {
   const uint64_t frame = Frame8N1(3);
-  Rig rig(HostUartType::U16450, "0s dcd 1\n0s cts 1\n0s send 77\n");
+  Rig rig(HostUartType::U16450, "1ms dcd 1\n1ms cts 1\n1ms send 77\n");
   rig.Out(kMcr, 0x10);  // loopback, all outputs off
   EXPECT_EQ(rig.In(kMsr), 0x00);
   rig.Out(kMcr, 0x1F);  // RTS, DTR, OUT1, OUT2 come back as CTS, DSR, RI, DCD
@@ -354,17 +384,16 @@ TEST(UartTest, LoopbackFeedsTheReceiverAndHoldsTheLineIdle) {
   rig.Out(kMcr, 0x1B);  // OUT1 off: trailing edge of RI
   EXPECT_EQ(rig.In(kMsr), 0xB4);
   rig.Out(kData, 0x55);
-  rig.RunTo(frame);
-  EXPECT_EQ(rig.In(kLsr), 0x61);
+  EXPECT_EQ(rig.ReadAt(rig.Now() + frame, kLsr), 0x61);
   EXPECT_EQ(rig.In(kData), 0x55);
-  rig.RunTo(10 * frame);
-  EXPECT_EQ(rig.In(kLsr), 0x60);  // the caller's byte was not heard
+  EXPECT_EQ(rig.ReadAt(2000000, kMsr), 0xB0);  // the caller's lines are not seen
+  EXPECT_EQ(rig.ReadAt(3000000, kLsr), 0x60);  // nor its byte heard
   EXPECT_EQ(rig.sink.events,
             (std::vector<std::string>{"dtr 1 rts 1", "line 38400 8N1", "dtr 0 rts 0"}));
   rig.Out(kMcr, 0x0B);  // back on the line: its lines (DSR drops) and its byte
+  const uint64_t back = rig.Now();
   EXPECT_EQ(rig.In(kMsr), 0x92);
-  rig.RunTo(11 * frame);
-  EXPECT_EQ(rig.In(kData), 0x77);
+  EXPECT_EQ(rig.ReadAt(back + frame, kData), 0x77);
 }
 
 TEST(UartTest, ModemStatusDeltasAndTrailingRi) {

@@ -1,0 +1,43 @@
+// The COM ports of the simulated PC: for each configured port a UART at its base and IRQ,
+// with what its line is connected to (PCSIM_LINE<n>) and its capture (PCSIM_CAPTURE<n>).
+// The machine owns one; a port of type none maps nothing, so its registers read FFh.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "line_capture.h"
+#include "machine_config.h"
+#include "script_line.h"
+#include "uart.h"
+
+class HostSerialPorts {
+ public:
+  HostSerialPorts() = default;
+  HostSerialPorts(const HostSerialPorts&) = delete;
+  HostSerialPorts& operator=(const HostSerialPorts&) = delete;
+
+  // Builds every configured port, maps it on the bus, connects its IRQ line and adds it to
+  // the scheduler. False with a message naming the variable ("PCSIM_LINE1: ...") for a
+  // line or a capture that cannot be used; the ports built before it stay.
+  bool Start(const HostMachineConfig& config, std::string* error);
+
+  // Lets each UART finish sending what it holds (those bytes reach the capture at the
+  // times they leave), then takes the ports off the machine and closes their files.
+  void Stop();
+
+  // The UART of COM port `com` (1..8); null for a port of type none.
+  HostUart* Uart(int com);
+
+ private:
+  struct Port {
+    char name[16] = {};
+    std::unique_ptr<HostScriptLine> line;
+    std::unique_ptr<HostLineCapture> capture;
+    std::unique_ptr<HostUart> uart;
+  };
+
+  bool StartPort(int index, const HostComConfig& com, std::string* error);
+
+  Port ports_[kHostComPorts];
+};
