@@ -8,6 +8,8 @@
 #include "pc/dos_process.h"
 
 extern "C" {
+// Handlers of the interrupt entries running now (interrupt_entry.S).
+extern uint8_t DosIrqDepth;
 void DosFaultEntryDivide();
 void DosFaultEntryOpcode();
 void DosBreakEntry();
@@ -22,6 +24,37 @@ constexpr uint8_t InvalidOpcode = 0x06;
 constexpr uint8_t CtrlBreak = 0x23;
 constexpr uint8_t CriticalError = 0x24;
 }  // namespace Vector
+
+// The 8259A pair: command ports, the OCW3 commands that select what a read of the command
+// port returns, and the non-specific end of interrupt (OCW2).
+namespace Pic {
+constexpr uint16_t FirstCommand = 0x20;
+constexpr uint16_t SecondCommand = 0xA0;
+constexpr uint8_t ReadInService = 0x0B;
+constexpr uint8_t ReadRequests = 0x0A;
+constexpr uint8_t EndOfInterrupt = 0x20;
+}  // namespace Pic
+
+// Ends the highest interrupt in service at the controller, if any; true when one was.
+bool EndInServiceAt(uint16_t command) {
+  PcPortOut(command, Pic::ReadInService);
+  bool inService = PcPortIn(command) != 0;
+  PcPortOut(command, Pic::ReadRequests);
+  if (inService) PcPortOut(command, Pic::EndOfInterrupt);
+  return inService;
+}
+
+// A fault inside an interrupt handler ends the program before the handler's end of
+// interrupt: end it here, or its IRQ (and every one below it) stays blocked at the 8259s
+// for the programs that run after this one.
+void EndInterruptedHandlers() {
+  bool wereOn = PcInterruptsOff();
+  for (; DosIrqDepth > 0; --DosIrqDepth) {
+    EndInServiceAt(Pic::SecondCommand);
+    EndInServiceAt(Pic::FirstCommand);
+  }
+  PcInterruptsRestore(wereOn);
+}
 
 struct Hook {
   uint8_t number;
@@ -63,6 +96,7 @@ void PcSetFaultHandler(PcFaultHandler handler) {
 }
 
 void DosFault(uint8_t errorNumber) {
+  EndInterruptedHandlers();
   if (faultHandler != nullptr) faultHandler(errorNumber);
   // Without a handler, or one that returns, the error number is the exit level.
   PcExit(errorNumber);

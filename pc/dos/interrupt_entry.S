@@ -49,7 +49,9 @@ DosIrqCommon:
 2:      pushl   %edx
         pushl   %ecx
         cld
+        incb    DosIrqDepth
         calll   *DosIrqHandlers(%bx)
+        decb    DosIrqDepth
         popl    %ecx
         popl    %edx
         movw    %dx, %ss
@@ -62,7 +64,9 @@ DosIrqCommon:
         iretw
 
 // Processor faults. They do not return: the fault handler ends the program through the
-// run time's exit chain. Each entry carries its run-time error number.
+// run time's exit chain. Each entry carries its run-time error number. A fault inside a
+// handler of the entries above leaves their stack (small, and maybe the interrupts') for
+// a fresh one, as does a fault inside foreign code.
         .globl  DosFaultEntryDivide
         .globl  DosFaultEntryOpcode
 DosFaultEntryDivide:
@@ -79,17 +83,19 @@ DosFaultCommon:
         movw    %ax, %es
         movw    %ss, %dx
         cmpw    %ax, %dx
-        je      1f
-        movw    %ax, %ss                // a fault inside foreign code: start a fresh stack
+        jne     1f
+        cmpb    $0, DosIrqDepth
+        je      2f
+1:      movw    %ax, %ss                // start a fresh stack
         movl    $__stack_top, %esp
-        jmp     2f
-1:      movzwl  %sp, %esp
-2:      movzbl  %cl, %eax
+        jmp     3f
+2:      movzwl  %sp, %esp
+3:      movzbl  %cl, %eax
         sti
         cld
         calll   DosFault                // regparm(3): the number in EAX
-3:      hlt
-        jmp     3b
+4:      hlt
+        jmp     4b
 
 // Critical errors (int 24h) fail the DOS call, so that it returns an error code; Ctrl-C
 // (int 23h) is ignored. DOS puts both vectors back itself when the program ends.
@@ -108,6 +114,10 @@ DosIrqEntries:
         .long   DosIrqEntry4, DosIrqEntry5, DosIrqEntry6, DosIrqEntry7
 
         .bss
+        .globl  DosIrqDepth
+// How many handlers of the entries are running (interrupted by a fault or not).
+DosIrqDepth:
+        .byte   0
         .balign 4
         .space  1024
 DosIrqStackTop:

@@ -5,6 +5,7 @@ One run is one DOSBox started on a fresh configuration: drive C is the case's di
 receives what the batch file records. Every run ends by itself or is stopped, SIGTERM
 first (so DOSBox flushes its files), SIGKILL only when that does not help.
 """
+import ctypes
 import os
 import shutil
 import signal
@@ -59,6 +60,36 @@ exit
 """
 
 
+CLONE_NEWNET = 0x40000000
+CLONE_NEWUSER = 0x10000000
+
+
+def enter_private_network():
+    """Moves this process (and every process it starts from now on) into a network
+    namespace of its own with only loopback up, so that DOSBox's serial sockets, which
+    listen on every interface, are reachable from nowhere else. Root needs only a new
+    network namespace; anyone else also gets a user namespace in which it is root. Returns
+    "" once done, or what stood in the way.
+    """
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.unshare(CLONE_NEWNET) != 0:
+        first = os.strerror(ctypes.get_errno())
+        uid, gid = os.getuid(), os.getgid()
+        if libc.unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0:
+            return (f"unshare(CLONE_NEWNET) failed ({first}), and so did unshare("
+                    f"CLONE_NEWUSER | CLONE_NEWNET) ({os.strerror(ctypes.get_errno())})")
+        for name, text in (("setgroups", "deny"), ("uid_map", f"0 {uid} 1"),
+                           ("gid_map", f"0 {gid} 1")):
+            with open(f"/proc/self/{name}", "w") as f:
+                f.write(text)
+    ip = shutil.which("ip") or "/usr/sbin/ip"
+    done = subprocess.run([ip, "link", "set", "lo", "up"], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, text=True)
+    if done.returncode != 0:
+        return f"'ip link set lo up' in the new network namespace failed: {done.stderr}"
+    return ""
+
+
 def dosbox_path():
     return shutil.which("dosbox")
 
@@ -83,10 +114,14 @@ class DosboxRun:
         self.log = log
 
 
-def run(c_dir, d_dir, batch_lines, cycles="max", timeout=60, serial1="disabled"):
+def run(c_dir, d_dir, batch_lines, cycles="max", timeout=60, serial1="disabled",
+        during=None):
     """Writes D:\\RUN.BAT and the configuration into `d_dir` and runs DOSBox once.
 
-    `serial1` is COM1's line in DOSBox's terms ("modem listenport:5000", ...)."""
+    `serial1` is COM1's line (DOSBox's own words: "modem listenport:2323"); `during`, when
+    given, is called with DOSBox's process and the deadline (time.monotonic) while DOSBox
+    runs, as the caller on that line, and must return by then.
+    """
     with open(os.path.join(d_dir, "RUN.BAT"), "wb") as f:
         f.write(("\r\n".join(batch_lines) + "\r\n").encode("ascii"))
     conf = os.path.join(d_dir, "dosbox.conf")
@@ -103,7 +138,9 @@ def run(c_dir, d_dir, batch_lines, cycles="max", timeout=60, serial1="disabled")
                                 start_new_session=True)
         timed_out = False
         try:
-            proc.wait(timeout=timeout)
+            if during is not None:
+                during(proc, start + timeout)
+            proc.wait(timeout=max(0.0, start + timeout - time.monotonic()))
         except subprocess.TimeoutExpired:
             timed_out = True
             stop(proc)

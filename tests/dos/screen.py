@@ -82,16 +82,25 @@ def differences(host, dos):
     found = []
     for r in range(ROWS):
         h, d = host.rows[r], dos.rows[r]
-        if h != d:
-            allowed = seconds_fields(h) & seconds_fields(d)
-            bad = [c for c in range(COLUMNS) if h[c] != d[c] and c not in allowed]
-            if bad or not _next_second_only(h, d):
-                found.append(f"row {r + 1} text:\n  host {h.rstrip()!r}\n  dos  {d.rstrip()!r}")
+        if not clock_texts_agree(h, d):
+            found.append(f"row {r + 1} text:\n  host {h.rstrip()!r}\n  dos  {d.rstrip()!r}")
         if host.attrs[r] != dos.attrs[r]:
             found.append(f"row {r + 1} attributes:\n  host {host.attrs[r]}\n  dos  {dos.attrs[r]}")
     if host.cursor != dos.cursor:
         found.append(f"cursor: host {host.cursor}, dos {dos.cursor}")
     return found
+
+
+def clock_texts_agree(h, d):
+    """Whether two texts of the same length are the same but for the seconds of their
+    HH:MM:SS clock texts, each of `d` at most one second after `h`'s."""
+    if h == d:
+        return True
+    if len(h) != len(d):
+        return False
+    allowed = seconds_fields(h) & seconds_fields(d)
+    bad = [c for c in range(len(h)) if h[c] != d[c] and c not in allowed]
+    return not bad and _next_second_only(h, d)
 
 
 def _next_second_only(h, d):

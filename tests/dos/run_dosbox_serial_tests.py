@@ -1,0 +1,536 @@
+#!/usr/bin/env python3
+"""The serial line in DOSBox against the simulated PC.
+
+Everything runs in a network namespace of its own with only loopback up, because DOSBox's
+serial sockets listen on every interface; this script's callers connect to 127.0.0.1.
+
+- The UART probe: UPROBE.EXE drives DOSBox's emulated 16550A (COM1 a null modem, this
+  script the partner at its other end), and the same program built for the simulated PC
+  drives the 16550A model (the partner a line script). Both reports must agree line by
+  line, except the lines listed in PROBE_DIFFERENCES, where each side must read what the
+  table says, for the reason it gives; both must have sent the partner the same bytes.
+- Remote runs: a door behind DOSBox's modem (serial1=modem). The batch first runs the
+  answering step ANSWER.EXE as a BBS would (line rate, DTR and RTS up, ATS0=1, wait for
+  carrier), while this script calls in; then the door runs with host files that say a
+  caller is on COM1, between two USTATE.EXE snapshots of the UART, the 8259 masks and the
+  COM vectors, which must agree. The same case runs on the simulated PC with a line script
+  that holds carrier; both must end with the same level and leave the same files, and the
+  caller must have received the same bytes (clock seconds may differ by one, as on the
+  screen). A case with a hang-up closes the caller's connection after some bytes.
+
+Exit status 0 when all agree, 1 when something does not, 77 (skipped) when DOSBox cannot
+be had or no network namespace can be made here.
+
+  tests/dos/run_dosbox_serial_tests.py --host-build build
+"""
+import argparse
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import dosbox_run  # noqa: E402
+import run_dosbox_tests as cases_run  # noqa: E402
+import screen  # noqa: E402
+
+SKIPPED = 77
+CLOCK = "1996-03-02 09:05:07"
+FIXTURES = ("UPROBE.EXE", "ANSWER.EXE", "USTATE.EXE", "CLOCK.EXE")
+
+# --- The UART probe -------------------------------------------------------------------
+
+PROBE_PORT = 5000
+PROBE_LINE = f"nullmodem port:{PROBE_PORT} transparent:1"
+# The probe's partner (see uart_probe.cpp): 'G' after the first 'R', 100 bytes 00h..63h
+# after the 'S' that follows the 64-byte burst, 31h 32h 33h after 'O'.
+PROBE_GO = b"G"
+PROBE_BURST_OUT = 64
+PROBE_BURST_IN = bytes(range(100))
+PROBE_OVERRUN_IN = b"123"
+# The same partner on the simulated PC, at times the probe's steps fit between: DSR and
+# CTS up as DOSBox's transparent null modem has them, then the three answers.
+PROBE_SCRIPT = f"""\
+# the UART probe's partner
+0s dsr 1
+0s cts 1
+1s send {PROBE_GO.hex()}
+2s send {' '.join(f'{b:02x}' for b in PROBE_BURST_IN)}
+3s send {' '.join(f'{b:02x}' for b in PROBE_OVERRUN_IN)}
+"""
+# Report lines on which the two UARTs differ, by the line's first word: what the
+# simulated PC reads, what DOSBox reads, and why.
+PROBE_DIFFERENCES = {
+    "start": ("00 01 03 0B 60", "00 01 03 00 60",
+              "the simulated PC starts COM1 as a BBS leaves it after answering a call "
+              "(DTR, RTS and OUT2 on); DOSBox's BIOS leaves MCR at 0"),
+    "thre-irq": ("0 1 1 02", "0 0 1 02",
+                 "DOSBox does not raise the interrupt line when OUT2 is turned on while "
+                 "THR empty is pending; on a PC OUT2 gates the line, so the 8259 sees the "
+                 "rising edge then"),
+    "msr/msr": ("30 30 F8 F0 0F 00", "30 30 F0 F0 0F 00",
+                "DOSBox sets no delta-DCD when loopback turns DCD on (OUT2 on); the "
+                "datasheet's delta bits follow the looped-back inputs"),
+}
+
+
+def probe_partner(received, problems):
+    """The probe's partner on DOSBox's null modem, as a `during` callback."""
+
+    def partner(proc, deadline):
+        conn = connect(PROBE_PORT, proc, deadline)
+        if conn is None:
+            problems.append("the probe's partner could not connect to DOSBox's null modem")
+            return
+        stage, burst = "ready", 0
+        with conn:
+            for byte in receive(conn, proc, deadline):
+                received.append(byte)
+                if stage == "ready" and byte == ord("R"):
+                    conn.sendall(PROBE_GO)
+                    stage = "burst"
+                elif stage == "burst" and not (burst == 0 and byte == ord("R")):
+                    burst += 1
+                    if burst > PROBE_BURST_OUT:
+                        stage = "receive-ready" if byte == ord("S") else "lost"
+                        if byte == ord("S"):
+                            conn.sendall(PROBE_BURST_IN)
+                elif stage == "receive-ready" and byte == ord("O"):
+                    conn.sendall(PROBE_OVERRUN_IN)
+                    stage = "done"
+
+    return partner
+
+
+def sent_by_probe(data):
+    """The probe's bytes with its repeated first 'R' counted once: how often it asks
+    depends on when the partner answers."""
+    return re.sub(rb"^R+", b"R", bytes(data))
+
+
+def run_probe_host(probe, work):
+    script = os.path.join(work, "probe.script")
+    capture = os.path.join(work, "probe.capture")
+    with open(script, "w") as f:
+        f.write(PROBE_SCRIPT)
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PCSIM_TIME": "virtual",
+           "PCSIM_COM1": "16550A", "PCSIM_LINE1": "script:" + script,
+           "PCSIM_CAPTURE1": capture}
+    level, err = run_bounded([probe, "UPROBE.TXT"], work, env)
+    if level != 0:
+        return None, None, f"the probe on the simulated PC ended with {level}: {err}"
+    with open(os.path.join(work, "UPROBE.TXT"), "rb") as f:
+        report = f.read().decode("ascii")
+    return report, capture_bytes(capture), ""
+
+
+def run_probe_dos(dos_build, work):
+    c_dir, d_dir = os.path.join(work, "c"), os.path.join(work, "d")
+    os.makedirs(c_dir)
+    os.makedirs(d_dir)
+    shutil.copy(os.path.join(dos_build, "UPROBE.EXE"), d_dir)
+    received, problems = [], []
+    result = dosbox_run.run(c_dir, d_dir, ["@echo off", "D:\\UPROBE.EXE D:\\UPROBE.TXT"],
+                            serial1=PROBE_LINE, during=probe_partner(received, problems),
+                            timeout=60)
+    if result.timed_out:
+        problems.append("DOSBox did not end within its time and was stopped")
+    try:
+        with open(os.path.join(d_dir, "UPROBE.TXT"), "rb") as f:
+            report = f.read().decode("ascii")
+    except OSError as e:
+        return None, None, problems + [f"UPROBE.EXE left no report ({e})"]
+    return report, bytes(received), problems
+
+
+def report_lines(report):
+    return {line.split()[0]: line for line in report.splitlines() if line.strip()}
+
+
+def check_probe(probe, dos_build):
+    work = tempfile.mkdtemp(prefix="vx-dos-uart-")
+    try:
+        host_report, host_sent, err = run_probe_host(probe, work)
+        if host_report is None:
+            return [err]
+        dos_report, dos_sent, problems = run_probe_dos(dos_build, work)
+        if dos_report is None:
+            return problems
+        host, dos = report_lines(host_report), report_lines(dos_report)
+        if list(host) != list(dos):
+            problems.append(f"the reports have different steps:\n  host {list(host)}\n"
+                            f"  dos  {list(dos)}")
+        for step in host:
+            h, d = host[step], dos.get(step, "")
+            if step in PROBE_DIFFERENCES:
+                want_host, want_dos, reason = PROBE_DIFFERENCES[step]
+                if not h.endswith(" " + want_host) or not d.endswith(" " + want_dos):
+                    problems.append(f"{step}: expected host ...{want_host} and DOSBox "
+                                    f"...{want_dos} ({reason}):\n  host {h}\n  dos  {d}")
+            elif h != d:
+                problems.append(f"{step}:\n  host {h}\n  dos  {d}")
+        if sent_by_probe(host_sent) != sent_by_probe(dos_sent):
+            problems.append(f"bytes sent to the partner differ:\n  host {host_sent!r}\n"
+                            f"  dos  {dos_sent!r}")
+        if problems:
+            problems.append("host report:\n" + host_report + "DOSBox report:\n" + dos_report)
+        return problems
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def check_fault_in_handler(dos_build):
+    """A division by zero inside a UART interrupt handler on DOS: the program ends with
+    the fault's level after putting the UART, mask and vector back, and the interrupt is
+    ended at the 8259, so the next program's COM1 interrupts still arrive."""
+    work = tempfile.mkdtemp(prefix="vx-dos-isr-fault-")
+    try:
+        c_dir, d_dir = os.path.join(work, "c"), os.path.join(work, "d")
+        os.makedirs(c_dir)
+        os.makedirs(d_dir)
+        for name in ("UPROBE.EXE", "USTATE.EXE"):
+            shutil.copy(os.path.join(dos_build, name), d_dir)
+        batch = ["@echo off", "D:\\USTATE.EXE D:\\S0.TXT"]
+        batch += dosbox_run.exit_level_lines("D:\\UPROBE.EXE D:\\FAULT.TXT fault",
+                                             "D:\\RC.TXT")
+        batch += ["D:\\USTATE.EXE D:\\S1.TXT", "D:\\UPROBE.EXE D:\\NEXT.TXT local"]
+        result = dosbox_run.run(c_dir, d_dir, batch, serial1=PROBE_LINE, timeout=60)
+        problems = ["DOSBox did not end within its time and was stopped"] if result.timed_out \
+            else []
+        texts = {}
+        for name in ("S0", "RC", "FAULT", "S1", "NEXT"):
+            try:
+                with open(os.path.join(d_dir, name + ".TXT"), "rb") as f:
+                    texts[name] = f.read().decode("ascii")
+            except OSError:
+                texts[name] = ""
+        if texts["RC"].strip() != "200" or not texts["FAULT"].endswith("fault 200\r\n"):
+            problems.append(f"the fault in the handler: level {texts['RC'].strip()!r}, "
+                            f"report:\n{texts['FAULT']}")
+        if texts["S0"] == "" or texts["S0"] != texts["S1"]:
+            problems.append(f"state not put back:\n  before {texts['S0']}  after  {texts['S1']}")
+        want = "thre-irq out2-off/out2-on/ier-write/iir " + PROBE_DIFFERENCES["thre-irq"][1]
+        if want not in texts["NEXT"].splitlines():
+            problems.append(f"the next program's interrupt did not arrive ({want!r} "
+                            f"expected):\n{texts['NEXT']}")
+        return problems
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+# --- Remote runs behind DOSBox's modem --------------------------------------------------
+
+MODEM_PORT = 2323
+MODEM_LINE = f"modem listenport:{MODEM_PORT}"
+# How long the answering step waits for the caller's ring, in seconds.
+ANSWER_SECONDS = 30
+# A caller on line for the simulated PC: carrier, DSR and CTS up from the start.
+CALLER_ON_LINE = "0s dcd 1\n0s dsr 1\n0s cts 1\n"
+NODE_FILES = ["node", "{dir}/BBS", "1", "--user-name", "JOHN DOE", "--time-left", "60",
+              "--local-logon", "0", "--com-port", "1", "--ansi", "1"]
+DOOR_ENV = {"PCEXPRESS": "C:\\BBS", "DSZLOG": "C:\\DSZ.LOG"}
+
+# name, baud, program, its arguments, log lines, exit level, bytes after which the
+# caller hangs up (None: it stays on line).
+REMOTE_CASES = [
+    ("remote_57600", 57600, "vortalix", ["1", "h", "H", "6000", "3000", "-", "-", "-", "-",
+                                         "-N1"], 6, 0, None),
+    ("remote_2400", 2400, "vortalix", ["1", "h", "H", "6000", "3000", "-", "-", "-", "-",
+                                       "-N1"], 3, 0, None),
+    ("remote_2400_log_missing", 2400, "vortalix", ["1", "h", "H", "6000", "3000", "-", "-",
+                                                   "-", "-", "-N1"], None, 253, None),
+    ("remote_57600_division_by_zero", 57600, "fault", ["divide", "-", "-N1"], 0, 0, None),
+    ("remote_57600_run_time_error", 57600, "fault", ["record", "C:\\NODIR\\REC.DAT",
+                                                     "-N1"], 0, 0, None),
+    ("remote_2400_hang_up", 2400, "vortalix", ["1", "h", "H", "6000", "3000", "-", "-",
+                                               "-", "-", "-N1"], 400, 99, 1500),
+]
+# On the simulated PC the caller of the hang-up case drops carrier after this time.
+HANG_UP_SCRIPT_TIME = "5s"
+
+
+def transfer_log(lines):
+    rows = []
+    for i in range(lines):
+        code = "hH"[i % 2]
+        rows.append(f"{code} {1000 + i:6d} 19200 bps {1500 + i % 4000:4d} cps   0 errors"
+                    f"     0 1024 C:\\FILES\\F{i:05d}.ZIP -1")
+    return "".join(r + "\r\n" for r in rows).encode("ascii")
+
+
+def lay_out_remote(directory, log_lines, vxhost):
+    os.makedirs(os.path.join(directory, "BBS"))
+    subprocess.run([vxhost] + [a.replace("{dir}", directory) for a in NODE_FILES],
+                   check=True, stdout=subprocess.DEVNULL, timeout=30)
+    if log_lines is not None:
+        with open(os.path.join(directory, "DSZ.LOG"), "wb") as f:
+            f.write(transfer_log(log_lines))
+
+
+def run_remote_host(case, program, directory, work):
+    name, baud, _, args, _, _, hang_up = case
+    script = os.path.join(work, "caller.script")
+    capture = os.path.join(work, "caller.capture")
+    with open(script, "w") as f:
+        f.write(CALLER_ON_LINE + (f"{HANG_UP_SCRIPT_TIME} dcd 0\n" if hang_up else ""))
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PCSIM_TIME": "virtual",
+           "PCSIM_CLOCK": CLOCK, "PCSIM_DRIVE_C": directory,
+           "PCSIM_COM1": f"16550A,baud={baud}", "PCSIM_LINE1": "script:" + script,
+           "PCSIM_CAPTURE1": capture}
+    env.update(DOOR_ENV)
+    level, err = run_bounded([program] + args, directory, env)
+    if level is None:
+        return None, None, err
+    return level, capture_bytes(capture), err
+
+
+def modem_caller(received, problems, hang_up):
+    """The caller on DOSBox's modem, as a `during` callback: it calls until DOSBox takes
+    the call, then reads until DOSBox ends (or hangs up after `hang_up` bytes)."""
+
+    def caller(proc, deadline):
+        conn = connect(MODEM_PORT, proc, deadline)
+        if conn is None:
+            problems.append("the caller could not connect to DOSBox's modem")
+            return
+        with conn:
+            for byte in receive(conn, proc, deadline):
+                received.append(byte)
+                if hang_up is not None and len(received) >= hang_up:
+                    break
+
+    return caller
+
+
+def remote_batch(case, dos_path):
+    name, baud, _, args, _, _, _ = case
+    y, mo, d, h, mi, s = (int(v) for v in re.split(r"[- :]", CLOCK))
+    lines = ["@echo off", "cls"]
+    lines += dosbox_run.exit_level_lines(f"D:\\ANSWER.EXE {baud} {ANSWER_SECONDS}",
+                                         "D:\\ANSWER.TXT")
+    lines += ["D:\\USTATE.EXE D:\\BEFORE.TXT", f"D:\\CLOCK.EXE {y} {mo} {d} {h} {mi} {s}"]
+    lines += [f"set {k}={v}" for k, v in DOOR_ENV.items()]
+    lines += dosbox_run.exit_level_lines(" ".join(["D:\\" + dos_path] + args), "D:\\RC.TXT")
+    lines.append("D:\\USTATE.EXE D:\\AFTER.TXT")
+    return lines
+
+
+def run_remote_dos(case, dos_build, dos_path, c_dir, d_dir):
+    for name in FIXTURES:
+        shutil.copy(os.path.join(dos_build, name), d_dir)
+    exe = cases_run.PROGRAMS[case[2]][0]
+    target = os.path.join(d_dir, *dos_path.split("\\"))
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    shutil.copy(os.path.join(dos_build, exe), target)
+    received, problems = [], []
+    result = dosbox_run.run(c_dir, d_dir, remote_batch(case, dos_path), serial1=MODEM_LINE,
+                            during=modem_caller(received, problems, case[6]), timeout=180)
+    if result.timed_out:
+        problems.append("DOSBox did not end within its time and was stopped")
+    found = {}
+    for key in ("ANSWER", "RC", "BEFORE", "AFTER"):
+        try:
+            with open(os.path.join(d_dir, key + ".TXT"), "rb") as f:
+                found[key] = f.read().decode("ascii").strip()
+        except OSError:
+            found[key] = None
+    if found["ANSWER"] != "0":
+        problems.append(f"the answering step ended with {found['ANSWER']}; DOSBox's log:\n"
+                        + result.log[-1500:])
+    return found, bytes(received), problems
+
+
+# The door turns the FIFO on (trigger level 8) before it opens the port and saves the
+# UART, so the close puts back the FIFO as on: USTATE's FIFO bits read 00 before a door
+# that found the FIFO off and C0 after it.
+FIFO_BEFORE_AFTER = ("fifo 00", "fifo C0")
+
+
+def state_kept(before, after):
+    """Whether USTATE's snapshots after the door agree with those before it: the UART's
+    registers, both 8259 masks and the COM vectors, and the FIFO as the door leaves it."""
+    if not before or not after or FIFO_BEFORE_AFTER[0] not in before:
+        return False
+    return before.replace(*FIFO_BEFORE_AFTER) == after
+
+
+def masked_path(data, text):
+    return data.replace(text.encode("ascii"), b"#" * len(text))
+
+
+def check_remote(case, paths, dos_build, vxhost):
+    name, _, program, _, log_lines, level, hang_up = case
+    host_program, dos_path = paths[program]
+    work = tempfile.mkdtemp(prefix=f"vx-dos-{name}-")
+    try:
+        host_dir, c_dir, d_dir = (os.path.join(work, n) for n in ("host", "dos_c", "dos_d"))
+        os.makedirs(d_dir)
+        for directory in (host_dir, c_dir):
+            lay_out_remote(directory, log_lines, vxhost)
+        host_level, host_bytes, err = run_remote_host(case, host_program, host_dir, work)
+        if host_level is None:
+            return [err]
+        found, dos_bytes, problems = run_remote_dos(case, dos_build, dos_path, c_dir, d_dir)
+        dos_level = int(found["RC"]) if found["RC"] else None
+        if host_level != level or dos_level != level:
+            problems.append(f"exit level {level} expected: host {host_level}, dos "
+                            f"{dos_level}; host's standard error: {err}")
+        if not state_kept(found["BEFORE"], found["AFTER"]):
+            problems.append(f"UART and interrupt state not as the door found it:\n"
+                            f"  before {found['BEFORE']}\n  after  {found['AFTER']}")
+        if hang_up is None:
+            problems += compare_caller_bytes(masked_path(host_bytes, host_program),
+                                             masked_path(dos_bytes, "D:\\" + dos_path))
+            problems += cases_run.compare_files(cases_run.files_left(host_dir),
+                                                cases_run.files_left(c_dir))
+        else:
+            for side, directory in (("host", host_dir), ("dos", c_dir)):
+                problems += hang_up_problems(side, directory, log_lines)
+        return problems
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def compare_caller_bytes(host, dos):
+    h, d = host.decode("latin-1"), dos.decode("latin-1")
+    if screen.clock_texts_agree(h, d):
+        return []
+    at = next((i for i in range(min(len(h), len(d))) if h[i] != d[i]), min(len(h), len(d)))
+    return [f"the caller received {len(d)} bytes from DOSBox, {len(h)} on the simulated PC;"
+            f" first difference at byte {at}:\n  host {host[max(0, at - 40):at + 40]!r}\n"
+            f"  dos  {dos[max(0, at - 40):at + 40]!r}"]
+
+
+def hang_up_problems(side, directory, log_lines):
+    """A run cut short by the caller: whole records, fewer than the log's, log kept."""
+    problems = []
+    records = os.path.join(directory, "BBS", "PCETRANS.1")
+    size = os.path.getsize(records) if os.path.exists(records) else 0
+    if size % 102 != 0 or not 0 < size // 102 < log_lines:
+        problems.append(f"{side}: PCETRANS.1 of {size} bytes after the hang-up, expected "
+                        f"whole 102-byte records, fewer than {log_lines}")
+    log = os.path.join(directory, "DSZ.LOG")
+    if not os.path.exists(log) or open(log, "rb").read() != transfer_log(log_lines):
+        problems.append(f"{side}: the transfer log was not kept as it was")
+    return problems
+
+
+# --- Common helpers -----------------------------------------------------------------------
+
+def connect(port, proc, deadline):
+    """A TCP connection to DOSBox's `port` on loopback, tried until DOSBox listens."""
+    while time.monotonic() < deadline and proc.poll() is None:
+        try:
+            return socket.create_connection(("127.0.0.1", port), timeout=1)
+        except OSError:
+            time.sleep(0.05)
+    return None
+
+
+def receive(conn, proc, deadline):
+    """The bytes from `conn` one by one until it closes, DOSBox ends or time is up."""
+    conn.settimeout(0.2)
+    while time.monotonic() < deadline and proc.poll() is None:
+        try:
+            data = conn.recv(4096)
+        except socket.timeout:
+            continue
+        except OSError:
+            return
+        if not data:
+            return
+        yield from data
+
+
+def capture_bytes(path):
+    """The bytes a UART put on the line, from a PCSIM_CAPTURE file (none without it)."""
+    out = bytearray()
+    if not os.path.exists(path):
+        return b""
+    with open(path) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 3 and parts[1] == "tx":
+                out.append(int(parts[2], 16))
+    return bytes(out)
+
+
+def run_bounded(command, cwd, env, timeout=60):
+    """Runs a host program; its exit level and standard error, or None and why."""
+    proc = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                            start_new_session=True)
+    try:
+        _, err = proc.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        dosbox_run.stop(proc)
+        return None, f"{command[0]} did not end within {timeout} s"
+    if proc.returncode < 0:
+        return None, f"{command[0]} killed by signal {-proc.returncode}"
+    return proc.returncode, err.decode("utf-8", "replace")
+
+
+def say(text):
+    print(text, flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--host-build", required=True, help="the host build's directory")
+    parser.add_argument("--dos-build", default=os.path.join(cases_run.ROOT, "build-dos"))
+    parser.add_argument("-k", "--only", help="run only checks whose name contains this")
+    args = parser.parse_args()
+
+    if not cases_run.ensure_dosbox():
+        say("SKIPPED: the serial DOSBox tests need DOSBox (Debian package dosbox), which "
+            "is not installed and cannot be installed here")
+        return SKIPPED
+    why = dosbox_run.enter_private_network()
+    if why:
+        say(f"SKIPPED: no network namespace of its own for DOSBox: {why}")
+        return SKIPPED
+    cases_run.build_dos(args.dos_build)
+    for name in FIXTURES:
+        if not os.path.exists(os.path.join(args.dos_build, name)):
+            sys.exit(f"{name} was not built in {args.dos_build}")
+
+    host = os.path.abspath(args.host_build)
+    probe = os.path.join(host, "tests", "dos", "dos_uart_probe")
+    vxhost = os.path.join(host, cases_run.VXHOST)
+    bins = {name: os.path.join(host, path) for name, (_, path) in cases_run.PROGRAMS.items()}
+    copies, paths = cases_run.program_paths(bins, tempfile.gettempdir())
+    checks = [("uart_probe", lambda: check_probe(probe, args.dos_build)),
+              ("uart_fault_in_handler", lambda: check_fault_in_handler(args.dos_build))]
+    checks += [(case[0], lambda case=case: check_remote(case, paths, args.dos_build, vxhost))
+               for case in REMOTE_CASES]
+    failed = count = 0
+    try:
+        for name, check in checks:
+            if args.only and args.only not in name:
+                continue
+            count += 1
+            start = time.monotonic()
+            try:
+                problems = check()
+            except (ValueError, subprocess.SubprocessError, OSError) as e:
+                problems = [f"cannot be run: {e}"]
+            failed += bool(problems)
+            say(f"{'FAIL' if problems else 'ok  '} {name} ({time.monotonic() - start:.1f} s)")
+            for p in problems:
+                say("  " + p.replace("\n", "\n  "))
+    finally:
+        shutil.rmtree(copies, ignore_errors=True)
+    say(f"{count - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    sys.exit(main())
