@@ -1,138 +1,110 @@
-#!/usr/bin/env python3
 """VXFOSSIL.COM, the test FOSSIL, in DOSBox behind DOSBox's emulated modem.
 
-Each case runs DOSBox once with COM1 on `serial1=modem listenport:<port>`, inside a network
-namespace of its own (DOSBox's listening socket binds every interface), with a batch that
-loads VXFOSSIL.COM and runs FOSCHECK.EXE, which calls interrupt 14h and writes what came
-back into FOSCHECK.TXT. A TCP caller on 127.0.0.1 takes the call where a case needs one and
-keeps every byte that reaches it.
+Everything runs in a network namespace of its own with only loopback up (DOSBox's serial
+sockets listen on every interface); the callers connect to 127.0.0.1.
+
+- The FOSSIL itself: a batch loads VXFOSSIL.COM and runs FOSCHECK.EXE, which calls
+  interrupt 14h and writes what came back into FOSCHECK.TXT (the signature beside the
+  entry, 04h, the 03h status bits, the 1Bh block, the writes), and sends a pattern through
+  the modem to a TCP caller, which must receive it whole.
+- Remote runs through it: VXFOSSIL.COM loaded, the answering step of a BBS (ANSWER.EXE),
+  then the door with a drop file whose PortDriverType is 3, then a wait until the FOSSIL's
+  buffer has left (FOSCHECK drain), as the board would simply go on running. The caller
+  must receive the same bytes as from the same run through the UART driver on the
+  simulated PC. Without VXFOSSIL.COM the door ends with 134.
 
 Exit status 0 when every case passes, 1 when one fails, 77 (skipped) when DOSBox or a
 network namespace is not available.
 
-  tests/dos/run_fossil_tests.py --dos-build build-dos
+  tests/dos/run_fossil_tests.py --host-build build --dos-build build-dos
 """
 import argparse
 import os
 import shutil
-import socket
-import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import dosbox_run  # noqa: E402
+import run_dosbox_serial_tests as serial_runs  # noqa: E402
+import run_dosbox_tests as cases_run  # noqa: E402
 
-ROOT = os.path.dirname(os.path.dirname(HERE))
 SKIPPED = 77
-NAMESPACE_MARK = "VX_FOSSIL_TEST_NAMESPACE"
-MODEM_PORT = 5023
-PROGRAMS = ("VXFOSSIL.COM", "FOSCHECK.EXE")
+MODEM_LINE = serial_runs.MODEM_LINE
+# A call that DOSBox's modem refuses is closed at once; one that lasted longer got through.
+REFUSED_CALL_SECONDS = 1.0
+PROGRAMS = ("VXFOSSIL.COM", "FOSCHECK.EXE", "ANSWER.EXE", "CLOCK.EXE")
 
 
 def say(text):
     print(text, flush=True)
 
 
-def enter_own_network():
-    """Runs this script again inside `unshare -n` with loopback up, once."""
-    if os.environ.get(NAMESPACE_MARK) == "1":
-        return
-    if shutil.which("unshare") is None or shutil.which("ip") is None:
-        say("unshare or ip is missing: no network namespace, skipped")
-        sys.exit(SKIPPED)
-    probe = subprocess.run(["unshare", "-n", "true"], stderr=subprocess.DEVNULL)
-    if probe.returncode != 0:
-        say("unshare -n is not permitted here: skipped")
-        sys.exit(SKIPPED)
-    env = dict(os.environ, **{NAMESPACE_MARK: "1"})
-    command = ["unshare", "-n", "sh", "-c", 'ip link set lo up && exec "$0" "$@"',
-               sys.executable, os.path.abspath(__file__)] + sys.argv[1:]
-    sys.exit(subprocess.run(command, env=env).returncode)
+def redialing_caller(received, problems):
+    """A caller on DOSBox's modem, as a `during` callback, that dials again when the modem
+    drops the call at once (it does so while DTR is still low), then reads until DOSBox
+    ends."""
+
+    def caller(proc, deadline):
+        while time.monotonic() < deadline and proc.poll() is None:
+            conn = serial_runs.connect(serial_runs.MODEM_PORT, proc, deadline)
+            if conn is None:
+                break
+            start = time.monotonic()
+            with conn:
+                received.extend(serial_runs.receive(conn, proc, deadline))
+            if received or time.monotonic() - start > REFUSED_CALL_SECONDS:
+                return
+            time.sleep(0.2)
+        problems.append("the caller did not get through to DOSBox's modem")
+
+    return caller
 
 
-def build_dos(build_dir):
-    generator = ["-G", "Ninja"] if shutil.which("ninja") else []
-    subprocess.run(["cmake", "-S", os.path.join(ROOT, "pc", "dos"), "-B", build_dir]
-                   + generator, check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "-j", "2"], check=True,
-                   stdout=subprocess.DEVNULL)
+def read_report(path):
+    """FOSCHECK.TXT as {name: [numbers]} ("timeout": the words after it)."""
+    report = {}
+    if os.path.exists(path):
+        with open(path, "rb") as f:
+            for line in f.read().decode("ascii").splitlines():
+                words = line.split()
+                report[words[0]] = (words[1:] if words[0] == "timeout"
+                                    else [int(w, 16) for w in words[1:]])
+    return report
 
 
-class Caller(threading.Thread):
-    """A caller that dials the modem's port until it answers, then keeps what arrives
-    until DOSBox closes the connection or the time is up."""
-
-    def __init__(self, port, seconds):
-        super().__init__(daemon=True)
-        self.port = port
-        self.deadline = time.monotonic() + seconds
-        self.received = bytearray()
-        self.connected = False
-
-    def run(self):
-        sock = None
-        while sock is None and time.monotonic() < self.deadline:
-            try:
-                sock = socket.create_connection(("127.0.0.1", self.port), timeout=1)
-            except OSError:
-                time.sleep(0.2)
-        if sock is None:
-            return
-        self.connected = True
-        sock.settimeout(0.5)
-        with sock:
-            while time.monotonic() < self.deadline:
-                try:
-                    data = sock.recv(65536)
-                except socket.timeout:
-                    continue
-                except OSError:
-                    break
-                if not data:
-                    break
-                self.received += data
-
-
-def run_dosbox(dos_build, batch, caller_seconds=0, timeout=90):
-    """Runs the batch in DOSBox; returns (FOSCHECK.TXT lines as word lists, the exit
-    levels the batch recorded, the caller's bytes or None)."""
+def run_dosbox(dos_build, batch, with_caller=False, c_dir=None, timeout=120, setting=(),
+               programs=PROGRAMS):
+    """Runs each batch line in DOSBox after the `setting` lines, recording its exit level;
+    returns (the FOSCHECK.TXT report, the exit levels, the bytes a caller on the modem
+    received or None)."""
     with tempfile.TemporaryDirectory(prefix="vx-fossil-") as work:
-        c_dir = os.path.join(work, "c")
+        c_dir = c_dir or os.path.join(work, "c")
         d_dir = os.path.join(work, "d")
-        os.makedirs(c_dir)
+        os.makedirs(c_dir, exist_ok=True)
         os.makedirs(d_dir)
-        for name in PROGRAMS:
+        for name in programs:
             shutil.copy(os.path.join(dos_build, name), d_dir)
-        lines = []
+        lines = ["@echo off"] + list(setting)
         for i, line in enumerate(batch):
             lines += dosbox_run.exit_level_lines(line, f"D:\\RC{i}.TXT")
-        caller = Caller(MODEM_PORT, caller_seconds) if caller_seconds else None
-        if caller:
-            caller.start()
-        result = dosbox_run.run(c_dir, d_dir, lines, timeout=timeout,
-                                serial1=f"modem listenport:{MODEM_PORT}")
-        if caller:
-            caller.join(timeout=caller_seconds + 5)
+        received, problems = [], []
+        during = redialing_caller(received, problems) if with_caller else None
+        result = dosbox_run.run(c_dir, d_dir, lines, timeout=timeout, serial1=MODEM_LINE,
+                                during=during)
         if result.timed_out:
             raise AssertionError(f"DOSBox did not end within {timeout} s")
+        check(not problems, "; ".join(problems))
         levels = []
         for i in range(len(batch)):
-            with open(os.path.join(d_dir, f"RC{i}.TXT"), "rb") as f:
-                levels.append(int(f.read().strip() or b"-1"))
-        report = {}
-        path = os.path.join(c_dir, "FOSCHECK.TXT")
-        if os.path.exists(path):
+            path = os.path.join(d_dir, f"RC{i}.TXT")
             with open(path, "rb") as f:
-                for line in f.read().decode("ascii").splitlines():
-                    words = line.split()
-                    report[words[0]] = [int(w, 16) for w in words[1:] if w != ""] \
-                        if words[0] != "timeout" else words[1:]
-        return report, levels, (bytes(caller.received) if caller else None)
+                levels.append(int(f.read().strip() or b"-1"))
+        report = read_report(os.path.join(c_dir, "FOSCHECK.TXT"))
+        return report, levels, (bytes(received) if with_caller else None)
 
 
 def check(condition, text):
@@ -183,8 +155,9 @@ def case_loaded_twice(dos_build):
 def case_send(dos_build):
     count = 3000
     report, levels, received = run_dosbox(
-        dos_build, ["D:\\VXFOSSIL.COM", f"D:\\FOSCHECK send {count}"], caller_seconds=80)
-    check(levels == [0, 0], f"exit levels {levels}, report {report}")
+        dos_build, [f"D:\\ANSWER.EXE 9600 {serial_runs.ANSWER_SECONDS}", "D:\\VXFOSSIL.COM",
+                    f"D:\\FOSCHECK send {count}"], with_caller=True)
+    check(levels == [0, 0, 0], f"exit levels {levels}, report {report}")
     check(report["connected"][0] & 0x0080, "no carrier after the call was answered")
     check(report["status-purged"][0] & 0x0100 == 0, "0Ah left input in the buffer")
     expected = bytes(b for b in range(256) if b != 0x2B) * (count // 255 + 1)
@@ -194,22 +167,80 @@ def case_send(dos_build):
           f"first difference at {next((i for i, (a, b) in enumerate(zip(received, expected)) if a != b), min(len(received), count))}")
 
 
-CASES = [("info", case_info), ("no FOSSIL", case_no_fossil),
-         ("loaded twice", case_loaded_twice), ("send", case_send)]
+# --- Remote runs through the FOSSIL ----------------------------------------------------
+
+# name, line rate, log lines, VXFOSSIL.COM loaded, exit level.
+REMOTE_CASES = [
+    ("door 57600", 57600, 6, True, 0),
+    ("door 2400", 2400, 3, True, 0),
+    ("door without FOSSIL", 57600, 1, False, 134),
+]
+DOOR_ARGS = ["1", "h", "H", "6000", "3000", "-", "-", "-", "-", "-N1"]
+
+
+def door_case(case, dos_build, vortalix, vxhost):
+    name, baud, log_lines, loaded, level = case
+    with tempfile.TemporaryDirectory(prefix="vx-fossil-door-") as work:
+        host_dir, c_dir = os.path.join(work, "host"), os.path.join(work, "c")
+        for directory in (host_dir, c_dir):
+            serial_runs.lay_out_remote(directory, log_lines, vxhost)
+        # The DOS run's drop file asks for the FOSSIL driver; the host's keeps the UART's.
+        cases_run.subprocess.run([vxhost, "drop", os.path.join(c_dir, "BBS", "PCEDOOR.DA1"),
+                                  "--port-driver", "3"], check=True,
+                                 stdout=cases_run.subprocess.DEVNULL, timeout=30)
+        host_case = (name, baud, "vortalix", DOOR_ARGS, log_lines, 0, None)
+        host_level, host_bytes, err = serial_runs.run_remote_host(host_case, vortalix,
+                                                                  host_dir, work)
+        check(host_level == 0, f"the UART run on the simulated PC ended with {host_level}: {err}")
+        y, mo, d, h, mi, sec = serial_runs.CLOCK.replace("-", " ").replace(":", " ").split()
+        setting = [f"set {k}={v}" for k, v in serial_runs.DOOR_ENV.items()]
+        # The board answers first (as DOSBox's modem wants DTR up when the call comes in);
+        # the FOSSIL is loaded before the door.
+        batch = [f"D:\\ANSWER.EXE {baud} {serial_runs.ANSWER_SECONDS}"]
+        batch += (["D:\\VXFOSSIL.COM"] if loaded else [])
+        batch += [f"D:\\CLOCK.EXE {y} {mo} {d} {h} {mi} {sec}",
+                  "D:\\VORTALIX.EXE " + " ".join(DOOR_ARGS)]
+        if loaded:
+            batch.append("D:\\FOSCHECK drain")
+        _, levels, received = run_dosbox(dos_build, batch, with_caller=True, c_dir=c_dir,
+                                         timeout=180, setting=setting,
+                                         programs=PROGRAMS + ("VORTALIX.EXE",))
+        door = levels[-2] if loaded else levels[-1]
+        check(levels[0] == 0, f"the answering step failed: {levels}")
+        check(door == level, f"the door ended with {door}, {level} expected (levels {levels})")
+        if level != 0:
+            check(b"NO CARRIER" not in received, "the caller was hung up")
+            return
+        check(levels[-1] == 0, f"the FOSSIL's buffer did not drain: {levels}")
+        problems = serial_runs.compare_caller_bytes(
+            serial_runs.masked_path(host_bytes, vortalix),
+            serial_runs.masked_path(received, "D:\\VORTALIX.EXE"))
+        check(not problems, "; ".join(problems))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--dos-build", default=os.path.join(ROOT, "build-dos"))
+    parser.add_argument("--host-build", required=True, help="the host build's directory")
+    parser.add_argument("--dos-build", default=os.path.join(cases_run.ROOT, "build-dos"))
     parser.add_argument("-k", "--only", help="run only cases whose name contains this")
     args = parser.parse_args()
-    if dosbox_run.dosbox_path() is None:
-        say("DOSBox is not installed: skipped")
+    if not cases_run.ensure_dosbox():
+        say("SKIPPED: DOSBox is not installed and cannot be installed here")
         return SKIPPED
-    enter_own_network()
-    build_dos(args.dos_build)
+    why = dosbox_run.enter_private_network()
+    if why:
+        say(f"SKIPPED: no network namespace of its own for DOSBox: {why}")
+        return SKIPPED
+    cases_run.build_dos(args.dos_build)
+    host = os.path.abspath(args.host_build)
+    vortalix = os.path.join(host, "converter", "vortalix")
+    vxhost = os.path.join(host, cases_run.VXHOST)
+    cases = [("info", case_info), ("no FOSSIL", case_no_fossil),
+             ("loaded twice", case_loaded_twice), ("send", case_send)]
+    cases += [(case[0], lambda dos, case=case: door_case(case, dos, vortalix, vxhost))
+              for case in REMOTE_CASES]
     failed = 0
-    for name, case in CASES:
+    for name, case in cases:
         if args.only and args.only not in name:
             continue
         start = time.monotonic()

@@ -3,7 +3,7 @@
 // tests of VXFOSSIL.COM.
 //   info        the entry's signature, 04h on COM1, COM2 and port 4, 03h, 1Bh (whole and
 //               cut short), 0Bh, 01h, 09h, 0Ah, 0Fh and 06h
-//   send <n>    answers a call (ATS0=1, then waits for carrier) and sends n bytes of the
+//   send <n>    once a call was answered (ANSWER.EXE), sends n bytes of the
 //               pattern 00h, 01h, ... FFh, 00h, ... without 2Bh ("+", which DOSBox's modem
 //               takes for its escape), through 01h, then waits until they have left
 //   drain       waits until COM1's output has left (after a program that used the FOSSIL)
@@ -141,10 +141,6 @@ void CheckInfo() {
   Report("status-after", Function::Status, kCom1);
 }
 
-void SendAll(const char* text) {
-  while (*text != 0) Call(Function::TransmitWait, kCom1, static_cast<uint8_t>(*text++));
-}
-
 void Drain(const char* name) {
   if (!WaitStatus(kOutputEmpty, false, kDrainWait, "empty")) Finish(1);
   Report(name, Function::Status, kCom1);
@@ -155,7 +151,6 @@ void Drain(const char* name) {
 void CheckSend(uint32_t count) {
   Report("init", Function::Initialise, kCom1);
   Report("flow", Function::FlowControl, kCom1, kFlowCtsRts);
-  SendAll("ATS0=1\r");
   if (!WaitStatus(kCarrier, true, kCarrierWait, "carrier")) Finish(1);
   Report("connected", Function::Status, kCom1);
   Report("purge-in", Function::PurgeInput, kCom1);
