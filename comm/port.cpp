@@ -104,6 +104,16 @@ void PortDrainWhileSending(PortHandle handle, uint16_t ticks) {
       TimerStart(stall, ticks);
     }
     if (DrainStopsFor(handle, limit) || DrainStopsFor(handle, stall)) break;
+    // A caller who has hung up receives nothing more: no reason to wait for the bytes.
+    if (!(handle->ModemStatus & kMsrDcd)) {
+      PortStatus = PortError::DrainAborted;
+      break;
+    }
+  }
+  // The last bytes are still in the UART (holding and shift register) when the ring runs
+  // empty; the close's restore would cut them off.
+  while (PortStatus == 0 && !PortTransmitterEmpty(handle)) {
+    if (DrainStopsFor(handle, limit) || DrainStopsFor(handle, stall)) break;
   }
   RaiseDrainResult(handle);
 }

@@ -49,8 +49,8 @@ bool PortTransmitterEmpty(PortHandle handle);
 // the abort hook says so (DrainAborted).
 void PortDrainOutput(PortHandle handle, uint16_t ticks);
 // Waits while queued bytes keep leaving: at most the time they need at the port's line
-// rate plus `ticks`, and no longer than `ticks` without a byte leaving. Ends as
-// PortDrainOutput does.
+// rate plus `ticks`, no longer than `ticks` without a byte leaving, and not once the
+// carrier is gone (DrainAborted). Ends as PortDrainOutput does.
 void PortDrainWhileSending(PortHandle handle, uint16_t ticks);
 void PortOptionsOn(PortHandle handle, uint16_t bits);
 void PortOptionsOff(PortHandle handle, uint16_t bits);

@@ -45,8 +45,13 @@ void UartTransmitStart(PortRecord& port) {
     port.TxBlocked = kTxHeldByFlow;
     return;
   }
-  UartOut(port.BaseAddress, UartRegister::InterruptEnable, Ier::Sending);
-  port.ThreActive = true;
+  // IER is written only when a burst starts: a rewrite with THR empty would raise the
+  // THR-empty interrupt once more, and an edge-triggered controller would then run the
+  // handler a second time for the same byte.
+  if (!port.ThreActive) {
+    UartOut(port.BaseAddress, UartRegister::InterruptEnable, Ier::Sending);
+    port.ThreActive = true;
+  }
   DirectSend(port, *port.OutTail);
   port.TxBlocked = 0;
   --port.OutCount;

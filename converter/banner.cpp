@@ -1,7 +1,7 @@
 #include "converter/banner.h"
 
 #include "converter/box_frame.h"
-#include "converter/two_digit_text.h"
+#include "door/clock_text.h"
 
 namespace {
 
@@ -19,26 +19,26 @@ void PrintPiece(const OutputSink& sink, const char* text) {
 
 }  // namespace
 
-void ShowBanner(const StartClock& clock, const OutputSink& sink) {
+void ShowBanner(const RunDate& date, const RunTime& time, const OutputSink& sink) {
   sink.printLine(String255(kTopFrame));
 
   String255 title(kTitleStart);
   title.Append(kVersion);
   title.Append("     ");
-  if (clock.DayOfWeek < 7) title.Append(kDayNames[clock.DayOfWeek]);
+  if (date.DayOfWeek < 7) title.Append(kDayNames[date.DayOfWeek]);
   title.Append(' ');
   sink.print(title);
-  sink.print(TwoDigitText(clock.Month));
+  sink.print(PadTwo(date.Month));
   PrintPiece(sink, "/");
-  sink.print(TwoDigitText(clock.Day));
+  sink.print(PadTwo(date.Day));
   PrintPiece(sink, "/");
-  sink.print(TwoDigitText(clock.Year));
+  sink.print(PadTwo(date.Year));
   PrintPiece(sink, ", ");
-  sink.print(TwoDigitText(clock.Hour));
+  sink.print(PadTwo(time.Hour));
   PrintPiece(sink, ":");
-  sink.print(TwoDigitText(clock.Minute));
+  sink.print(PadTwo(time.Minute));
   PrintPiece(sink, ":");
-  sink.print(TwoDigitText(clock.Second));
+  sink.print(PadTwo(time.Second));
   sink.printLine(ShortString<2>(" |"));
 
   sink.printLine(String255(kCreditLine));

@@ -2,8 +2,9 @@
 #pragma once
 
 #include "converter/output_sink.h"
-#include "converter/start_clock.h"
+#include "runtime/clock.h"
 
 constexpr char kVersion[] = "1.60";
 
-void ShowBanner(const StartClock& clock, const OutputSink& sink);
+// The title line shows the run's start date and time.
+void ShowBanner(const RunDate& date, const RunTime& time, const OutputSink& sink);

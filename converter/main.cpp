@@ -6,16 +6,15 @@
 #include "converter/protocol_table.h"
 #include "converter/run_paths.h"
 #include "converter/speed_replacement.h"
-#include "converter/start_clock.h"
 #include "converter/start_failure.h"
 #include "converter/totals_box.h"
 #include "converter/transfer_record.h"
 #include "converter/transfer_totals.h"
 #include "door/door_init.h"
-#include "door/door_modules.h"
 #include "door/door_state.h"
 #include "door/host_files.h"
 #include "pc/program.h"
+#include "runtime/clock.h"
 #include "runtime/command_line.h"
 #include "runtime/halt.h"
 #include "runtime/record_file.h"
@@ -67,7 +66,9 @@ void ProgramMain() {
   DoorInit();
   const OutputSink& sink = kDoorOutput;
 
-  StartClock clock = ReadStartClock();
+  // The start time, then the start date, each read once.
+  const RunTime startTime = GetTime();
+  const RunDate startDate = GetDate();
   TransferTotals totals;
 
   String255 node = ParamStr(ArgPosition::Node);
@@ -78,7 +79,7 @@ void ProgramMain() {
 
   String255 recordPath = MakeRecordFilePath(BbsDirFromEnvironment(), node);
   String255 logPath = ReadLogPath();
-  ShowBanner(clock, sink);
+  ShowBanner(startDate, startTime, sink);
   OpenTransferLog(logPath, sink);
   CreateRecordFile(recordPath, node, sink);
 

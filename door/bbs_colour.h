@@ -12,3 +12,5 @@ using BbsColourText = ShortString<10>;
 BbsColourText ReadBbsColour(const TextField& field);
 // Stores `text` (cut to the field's capacity) with the rest of the field zeroed.
 void WriteBbsColour(const TextField& field, const ShortStringBase& text);
+// The six colour texts of the node configuration when no configuration file was read.
+void FillDefaultColours();

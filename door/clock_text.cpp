@@ -1,7 +1,7 @@
 #include "door/clock_text.h"
 
 #include "door/upper_text.h"
-#include "pc/dos_clock.h"
+#include "runtime/clock.h"
 #include "runtime/number_text.h"
 
 namespace {
@@ -48,53 +48,51 @@ ShortString<5> PadTwo(uint16_t number) {
 }
 
 ShortString<20> TimeText(char style) {
-  PcTime now;
-  PcGetTime(&now);
+  const RunTime now = GetTime();
   ShortString<20> text;
   bool twelveHour = UpperChar(style) == 'U';
-  bool afternoon = twelveHour && now.hour > kNoon;
+  bool afternoon = twelveHour && now.Hour > kNoon;
   if (afternoon) {
-    ShortString<5> hour = Decimal(static_cast<uint16_t>(now.hour - kNoon));
+    ShortString<5> hour = Decimal(static_cast<uint16_t>(now.Hour - kNoon));
     if (hour.Length() == 1) text.Append(' ');
     text.Append(hour);
   } else {
-    text.Append(Decimal(now.hour));
+    text.Append(Decimal(now.Hour));
   }
   text.Append(':');
-  text.Append(PadTwo(now.minute));
+  text.Append(PadTwo(now.Minute));
   text.Append(':');
-  text.Append(PadTwo(now.second));
-  if (twelveHour) text.Append(afternoon || now.hour == kNoon ? " p.m." : " a.m.");
+  text.Append(PadTwo(now.Second));
+  if (twelveHour) text.Append(afternoon || now.Hour == kNoon ? " p.m." : " a.m.");
   return text;
 }
 
 ShortString<40> DateText(char style) {
-  PcDate today;
-  PcGetDate(&today);
+  const RunDate today = GetDate();
   ShortString<40> text;
-  ShortString<5> year = Decimal(today.year);
+  ShortString<5> year = Decimal(today.Year);
   switch (UpperChar(style)) {
     case 'L':
-      text.Append(DayName(today.dayOfWeek));
+      text.Append(DayName(today.DayOfWeek));
       text.Append(' ');
-      text.Append(MonthName(today.month));
+      text.Append(MonthName(today.Month));
       text.Append(' ');
-      text.Append(Decimal(today.day));
+      text.Append(Decimal(today.Day));
       text.Append(", ");
       text.Append(year);
       break;
     case 'M':
-      text.Append(ShortString<kShortDayLength>(DayName(today.dayOfWeek)));
+      text.Append(ShortString<kShortDayLength>(DayName(today.DayOfWeek)));
       text.Append(' ');
-      AppendDateParts(text, year, PadTwo(today.month), PadTwo(today.day), '-');
+      AppendDateParts(text, year, PadTwo(today.Month), PadTwo(today.Day), '-');
       break;
     case 'U':
       year.Delete(0, kCenturyDigits);
-      AppendDateParts(text, PadTwo(today.month), PadTwo(today.day), year, '/');
+      AppendDateParts(text, PadTwo(today.Month), PadTwo(today.Day), year, '/');
       break;
     default:
       year.Delete(0, kCenturyDigits);
-      AppendDateParts(text, year, PadTwo(today.month), PadTwo(today.day), '-');
+      AppendDateParts(text, year, PadTwo(today.Month), PadTwo(today.Day), '-');
       break;
   }
   return text;

@@ -1,10 +1,19 @@
 #include "door/door_init.h"
 
-#include "door/default_colours.h"
+#include "comm/port.h"
+#include "comm/port_layer.h"
+#include "door/bbs_colour.h"
 #include "door/door_state.h"
+#include "door/exit_handler.h"
+#include "door/local_ansi.h"
 #include "door/open_port_for_caller.h"
 #include "door/switches.h"
 #include "pc/console.h"
+
+void StartDoorModules() {
+  StartPortLayer();
+  LocalAnsiReset();
+}
 
 void DoorInit() {
   DoorState.SavedExitProc = SetExitProc(ExitHandler);

@@ -1,13 +1,15 @@
-#include "door/door_init.h"
+#include "door/exit_handler.h"
+
+#include "door/console_text.h"
 #include "door/door_state.h"
 #include "door/error_report.h"
 #include "door/host_files.h"
-#include "door/share_mode.h"
 #include "door/time_left.h"
 #include "pc/console.h"
 #include "runtime/bytes.h"
 #include "runtime/file_mode.h"
 #include "runtime/halt.h"
+#include "runtime/number_text.h"
 
 namespace {
 
@@ -66,4 +68,15 @@ void ExitHandler() {
   ShutDownPort();
   SetFileMode(kDefaultFileMode);
   RestoreScreen();
+}
+
+void FatalPortError(const char* message, uint8_t code) {
+  ConsoleText("\r\n");
+  ConsoleText(message);
+  ConsoleLine("\a");
+  ShortString<20> line("Error code: ");
+  AppendDecimal(line, code);
+  ConsoleText(line);
+  ConsoleText("\r\n");
+  Halt(code);
 }

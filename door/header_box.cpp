@@ -1,6 +1,6 @@
 #include "door/header_box.h"
 
-#include "door/write_local.h"
+#include "door/local_ansi.h"
 #include "pc/console.h"
 
 namespace {

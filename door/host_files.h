@@ -8,6 +8,10 @@
 #include "runtime/record_file.h"
 #include "runtime/short_string.h"
 
+// The DOS sharing mode of every later record-file open in the program: the access is always
+// read/write, the sharing part says what other processes may do while the file is open.
+void SetShareMode(bool othersMayRead, bool othersMayWrite);
+
 // Opening a file that another node or the host may hold: this many attempts in a row,
 // without pause, stopping at the first success.
 constexpr uint8_t kHostFileOpenAttempts = 21;

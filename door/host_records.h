@@ -43,14 +43,6 @@ inline void GetText(const uint8_t* record, TextField field, ShortStringBase& out
   out.Assign(reinterpret_cast<const char*>(record + field.offset + 1), length);
 }
 
-// Stores a text in a field (cut to its capacity); the bytes after the text stay as they are.
-inline void SetText(uint8_t* record, TextField field, const ShortStringBase& text) {
-  uint8_t length = text.Length() < field.capacity ? text.Length() : field.capacity;
-  record[field.offset] = length;
-  for (uint8_t i = 0; i < length; ++i)
-    record[field.offset + 1 + i] = static_cast<uint8_t>(text.At(i));
-}
-
 namespace Drop {
 constexpr TextField UserName{0, 30};
 constexpr TextField Location{31, 46};

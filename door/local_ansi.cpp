@@ -1,7 +1,8 @@
 #include "door/local_ansi.h"
 
-#include "door/two_tone_beep.h"
 #include "pc/console.h"
+#include "pc/delay.h"
+#include "pc/speaker.h"
 
 LocalAnsiRecord LocalAnsiState;
 
@@ -31,6 +32,21 @@ constexpr uint8_t kPcColourOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kMaxCoordinate = 255;
 
 LocalAnsiRecord& S = LocalAnsiState;
+
+// The two tones of a BEL on the local screen.
+constexpr uint16_t kHighHertz = 400;
+constexpr uint16_t kHighMilliseconds = 150;
+constexpr uint16_t kLowHertz = 300;
+constexpr uint16_t kLowMilliseconds = 100;
+
+// The BEL of the local screen: a high tone, then a lower one on the PC speaker.
+void TwoToneBeep() {
+  PcSpeakerOn(kHighHertz);
+  PcDelay(kHighMilliseconds);
+  PcSpeakerOn(kLowHertz);
+  PcDelay(kLowMilliseconds);
+  PcSpeakerOff();
+}
 
 void ResetParser() {
   S.ParserState = AnsiParser::PlainText;
@@ -306,4 +322,8 @@ void ClearRegion(uint8_t fromColumn, uint8_t fromRow, uint8_t toColumn, uint8_t 
     blank(1, toColumn, toRow);
   }
   PcConsoleGoto(column, row);
+}
+
+void WriteLocal(const ShortStringBase& text) {
+  LocalAnsiText(text.Data(), text.Length());
 }

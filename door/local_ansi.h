@@ -51,6 +51,9 @@ void LocalAnsi(uint8_t ch);
 // sequences goes to the console without the parser's step per character.
 void LocalAnsiText(const char* chars, size_t count);
 
+// The local screen's output: the text through the interpreter.
+void WriteLocal(const ShortStringBase& text);
+
 // Blanks the screen from the first position to the second in reading order in the current
 // attribute; the cursor goes back where it was.
 void ClearRegion(uint8_t fromColumn, uint8_t fromRow, uint8_t toColumn, uint8_t toRow);

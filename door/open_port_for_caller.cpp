@@ -1,7 +1,7 @@
 #include "door/open_port_for_caller.h"
 
-#include "door/door_init.h"
 #include "door/door_state.h"
+#include "door/exit_handler.h"
 #include "runtime/bytes.h"
 
 namespace {
@@ -75,6 +75,10 @@ void OpenPortForCaller() {
   if (PortStatus != 0) {
     FatalPortError("Failed to open port...", static_cast<uint8_t>(PortStatus % kLevelModulus));
   }
+  // The close must not hang up the caller, also when the run ends for want of carrier.
+  if (PortOptionsTest(s.Port, PortOption::DropLinesAtClose)) {
+    PortOptionsOff(s.Port, PortOption::DropLinesAtClose);
+  }
   if (s.CarrierCheck && !PortCarrierPresent(s.Port)) {
     FatalPortError("No carrier...", kNoCarrierLevel);
   }
@@ -82,7 +86,4 @@ void OpenPortForCaller() {
   PortSetDtr(s.Port, true);
   PortSetRts(s.Port, true);
   PortHardwareFlowOn(s.Port, kFlowFullMark, kFlowResumeMark, kFlowRtsCts);
-  if (PortOptionsTest(s.Port, PortOption::DropLinesAtClose)) {
-    PortOptionsOff(s.Port, PortOption::DropLinesAtClose);
-  }
 }

@@ -2,8 +2,9 @@
 
 #include "door/colour_codes.h"
 #include "door/door_state.h"
+#include "door/local_ansi.h"
 #include "door/macros.h"
-#include "door/write_local.h"
+#include "door/sgr.h"
 #include "pc/console.h"
 #include "pc/cpu.h"
 #include "runtime/halt.h"
@@ -126,6 +127,14 @@ void SendToCaller(uint8_t ch) {
 
 void ReleaseTimeSlice() {
   PcReleaseTimeSlice();
+}
+
+void SetColour(uint8_t foreground, uint8_t background) {
+  if (!DoorState.AnsiEnabled) return;
+  ShortString<16> text = ForegroundSgr(foreground);
+  text.Append(BackgroundSgr(background, true));
+  text.Append('m');
+  Print(text);
 }
 
 void ClearScreen() {

@@ -1,7 +1,7 @@
 #include "door/time_left.h"
 
 #include "door/door_state.h"
-#include "pc/dos_clock.h"
+#include "runtime/clock.h"
 
 namespace {
 constexpr int32_t kMinutesPerDay = 24 * 60;
@@ -17,8 +17,7 @@ int16_t TimeLeftAt(int16_t timeLeftAtStart, uint16_t startHour, uint16_t startMi
 }
 
 int16_t TimeLeftNow() {
-  PcTime now;
-  PcGetTime(&now);
-  return TimeLeftAt(DoorState.TimeLeftAtStart, DoorState.StartHour, DoorState.StartMinute, now.hour,
-                    now.minute);
+  const RunTime now = GetTime();
+  return TimeLeftAt(DoorState.TimeLeftAtStart, DoorState.StartHour, DoorState.StartMinute, now.Hour,
+                    now.Minute);
 }

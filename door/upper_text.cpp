@@ -1,7 +1,5 @@
 #include "door/upper_text.h"
 
-#include "runtime/number_text.h"
-
 char UpperChar(char ch) {
   return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
 }
@@ -10,10 +8,4 @@ String255 UpperText(const ShortStringBase& text) {
   String255 upper(text);
   for (uint8_t i = 0; i < upper.Length(); ++i) upper.Set(i, UpperChar(upper.At(i)));
   return upper;
-}
-
-ShortString<11> NumberText(int32_t value) {
-  ShortString<11> text;
-  AppendDecimal(text, value);
-  return text;
 }

@@ -1,4 +1,4 @@
-// Upper-cased copies of texts and characters, and number texts, for macro and switch handling.
+// Upper-cased copies of texts and characters, for macro and switch handling.
 #pragma once
 
 #include <stdint.h>
@@ -9,6 +9,3 @@
 char UpperChar(char ch);
 // The text with UpperChar applied to every character.
 String255 UpperText(const ShortStringBase& text);
-
-// Decimal text without leading zeros, blanks or separators; a minus sign when negative.
-ShortString<11> NumberText(int32_t value);

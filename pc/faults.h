@@ -1,16 +1,12 @@
-// Hardware faults (division by zero and the like) as the platform reports them.
+// Hardware faults (division by zero and the like) as the platform reports them: by kind;
+// the run time gives each kind its run-time error number.
 #pragma once
 
 #include <stdint.h>
 
-namespace PcFault {
-constexpr uint8_t DivisionByZero = 200;
-constexpr uint8_t StackOverflow = 202;
-constexpr uint8_t BadPointer = 204;
-constexpr uint8_t BadFloatingPoint = 207;
-}  // namespace PcFault
+enum class PcFault : uint8_t { DivisionByZero, StackOverflow, BadPointer, BadFloatingPoint };
 
-// Called with the run-time error number of the fault; it must not return.
-using PcFaultHandler = void (*)(uint8_t errorNumber);
+// Called with the kind of the fault; it must not return.
+using PcFaultHandler = void (*)(PcFault kind);
 
 void PcSetFaultHandler(PcFaultHandler handler);

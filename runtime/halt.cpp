@@ -39,8 +39,17 @@ void WriteRunErrorMessage() {
   PcExit(exitCode);
 }
 
-void FaultToRunError(uint8_t errorNumber) {
-  RunError(errorNumber);
+// The run-time error number of each kind of fault, in the order of PcFault.
+constexpr uint8_t kFaultErrors[] = {
+    200,  // division by zero
+    202,  // stack overflow
+    204,  // invalid pointer operation
+    207,  // invalid floating point operation
+};
+static_assert(sizeof kFaultErrors == static_cast<uint8_t>(PcFault::BadFloatingPoint) + 1);
+
+void FaultToRunError(PcFault kind) {
+  RunError(kFaultErrors[static_cast<uint8_t>(kind)]);
 }
 
 }  // namespace
@@ -71,16 +80,11 @@ uint8_t ExitCode() {
   return exitCode;
 }
 
-void SetExitCode(uint8_t code) {
-  exitCode = code;
-}
-
 bool RunErrorPending() {
   return errorPending;
 }
 
 void ClearRunError() {
-  exitCode = 0;
   errorPending = false;
 }
 

@@ -21,11 +21,11 @@ ExitProcedure CurrentExitProc();
 
 // The exit code of the halt in progress (its low 8 bits are the exit level).
 uint8_t ExitCode();
-void SetExitCode(uint8_t code);
 
 // A run-time error is pending from the moment RunError is called until it is cleared.
 bool RunErrorPending();
-// Exit code 0 and no error pending: the run time then prints nothing.
+// No error pending: the run time then prints nothing. The exit code stays, so that a
+// reported error still ends the program with its number.
 void ClearRunError();
 
 // Hooks the platform's fault reports (division by zero ...) to RunError. Called once at

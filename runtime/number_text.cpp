@@ -45,3 +45,9 @@ void AppendDecimal(ShortStringBase& text, int32_t value) {
 uint8_t DecimalLength(int32_t value) {
   return static_cast<uint8_t>(DigitCount(Magnitude(value)) + (value < 0 ? 1 : 0));
 }
+
+ShortString<11> NumberText(int32_t value) {
+  ShortString<11> text;
+  AppendDecimal(text, value);
+  return text;
+}

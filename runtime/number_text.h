@@ -11,3 +11,6 @@ void AppendDecimalUnsigned(ShortStringBase& text, uint32_t value);
 
 // Number of characters of the decimal text of `value`.
 uint8_t DecimalLength(int32_t value);
+
+// Decimal text without leading zeros, blanks or separators; a minus sign when negative.
+ShortString<11> NumberText(int32_t value);

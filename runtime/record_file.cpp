@@ -5,12 +5,6 @@
 
 namespace {
 
-// A DOS path: the first kPathLimit characters and a terminating NUL.
-struct DosPath {
-  explicit DosPath(const ShortStringBase& path) { path.CopyTo(chars, sizeof chars); }
-  char chars[kPathLimit + 1];
-};
-
 void CheckIo(uint16_t error) {
   if (error != 0) RunError(static_cast<uint8_t>(error));
 }
@@ -23,9 +17,8 @@ void RecordFile::Assign(const ShortStringBase& path) {
 
 uint16_t RecordFile::TryOpen(uint16_t recordSize) {
   if (open_) TryClose();
-  DosPath dosPath(path_);
   PcHandle handle = 0;
-  uint16_t error = PcFileOpen(dosPath.chars, FileMode(), &handle);
+  uint16_t error = PathOpen(path_, FileMode(), &handle);
   if (error != 0) return error;
   uint32_t size = 0;
   error = PcFileSeek(handle, 0, PcSeekOrigin::End, &size);
@@ -41,9 +34,8 @@ uint16_t RecordFile::TryOpen(uint16_t recordSize) {
 
 uint16_t RecordFile::TryCreate(uint16_t recordSize) {
   if (open_) TryClose();
-  DosPath dosPath(path_);
   PcHandle handle = 0;
-  uint16_t error = PcFileCreate(dosPath.chars, &handle);
+  uint16_t error = PathCreate(path_, &handle);
   if (error != 0) return error;
   Opened(handle, recordSize, 0);
   return 0;
@@ -132,11 +124,9 @@ void RecordFile::Close() {
 }
 
 uint16_t TryDeleteFile(const ShortStringBase& path) {
-  DosPath dosPath(path);
-  return PcFileDelete(dosPath.chars);
+  return PathDelete(path);
 }
 
 bool FileExists(const ShortStringBase& path) {
-  DosPath dosPath(path);
-  return PcFileFind(dosPath.chars) == 0;
+  return PathFind(path) == 0;
 }

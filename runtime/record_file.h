@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "pc/dos_files.h"
+#include "runtime/dos_path.h"
 #include "runtime/short_string.h"
 
 namespace IoError {
@@ -13,9 +14,6 @@ constexpr uint8_t ReadPastEnd = 100;  // a record read came up short
 constexpr uint8_t DiskWrite = 101;    // a record write came up short (full disk)
 constexpr uint8_t NotOpen = 103;
 }  // namespace IoError
-
-// Only the first 79 characters of a path are used when a file is opened, created or deleted.
-constexpr uint8_t kPathLimit = 79;
 
 class RecordFile {
  public:
@@ -47,7 +45,7 @@ class RecordFile {
   void Opened(PcHandle handle, uint16_t recordSize, uint32_t size);
   void CutBack(uint32_t start, uint16_t done);
 
-  ShortString<kPathLimit> path_;
+  FileName path_;
   PcHandle handle_ = 0;
   uint16_t recordSize_ = 0;
   bool open_ = false;
@@ -57,8 +55,8 @@ class RecordFile {
   uint32_t size_ = 0;
 };
 
-// Deletes a file (path cut to 79 characters); returns the DOS error number.
+// Deletes a file; returns the DOS error number.
 uint16_t TryDeleteFile(const ShortStringBase& path);
 
-// Directory search for the path (cut to 79 characters).
+// Directory search for the path.
 bool FileExists(const ShortStringBase& path);

@@ -15,9 +15,7 @@ void TextFile::Assign(const ShortStringBase& path) {
 
 uint16_t TextFile::TryOpenRead() {
   if (open_) TryClose();
-  char dosPath[kPathLimit + 1];
-  path_.CopyTo(dosPath, sizeof dosPath);
-  uint16_t error = PcFileOpen(dosPath, kTextOpenMode, &handle_);
+  uint16_t error = PathOpen(path_, kTextOpenMode, &handle_);
   if (error != 0) return error;
   open_ = true;
   endSeen_ = false;

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "pc/dos_files.h"
+#include "runtime/dos_path.h"
 #include "runtime/record_file.h"
 #include "runtime/short_string.h"
 
@@ -31,7 +32,7 @@ class TextFile {
   bool PeekByte(uint8_t* byte);
 
   static constexpr uint16_t kBufferSize = 1024;
-  ShortString<kPathLimit> path_;
+  FileName path_;
   PcHandle handle_ = 0;
   bool open_ = false;
   bool endSeen_ = false;

@@ -4,12 +4,16 @@
 
 #include <stdint.h>
 
+#include "pc/faults.h"
+
 extern "C" {
 // Set by start-up: the program segment prefix.
 extern uint16_t DosPspSegment;
-// A processor fault or its like, with its run-time error number: calls the fault handler
-// (the fault entries of interrupt_entry.S call it with the number in EAX).
-__attribute__((regparm(3), noreturn)) void DosFault(uint8_t errorNumber);
+// A processor fault or its like, by kind: calls the fault handler.
+__attribute__((regparm(3), noreturn)) void DosFault(PcFault kind);
+// The fault entries of interrupt_entry.S call these, on the program's data segment.
+__attribute__((noreturn)) void DosFaultDivide();
+__attribute__((noreturn)) void DosFaultOpcode();
 }
 
 // The program's code segment (CS) and data segment (DS = ES = SS).

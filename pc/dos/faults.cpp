@@ -69,6 +69,9 @@ constexpr Hook kHooks[] = {
 };
 constexpr uint8_t kHookCount = sizeof(kHooks) / sizeof(kHooks[0]);
 
+// The exit level of a fault that no handler took.
+constexpr uint8_t kUnhandledFaultLevel = 255;
+
 PcVector savedVectors[kHookCount];
 bool hooked;
 PcFaultHandler faultHandler;
@@ -95,9 +98,19 @@ void PcSetFaultHandler(PcFaultHandler handler) {
   faultHandler = handler;
 }
 
-void DosFault(uint8_t errorNumber) {
+void DosFault(PcFault kind) {
   EndInterruptedHandlers();
-  if (faultHandler != nullptr) faultHandler(errorNumber);
-  // Without a handler, or one that returns, the error number is the exit level.
-  PcExit(errorNumber);
+  if (faultHandler != nullptr) faultHandler(kind);
+  // Without a handler, or with one that returns, the run ends at once.
+  PcExit(kUnhandledFaultLevel);
+}
+
+extern "C" {
+// Reached from the fault entries of interrupt_entry.S.
+void DosFaultDivide() {
+  DosFault(PcFault::DivisionByZero);
+}
+void DosFaultOpcode() {
+  DosFault(PcFault::BadPointer);
+}
 }

@@ -4,9 +4,6 @@
         .code16
         .text
 
-// Run-time error numbers of the faults (PcFault in pc/faults.h).
-#define FAULT_DIVISION_BY_ZERO  200
-#define FAULT_BAD_POINTER       204
 // Int 24h answer in AL: fail the DOS call.
 #define CRITICAL_ERROR_FAIL     3
 
@@ -64,20 +61,20 @@ DosIrqCommon:
         iretw
 
 // Processor faults. They do not return: the fault handler ends the program through the
-// run time's exit chain. Each entry carries its run-time error number. A fault inside a
-// handler of the entries above leaves their stack (small, and maybe the interrupts') for
-// a fresh one, as does a fault inside foreign code.
+// run time's exit chain. Each entry carries the function that reports its kind. A fault
+// inside a handler of the entries above leaves their stack (small, and maybe the
+// interrupts') for a fresh one, as does a fault inside foreign code.
         .globl  DosFaultEntryDivide
         .globl  DosFaultEntryOpcode
 DosFaultEntryDivide:
-        pushw   $FAULT_DIVISION_BY_ZERO
+        pushl   $DosFaultDivide
         jmp     DosFaultCommon
 DosFaultEntryOpcode:
-        pushw   $FAULT_BAD_POINTER
+        pushl   $DosFaultOpcode
         jmp     DosFaultCommon
 
 DosFaultCommon:
-        popw    %cx                     // the error number
+        popl    %ecx                    // the function of the fault's kind
         movw    %cs:DosDataSegment, %ax
         movw    %ax, %ds
         movw    %ax, %es
@@ -90,10 +87,9 @@ DosFaultCommon:
         movl    $__stack_top, %esp
         jmp     3f
 2:      movzwl  %sp, %esp
-3:      movzbl  %cl, %eax
-        sti
+3:      sti
         cld
-        calll   DosFault                // regparm(3): the number in EAX
+        calll   *%ecx
 4:      hlt
         jmp     4b
 

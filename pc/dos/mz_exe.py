@@ -57,23 +57,36 @@ def paragraphs(n):
     return (n + 15) // 16
 
 
+class Layout:
+    """The sizes of a program as the linker script laid it out, and of its MZ file."""
+
+    def __init__(self, elf):
+        data, sections, symbols = read_elf(elf)
+        self.code = contents(data, sections.get(".text"))
+        self.initialised = contents(data, sections.get(".data"))
+        self.data_load = symbols["__data_load"]
+        self.bss = symbols["__bss_end"] - symbols["__bss_start"]
+        self.stack = symbols["__stack_top"] - symbols["__stack_bottom"]
+        self.stack_top = symbols["__stack_top"]
+        self.entry = symbols["_start"]
+        self.file_bytes = HEADER_BYTES + self.data_load + len(self.initialised)
+        # The program segment prefix, the code segment and the data segment.
+        self.memory = 256 + paragraphs(self.data_load) * 16 + paragraphs(self.stack_top) * 16
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("elf")
     parser.add_argument("exe")
     args = parser.parse_args()
 
-    data, sections, symbols = read_elf(args.elf)
-    code = contents(data, sections.get(".text"))
-    initialised = contents(data, sections.get(".data"))
-    data_load = symbols["__data_load"]
-    bss_start, bss_end = symbols["__bss_start"], symbols["__bss_end"]
-    stack_bottom, stack_top = symbols["__stack_bottom"], symbols["__stack_top"]
-    entry = symbols["_start"]
+    layout = Layout(args.elf)
+    code, initialised = layout.code, layout.initialised
+    data_load, stack_top, entry = layout.data_load, layout.stack_top, layout.entry
 
     name = args.exe.rsplit("/", 1)[-1]
     print(f"{name}: code {len(code)} bytes, data {len(initialised)} bytes, "
-          f"bss {bss_end - bss_start} bytes, stack {stack_top - stack_bottom} bytes, "
+          f"bss {layout.bss} bytes, stack {layout.stack} bytes, "
           f"data segment {stack_top} of {SEGMENT_LIMIT} bytes")
     errors = []
     if len(code) > SEGMENT_LIMIT:
@@ -90,7 +103,7 @@ def main():
 
     image = code + b"\0" * (data_load - len(code)) + initialised
     header_paragraphs = HEADER_BYTES // 16
-    file_bytes = HEADER_BYTES + len(image)
+    file_bytes = layout.file_bytes
     extra = paragraphs(stack_top - len(initialised))
     header = struct.pack(
         "<2sHHHHHHHHHHHHH",
@@ -111,7 +124,7 @@ def main():
     header += b"\0" * (HEADER_BYTES - len(header))
     with open(args.exe, "wb") as out:
         out.write(header + image)
-    memory = 256 + paragraphs(data_load) * 16 + paragraphs(stack_top) * 16
+    memory = layout.memory
     print(f"{name}: file {file_bytes} bytes, conventional memory {memory} bytes "
           f"({(memory + 1023) // 1024} KiB with the program segment prefix)")
 

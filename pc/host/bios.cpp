@@ -83,23 +83,33 @@ void HostBiosTimer::Start() {
   if (started_) return;
   started_ = true;
   lastTick_ = TickAt(HostClockTickBaseNanos());
+  due_ = Due();
+}
+
+// The time of day runs with the machine clock, so the next tick's machine time holds until
+// the time of day is set again.
+uint64_t HostBiosTimer::Due() const {
+  const int64_t local = HostClockTickBaseNanos();
+  const int64_t due = StartOfTick(lastTick_ + 1) - local;
+  return HostClockNanos() + static_cast<uint64_t>(due > 0 ? due : 0);
 }
 
 uint64_t HostBiosTimer::NextEventNanos() {
   Start();
-  const int64_t local = HostClockTickBaseNanos();
-  return HostClockNanos() + static_cast<uint64_t>(StartOfTick(TickAt(local) + 1) - local);
+  return due_;
 }
 
 // Counter 0's output rises once a tick; the request is latched on that edge.
 void HostBiosTimer::RunUntil(uint64_t) {
   Start();
   const int64_t tick = TickAt(HostClockTickBaseNanos());
-  if (tick == lastTick_) return;
-  lastTick_ = tick;
-  HostIrqLine* line = HostIrq(kTimerIrq);
-  line->SetLevel(true);
-  line->SetLevel(false);
+  if (tick != lastTick_) {
+    lastTick_ = tick;
+    HostIrqLine* line = HostIrq(kTimerIrq);
+    line->SetLevel(true);
+    line->SetLevel(false);
+  }
+  due_ = Due();
 }
 
 uint32_t PcBiosTicks() {

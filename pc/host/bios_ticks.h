@@ -11,13 +11,16 @@ class HostBiosTimer : public HostTimedDevice {
  public:
   uint64_t NextEventNanos() override;
   void RunUntil(uint64_t nanos) override;
-  // Counts from the tick that the time of day stands at when next asked.
+  // Counts from the tick that the time of day stands at when next asked (after a reset of
+  // the machine, or when the time of day is set).
   void Reset() { started_ = false; }
 
  private:
   void Start();
+  uint64_t Due() const;
   bool started_ = false;
   int64_t lastTick_ = 0;
+  uint64_t due_ = 0;  // machine time at which the tick after lastTick_ begins
 };
 
 // The plain BIOS's interrupt 14h: functions 00h-03h on the UARTs of its COM table, any

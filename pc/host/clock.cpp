@@ -86,6 +86,7 @@ void PcHostSetClock(int year, int month, int day, int hour, int minute, int seco
   clock.originLocal = LocalNanosOf(year, month, day, hour, minute, second);
   clock.originMachine = MachineNanos(clock);
   clock.frozen = true;
+  TheMachine().timer.Reset();
 }
 
 void PcHostRunClock() {
@@ -93,6 +94,7 @@ void PcHostRunClock() {
   if (!clock.frozen) return;
   clock.originMachine = MachineNanos(clock);
   clock.frozen = false;
+  TheMachine().timer.Reset();
 }
 
 void PcGetDate(PcDate* date) {

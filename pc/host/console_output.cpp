@@ -119,10 +119,6 @@ void ConsoleOutputAttachStdout() {
   lastFlushNanos = HostMonotonicNanos();
 }
 
-ConsoleSink ConsoleOutputSink() {
-  return sink;
-}
-
 void ConsoleOutputBeforeScroll() {
   if (sink == ConsoleSink::Lines) {
     AppendLine(0);

@@ -10,7 +10,6 @@ enum class ConsoleSink { None, Lines, Terminal };
 
 // Chooses Terminal or Lines by whether standard output is a terminal.
 void ConsoleOutputAttachStdout();
-ConsoleSink ConsoleOutputSink();
 
 // The screen is about to scroll: its top row leaves the screen.
 void ConsoleOutputBeforeScroll();

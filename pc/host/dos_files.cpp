@@ -1,11 +1,13 @@
 // DOS file handles on host files: open, create, read, write, seek, truncate, close,
-// delete.
+// delete. Only regular files are files: a FIFO, socket or directory is never opened or
+// deleted, so that neither a run nor its clean-up can hang on one or remove one.
 #include "pc/dos_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "dos_errors.h"
@@ -19,8 +21,11 @@ namespace {
 // Handles 0-4 are the standard devices; a process has 20 handles, as DOS gives it.
 constexpr PcHandle kStandardOutput = 1;
 constexpr PcHandle kStandardError = 2;
-constexpr PcHandle kFirstFileHandle = 5;
+constexpr PcHandle kFirstFileHandle = kHostFirstFileHandle;
 constexpr PcHandle kHandleCount = kHostHandleCount;
+
+// DOS keeps a file's size and positions in 32 bits: a file ends at 4 GiB - 1 at most.
+constexpr uint64_t kLargestFileSize = 0xFFFFFFFFu;
 
 using OpenFile = HostOpenFile;
 
@@ -67,13 +72,33 @@ uint16_t Install(int fd, bool canRead, bool canWrite, PcHandle* handle) {
 }
 
 // Opens for the DOS access; a write-only open reads too where it may, so that it can
-// hold the shared locks of the sharing protocol.
-int OpenHost(const std::string& path, uint8_t access, int extraFlags) {
-  const int flags = O_CLOEXEC | O_NOCTTY | extraFlags;
-  if (access == PcOpenMode::ReadOnly) return open(path.c_str(), flags | O_RDONLY, 0666);
-  int fd = open(path.c_str(), flags | O_RDWR, 0666);
-  if (fd < 0 && access == PcOpenMode::WriteOnly && errno == EACCES)
-    fd = open(path.c_str(), flags | O_WRONLY, 0666);
+// hold the shared locks of the sharing protocol. The open does not wait (a FIFO without
+// a writer would block it for ever); the opened file's type is checked on its descriptor,
+// so that a file swapped in after a look at its name cannot slip through. `devices` lets
+// a character device through. Returns the descriptor, or -1 with `*error` set.
+int OpenHost(const std::string& path, uint8_t access, int extraFlags, bool devices,
+             uint16_t* error) {
+  const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags;
+  int fd;
+  if (access == PcOpenMode::ReadOnly) {
+    fd = open(path.c_str(), flags | O_RDONLY, 0666);
+  } else {
+    fd = open(path.c_str(), flags | O_RDWR, 0666);
+    if (fd < 0 && access == PcOpenMode::WriteOnly && errno == EACCES)
+      fd = open(path.c_str(), flags | O_WRONLY, 0666);
+  }
+  if (fd < 0) {
+    *error = DosErrorFromErrno(errno);
+    return -1;
+  }
+  struct stat info;
+  const bool usable =
+      fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || (devices && S_ISCHR(info.st_mode)));
+  if (!usable || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
+    *error = PcDosError::AccessDenied;
+    return -1;
+  }
   return fd;
 }
 
@@ -93,17 +118,20 @@ uint16_t PcFileOpen(const char* path, uint8_t mode, PcHandle* handle) {
     return PcDosError::BadAccessCode;
   DosPath resolved;
   if (const uint16_t error = DosPathResolve(path, &resolved)) return error;
-  if (resolved.name.empty()) return PcDosError::PathNotFound;
+  if (!DosPathNameIsFileName(resolved.name)) return PcDosError::PathNotFound;
   if (!resolved.exists) return PcDosError::FileNotFound;
   if (FreeHandle() < 0) return PcDosError::TooManyOpenFiles;
   const std::string host = resolved.Host();
   struct stat info;
   if (stat(host.c_str(), &info) != 0) return DosErrorFromErrno(errno);
-  if (S_ISDIR(info.st_mode)) return PcDosError::AccessDenied;
+  // Anything but a regular file (a directory, FIFO, socket or device) is refused as DOS
+  // refuses a directory, before it is opened at all.
+  if (!S_ISREG(info.st_mode)) return PcDosError::AccessDenied;
   const bool readOnlyFile = HasNoWriteBits(info);
   if (access != PcOpenMode::ReadOnly && readOnlyFile) return PcDosError::AccessDenied;
-  const int fd = OpenHost(host, access, 0);
-  if (fd < 0) return DosErrorFromErrno(errno);
+  uint16_t openError = 0;
+  const int fd = OpenHost(host, access, 0, false, &openError);
+  if (fd < 0) return openError;
   if (const uint16_t error = DosShareAcquire(fd, access, sharing)) {
     close(fd);
     return error;
@@ -114,18 +142,22 @@ uint16_t PcFileOpen(const char* path, uint8_t mode, PcHandle* handle) {
 uint16_t PcFileCreate(const char* path, PcHandle* handle) {
   DosPath resolved;
   if (const uint16_t error = DosPathResolve(path, &resolved)) return error;
-  if (resolved.name.empty()) return PcDosError::PathNotFound;
+  if (!DosPathNameIsFileName(resolved.name)) return PcDosError::PathNotFound;
   if (FreeHandle() < 0) return PcDosError::TooManyOpenFiles;
   const std::string host = resolved.Host();
   if (resolved.exists) {
+    // A regular file is emptied; a character device takes the writes, as a DOS device
+    // does when its name is created; a directory, FIFO or socket is refused.
     struct stat info;
-    if (stat(host.c_str(), &info) == 0 && (S_ISDIR(info.st_mode) || HasNoWriteBits(info)))
+    if (stat(host.c_str(), &info) == 0 &&
+        (!(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode)) || HasNoWriteBits(info)))
       return PcDosError::AccessDenied;
   } else if (DirectoryIsReadOnly(resolved.directory)) {
     return PcDosError::AccessDenied;
   }
-  const int fd = OpenHost(host, PcOpenMode::ReadWrite, O_CREAT);
-  if (fd < 0) return DosErrorFromErrno(errno);
+  uint16_t openError = 0;
+  const int fd = OpenHost(host, PcOpenMode::ReadWrite, O_CREAT, true, &openError);
+  if (fd < 0) return openError;
   // Creating opens in compatibility mode; a file that another open holds denying write or
   // read is left as it is.
   if (const uint16_t error =
@@ -173,9 +205,18 @@ uint16_t PcFileWrite(PcHandle handle, const void* buffer, uint16_t count, uint16
   if (!file->canWrite) return PcDosError::AccessDenied;
   // DOS: a write of no bytes cuts or extends the file to the current position.
   if (count == 0) return PcFileTruncate(handle);
+  // A regular file stops at DOS's largest size: the write comes up short there, as on a
+  // full disk.
+  uint16_t allowed = count;
+  if (file->regular) {
+    const off_t position = lseek(file->fd, 0, SEEK_CUR);
+    const uint64_t room =
+        position < 0 ? 0 : kLargestFileSize - std::min<uint64_t>(position, kLargestFileSize);
+    if (room < count) allowed = static_cast<uint16_t>(room);
+  }
   const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
-  while (*done < count) {
-    const ssize_t put = write(file->fd, bytes + *done, count - *done);
+  while (*done < allowed) {
+    const ssize_t put = write(file->fd, bytes + *done, allowed - *done);
     if (put < 0 && errno == EINTR) continue;
     // A full disk or the file-size limit: DOS reports success with fewer bytes written.
     if (put < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) break;
@@ -237,16 +278,21 @@ uint16_t PcFileClose(PcHandle handle) {
   return 0;
 }
 
-// A file open elsewhere is deleted all the same: the host keeps it for its holders.
+// A file open elsewhere is deleted all the same: the host keeps it for its holders. Only a
+// regular file is deleted; a symbolic link counts as what it names (a link to a file is
+// removed, the file stays), so that a device or FIFO is never removed, even by root.
 uint16_t PcFileDelete(const char* path) {
   DosPath resolved;
   if (const uint16_t error = DosPathResolve(path, &resolved)) return error;
-  if (resolved.name.empty()) return PcDosError::PathNotFound;
+  if (!DosPathNameIsFileName(resolved.name)) return PcDosError::PathNotFound;
   if (!resolved.exists) return PcDosError::FileNotFound;
   const std::string host = resolved.Host();
   struct stat info;
-  if (lstat(host.c_str(), &info) != 0) return DosErrorFromErrno(errno);
-  if (S_ISDIR(info.st_mode) || HasNoWriteBits(info) || DirectoryIsReadOnly(resolved.directory))
+  if (stat(host.c_str(), &info) != 0) {
+    // A dangling link: there is no file behind the name.
+    return errno == ENOENT ? PcDosError::FileNotFound : DosErrorFromErrno(errno);
+  }
+  if (!S_ISREG(info.st_mode) || HasNoWriteBits(info) || DirectoryIsReadOnly(resolved.directory))
     return PcDosError::AccessDenied;
   if (unlink(host.c_str()) != 0) return DosErrorFromErrno(errno);
   return 0;

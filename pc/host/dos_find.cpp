@@ -1,4 +1,4 @@
-// Directory search for a normal file, with the DOS wildcards "?" and "*".
+// Directory search for a normal (regular) file, with the DOS wildcards "?" and "*".
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -34,9 +34,10 @@ bool DosWildcardMatch(const std::string& pattern, const std::string& name) {
          MatchNoCase(pattern.substr(0, length - 2).c_str(), name.c_str());
 }
 
+// A normal file is a regular one: a directory, device, FIFO or socket is not found.
 bool IsNormalFile(const std::string& path) {
   struct stat info;
-  return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
@@ -46,7 +47,7 @@ uint16_t PcFileFind(const char* path) {
   DosPath resolved;
   if (const uint16_t error = DosPathResolve(path, &resolved)) return error;
   if (resolved.name.empty()) return PcDosError::PathNotFound;
-  if (resolved.name.find_first_of("?*") == std::string::npos)
+  if (DosPathNameIsFileName(resolved.name))
     return resolved.exists && IsNormalFile(resolved.Host()) ? 0 : PcDosError::NoMoreFiles;
   DIR* dir = opendir(resolved.directory.empty() ? "/" : resolved.directory.c_str());
   if (dir == nullptr) return PcDosError::PathNotFound;

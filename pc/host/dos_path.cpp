@@ -59,7 +59,22 @@ bool StartDirectory(const char** path, std::string* start) {
   return true;
 }
 
+// Control characters cannot stand in a DOS name.
+bool HasControlCharacter(const std::string& name) {
+  for (char ch : name)
+    if (static_cast<unsigned char>(ch) < 0x20) return true;
+  return false;
+}
+
+bool HasWildcard(const std::string& name) {
+  return name.find_first_of("?*") != std::string::npos;
+}
+
 }  // namespace
+
+bool DosPathNameIsFileName(const std::string& name) {
+  return !name.empty() && !HasWildcard(name);
+}
 
 bool DosPathEqualNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -93,6 +108,11 @@ uint16_t DosPathResolve(const char* dosPath, DosPath* out) {
   std::string directory;
   if (!StartDirectory(&dosPath, &directory)) return PcDosError::PathNotFound;
   const std::vector<std::string> parts = Components(dosPath);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    if (HasControlCharacter(parts[i]) || (!last && HasWildcard(parts[i])))
+      return PcDosError::PathNotFound;
+  }
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
     std::string found;
     if (!DosPathFindEntry(directory, parts[i], &found)) return PcDosError::PathNotFound;

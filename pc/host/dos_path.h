@@ -17,8 +17,13 @@ struct DosPath {
   std::string Host() const { return directory + "/" + name; }
 };
 
-// 0, or 3 when a directory on the way (or the drive) is not there.
+// 0, or 3 when a directory on the way (or the drive) is not there, or when a name on the
+// way is one that DOS cannot hold: a control character anywhere, a wildcard ("?", "*")
+// before the last component (the last may hold wildcards for a directory search).
 uint16_t DosPathResolve(const char* dosPath, DosPath* out);
+
+// Whether the last component can name one file: not empty, no wildcard.
+bool DosPathNameIsFileName(const std::string& name);
 
 // Finds `name` in `directory` case-insensitively (the exact spelling first); false when
 // no entry matches.

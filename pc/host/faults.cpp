@@ -29,7 +29,7 @@ bool IsStackOverflow(const void* address) {
   return at + kStackGuardSlack >= lowest;
 }
 
-uint8_t FaultNumber(int signalNumber, const siginfo_t* info) {
+PcFault FaultKind(int signalNumber, const siginfo_t* info) {
   switch (signalNumber) {
     case SIGFPE:
       return info->si_code == FPE_INTDIV || info->si_code == FPE_INTOVF ? PcFault::DivisionByZero
@@ -48,7 +48,7 @@ void OnFault(int signalNumber, siginfo_t* info, void*) {
     raise(signalNumber);
     return;
   }
-  handler(FaultNumber(signalNumber, info));
+  handler(FaultKind(signalNumber, info));
   std::abort();  // the handler must not return
 }
 

@@ -5,6 +5,7 @@
 
 // A process has 20 handles, as DOS gives it; 0-4 are the standard devices.
 constexpr PcHandle kHostHandleCount = 20;
+constexpr PcHandle kHostFirstFileHandle = 5;
 
 struct HostOpenFile {
   bool used;

@@ -9,6 +9,11 @@
 #include "host_pic.h"
 #include "pc/cpu.h"
 
+// The controllers' ports: command at the base, mask at base + 1.
+constexpr uint16_t kHostPicMasterPort = 0x20;
+constexpr uint16_t kHostPicSlavePort = 0xA0;
+constexpr uint16_t kHostPicPorts = 2;
+
 // The request line of IRQ 0..15 (IRQ 8..15 on the second controller). The bus's IRQ 2
 // reaches the second controller's IR1 (IRQ 9), as on an AT, since the first controller's
 // IR2 carries the cascade.

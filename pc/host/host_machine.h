@@ -42,7 +42,11 @@ struct HostMachine {
   void Build();
 };
 
-HostMachine& TheMachine();
+// The one machine of the process, made on first use.
+inline HostMachine& TheMachine() {
+  static HostMachine machine;
+  return machine;
+}
 
 // The machine takes ownership of a device made for it.
 void HostMachineOwn(std::unique_ptr<HostPortDevice> device);

@@ -8,8 +8,6 @@
 namespace {
 
 namespace PicPort {
-constexpr uint16_t Master = 0x20;
-constexpr uint16_t Slave = 0xA0;
 constexpr uint16_t Command = 0;
 constexpr uint16_t Data = 1;
 }  // namespace PicPort

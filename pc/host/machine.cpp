@@ -15,17 +15,10 @@
 
 namespace {
 
-namespace PicPort {
-constexpr uint16_t Master = 0x20;
-constexpr uint16_t Slave = 0xA0;
-constexpr uint16_t Count = 2;
-}  // namespace PicPort
-
-constexpr PcHandle kFirstFileHandle = 5;
 constexpr uint8_t kConfigErrorLevel = 255;
 
 void CloseFiles(HostMachine& machine) {
-  for (PcHandle handle = kFirstFileHandle; handle < kHostHandleCount; ++handle) {
+  for (PcHandle handle = kHostFirstFileHandle; handle < kHostHandleCount; ++handle) {
     HostOpenFile& file = machine.files[handle];
     if (file.used) close(file.fd);
     file = HostOpenFile{};
@@ -56,18 +49,13 @@ void HostMachine::Build() {
   HostClockStart(&clock, config);
   interrupts.Reset();
   bus.ranges.clear();
-  bus.ranges.push_back(HostBus::Range{PicPort::Master, PicPort::Count, &interrupts.master});
-  bus.ranges.push_back(HostBus::Range{PicPort::Slave, PicPort::Count, &interrupts.slave});
+  bus.ranges.push_back(HostBus::Range{kHostPicMasterPort, kHostPicPorts, &interrupts.master});
+  bus.ranges.push_back(HostBus::Range{kHostPicSlavePort, kHostPicPorts, &interrupts.slave});
   timer.Reset();
   scheduler = HostScheduler{};
   scheduler.devices.push_back(&timer);
   scheduler.idleHooks.push_back(ConsoleOutputIdle);
   speakerLog.clear();
-}
-
-HostMachine& TheMachine() {
-  static HostMachine machine;
-  return machine;
 }
 
 void HostMachineOwn(std::unique_ptr<HostPortDevice> device) {

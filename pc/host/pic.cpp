@@ -176,6 +176,7 @@ uint8_t HostPic::Requests() const {
 int HostPic::PendingLevel() const {
   if (nextIcw_ != 0) return -1;
   const uint8_t requests = static_cast<uint8_t>(Requests() & ~imr_);
+  if (requests == 0) return -1;
   for (uint8_t level = 0; level < kLevels; ++level) {
     const uint8_t bit = Bit(level);
     // In special mask mode a level in service holds back only itself.

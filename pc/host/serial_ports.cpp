@@ -41,7 +41,8 @@ bool HostSerialPorts::StartPort(int index, const HostComConfig& com, bool fossil
                    HostClockNanos());
   }
   if (com.type == HostUartType::None) return true;
-  port.uart.reset(new HostUart(com.type, com.baud, port.name, HostIrq(com.irq),
+  port.irq = HostIrq(com.irq);
+  port.uart.reset(new HostUart(com.type, com.baud, port.name, port.irq,
                                fossil ? nullptr : port.line.get(),
                                fossil ? nullptr : port.capture.get(), HostClockNanos));
   HostBusMap(com.base, host_uart::kRegisterCount, port.uart.get());
@@ -90,6 +91,7 @@ void HostSerialPorts::Stop() {
       port.uart->RunUntil(port.uart->TransmitterEmptyNanos());
       HostBusUnmap(port.uart.get());
       HostRemoveTimedDevice(port.uart.get());
+      port.irq->SetLevel(false);
     }
     port.uart.reset();
     port.capture.reset();

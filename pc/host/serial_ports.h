@@ -26,8 +26,8 @@ class HostSerialPorts {
   bool Start(const HostMachineConfig& config, std::string* error);
 
   // Lets each UART and the FOSSIL finish sending what they hold (those bytes reach the
-  // capture at the times they leave), then takes the ports off the machine and closes
-  // their files.
+  // capture at the times they leave), then takes the ports off the machine, lowering
+  // their IRQ lines as a card taken out would, and closes their files.
   void Stop();
 
   // The UART of COM port `com` (1..8); null for a port of type none.
@@ -36,6 +36,7 @@ class HostSerialPorts {
  private:
   struct Port {
     char name[16] = {};
+    HostIrqLine* irq = nullptr;
     std::unique_ptr<HostScriptLine> line;
     std::unique_ptr<HostLineCapture> capture;
     std::unique_ptr<HostUart> uart;

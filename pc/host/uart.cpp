@@ -1,13 +1,13 @@
 // The 8250-family UART model.
 #include "uart.h"
 
+#include "host_clock.h"
 #include "uart_registers.h"
 
 using namespace host_uart;
 
 namespace {
 
-constexpr uint64_t kNanosPerSecond = 1000000000ULL;
 // A divisor of 0 counts as 65536, the longest the 16-bit counter can run.
 constexpr uint64_t kDivisorZero = 65536;
 // The 16550A's receive time-out: nothing in or out of a non-empty FIFO for this many

@@ -1,4 +1,5 @@
 #include "converter/log_parser.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,6 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"NameWithColourCodeKeptAsRead",
                   LogLine("z", "5000", "19200", "1678", "C:\\UP\\|07A@X1F.ZIP"), "z", "Z", true,
                   EntryKind::Up, 5000, 1678, 1678, "C:\\UP\\|07A@X1F.ZIP", "|07A@X1F.ZIP"}),
-    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 }  // namespace

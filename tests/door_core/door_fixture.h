@@ -1,5 +1,5 @@
-// A fresh door state, screen and host directory for each test, and helpers that build the
-// host's files with vxhost and read them back at the host's own offsets.
+// A fresh door state, screen and host directory for each test, with the host's files
+// made there by vxhost.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "door/door_state.h"
-#include "host_file_command.h"
 #include "pc/console.h"
 #include "pc/host/host_console.h"
 #include "pc/host/host_process.h"
 #include "runtime/file_mode.h"
-#include "tests/support/program_run.h"
+#include "tests/support/door_run.h"
+#include "tests/support/le_fields.h"
 
 class DoorTest : public ::testing::Test {
  protected:
@@ -36,24 +36,9 @@ class DoorTest : public ::testing::Test {
     PcHostSetArgs(static_cast<int>(argv.size()), argv.data());
   }
 
-  // vxhost with these arguments; the test fails when it does.
-  static void Vxhost(const std::vector<std::string>& args) {
-    std::string out, err;
-    ASSERT_EQ(vxhost::RunVxhost(args, &out, &err), 0) << err;
-  }
   // The drop file and node configuration of `node`, with vxhost's field options.
   void MakeNodeFiles(int node, const std::vector<std::string>& options = {}) {
-    std::vector<std::string> args = {"node", dir.path(), std::to_string(node)};
-    args.insert(args.end(), options.begin(), options.end());
-    Vxhost(args);
-  }
-
-  static uint16_t U16(const std::string& bytes, size_t offset) {
-    return static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) |
-                                 (static_cast<uint8_t>(bytes[offset + 1]) << 8));
-  }
-  static int16_t I16(const std::string& bytes, size_t offset) {
-    return static_cast<int16_t>(U16(bytes, offset));
+    door_run::MakeNodeFiles(dir, node, options);
   }
 
   TempDir dir;

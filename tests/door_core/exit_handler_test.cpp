@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "door/door_init.h"
+#include "door/exit_handler.h"
 #include "door/host_files.h"
-#include "door/share_mode.h"
 #include "door_fixture.h"
 #include "pc/console.h"
 

@@ -5,9 +5,8 @@
 
 #include <cstring>
 
-#include "door/door_init.h"
+#include "door/exit_handler.h"
 #include "door/host_files.h"
-#include "door/share_mode.h"
 #include "door_fixture.h"
 #include "pc/host/host_clock.h"
 #include "runtime/file_mode.h"
@@ -107,7 +106,7 @@ TEST_F(HostFileTest, MissingFilesLeaveTheFlagsFalse) {
 
 TEST_F(HostFileTest, AShortDropFileLeavesTheBytesBeyondItsEnd) {
   MakeNodeFiles(0, {"--user-name", "SHORT", "--time-left", "30"});
-  Vxhost({"drop", dir.path() + "/PCEDOOR.DA0", "--size", "1318"});  // half of TimeLeft
+  door_run::Vxhost({"drop", dir.path() + "/PCEDOOR.DA0", "--size", "1318"});  // half of TimeLeft
   std::memset(DoorState.Drop.bytes, 0xAA, sizeof DoorState.Drop.bytes);
   ReadDropFile();
   EXPECT_TRUE(DoorState.DropFileRead);
@@ -188,7 +187,7 @@ TEST_F(WriteBackTest, StoresTheTimeLeftAndKeepsEveryOtherByte) {
   std::string config = dir.Read("EXPRESS.CF0");
   RunDoor(10, 0, 10, 25);
   std::string after = Drop();
-  EXPECT_EQ(I16(after, 1317), 35);
+  EXPECT_EQ(I16At(after, 1317), 35);
   after[1317] = before[1317];
   after[1318] = before[1318];
   EXPECT_EQ(after, before);
@@ -203,16 +202,16 @@ TEST_F(WriteBackTest, WithoutTimeTrackingTheTimeLeftStays) {
   DoorState.TrackTime = false;
   PcHostSetClock(1996, 3, 2, 11, 0, 0);
   ExitHandler();
-  EXPECT_EQ(I16(Drop(), 1317), 60);
+  EXPECT_EQ(I16At(Drop(), 1317), 60);
 }
 
 TEST_F(WriteBackTest, AShortDropFileIsWrittenBackWhole) {
   MakeNodeFiles(0, {"--time-left", "10"});
-  Vxhost({"drop", dir.path() + "/PCEDOOR.DA0", "--size", "1320"});
+  door_run::Vxhost({"drop", dir.path() + "/PCEDOOR.DA0", "--size", "1320"});
   RunDoor(10, 0, 10, 1);
   std::string after = Drop();
   ASSERT_EQ(after.size(), 1704u);
-  EXPECT_EQ(I16(after, 1317), 9);
+  EXPECT_EQ(I16At(after, 1317), 9);
   EXPECT_EQ(after.substr(1320), std::string(1704 - 1320, '\0'));
 }
 
@@ -225,14 +224,14 @@ TEST_F(WriteBackTest, AFileHeldAtExitIsSkippedSilently) {
   PcHostSetClock(1996, 3, 2, 10, 30, 0);
   ExitHandler();
   close(fd);
-  EXPECT_EQ(I16(Drop(), 1317), 60);
-  EXPECT_EQ(I16(std::string(reinterpret_cast<char*>(DoorState.Drop.bytes), 1704), 1317), 30);
+  EXPECT_EQ(I16At(Drop(), 1317), 60);
+  EXPECT_EQ(I16At(std::string(reinterpret_cast<char*>(DoorState.Drop.bytes), 1704), 1317), 30);
 }
 
 TEST_F(WriteBackTest, ARunAcrossMidnightCountsTheMinutesPastIt) {
   MakeNodeFiles(0, {"--time-left", "60"});
   RunDoor(22, 50, 0, 10, 3);
-  EXPECT_EQ(I16(Drop(), 1317), -20);
+  EXPECT_EQ(I16At(Drop(), 1317), -20);
 }
 
 }  // namespace

@@ -12,19 +12,6 @@
 
 namespace {
 
-void PutText(uint8_t* record, size_t offset, const std::string& text) {
-  record[offset] = static_cast<uint8_t>(text.size());
-  std::memcpy(record + offset + 1, text.data(), text.size());
-}
-void PutU16(uint8_t* record, size_t offset, uint16_t value) {
-  record[offset] = static_cast<uint8_t>(value);
-  record[offset + 1] = static_cast<uint8_t>(value >> 8);
-}
-void PutI32(uint8_t* record, size_t offset, int32_t value) {
-  uint32_t v = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) record[offset + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 std::string Expand(const std::string& text) {
   String255 buffer(text.data(), text.size());
   ReplaceMacros(buffer);
@@ -190,14 +177,15 @@ TEST_F(MacroTest, ClsClearsTheScreenWhereverItStands) {
 class BoardStatsTest : public MacroTest {
  protected:
   void MakeBbsDat() {
-    Vxhost({"bbsdat", dir.path() + "/BBS.DAT", "--total-calls", "123456", "--today-calls", "42"});
+    door_run::Vxhost(
+        {"bbsdat", dir.path() + "/BBS.DAT", "--total-calls", "123456", "--today-calls", "42"});
   }
 };
 
 TEST_F(BoardStatsTest, CallsComeFromBbsDatReadEachTime) {
   MakeBbsDat();
   EXPECT_EQ(Expand("@TOTALSCALLS@/@TODAYCALLS@"), "123456/42");
-  Vxhost({"bbsdat", dir.path() + "/BBS.DAT", "--today-calls", "43"});
+  door_run::Vxhost({"bbsdat", dir.path() + "/BBS.DAT", "--today-calls", "43"});
   EXPECT_EQ(Expand("@TODAYCALLS@"), "43");
 }
 
@@ -225,7 +213,7 @@ class ConferenceTest : public MacroTest {
   void SetUp() override {
     MacroTest::SetUp();
     for (const char* name : {"Main", "Second", "Third"})
-      Vxhost({"confer", dir.path() + "/CONFER.CFG", "--name", name});
+      door_run::Vxhost({"confer", dir.path() + "/CONFER.CFG", "--name", name});
   }
   std::string NameOf(uint8_t conference) {
     DoorState.Drop.bytes[1315] = conference;

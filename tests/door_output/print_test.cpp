@@ -5,7 +5,6 @@
 #include <string>
 
 #include "door/bbs_colour.h"
-#include "door/default_colours.h"
 #include "door/print.h"
 #include "pc/host/host_speaker.h"
 #include "screen_fixture.h"

@@ -8,10 +8,6 @@
 
 namespace {
 
-std::string Text(const ShortStringBase& text) {
-  return std::string(text.Data(), text.Length());
-}
-
 struct ForegroundCase {
   uint8_t colour;
   const char* text;

@@ -6,9 +6,12 @@ receives what the batch file records. Every run ends by itself or is stopped, SI
 first (so DOSBox flushes its files), SIGKILL only when that does not help.
 """
 import ctypes
+import fcntl
 import os
 import shutil
 import signal
+import socket
+import struct
 import subprocess
 import time
 
@@ -62,6 +65,9 @@ exit
 
 CLONE_NEWNET = 0x40000000
 CLONE_NEWUSER = 0x10000000
+SIOCGIFFLAGS = 0x8913
+SIOCSIFFLAGS = 0x8914
+IFF_UP = 0x1
 
 
 def enter_private_network():
@@ -82,12 +88,21 @@ def enter_private_network():
                            ("gid_map", f"0 {gid} 1")):
             with open(f"/proc/self/{name}", "w") as f:
                 f.write(text)
-    ip = shutil.which("ip") or "/usr/sbin/ip"
-    done = subprocess.run([ip, "link", "set", "lo", "up"], stdout=subprocess.DEVNULL,
-                          stderr=subprocess.PIPE, text=True)
-    if done.returncode != 0:
-        return f"'ip link set lo up' in the new network namespace failed: {done.stderr}"
+    try:
+        loopback_up()
+    except OSError as e:
+        return f"bringing loopback up in the new network namespace failed: {e}"
     return ""
+
+
+def loopback_up():
+    """`ip link set lo up`, without needing the ip command: the interface flags through
+    SIOCGIFFLAGS and SIOCSIFFLAGS."""
+    request = struct.Struct("16sH14x")
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        got = fcntl.ioctl(s, SIOCGIFFLAGS, request.pack(b"lo", 0))
+        flags = request.unpack(got)[1]
+        fcntl.ioctl(s, SIOCSIFFLAGS, request.pack(b"lo", flags | IFF_UP))
 
 
 def dosbox_path():

@@ -1,7 +1,7 @@
-// COM1's UART as the DOS test programs drive it (the UART probe and the answering step):
-// its registers with the datasheets' literal offsets and bits, polled sending and
-// bounded waits on the BIOS tick count. Only the pc/ primitives are used, so the same code
-// runs on the simulated PC and on DOS.
+// COM1's UART as the DOS test programs drive it (the UART probe, the answering step and
+// the state snapshot): its registers and interrupt with the datasheets' literal values,
+// polled sending and bounded waits on the BIOS tick count. Only the pc/ primitives are used, so the
+// same code runs on the simulated PC and on DOS.
 #pragma once
 
 #include <stdint.h>
@@ -31,6 +31,16 @@ constexpr uint8_t kLsrThre = 0x20;
 constexpr uint8_t kLsrTemt = 0x40;
 constexpr uint8_t kMsrDcd = 0x80;
 
+// COM1's interrupt (IRQ 4) and the 8259A pair (command and mask ports, the non-specific
+// end of interrupt); IRQ 3's vector too, COM2's.
+constexpr uint8_t kIrq4Vector = 0x0C;
+constexpr uint8_t kIrq3Vector = 0x0B;
+constexpr uint8_t kIrq4Bit = 0x10;
+constexpr uint16_t kPicCommand = 0x20;
+constexpr uint16_t kPicMask = 0x21;
+constexpr uint16_t kSecondPicMask = 0xA1;
+constexpr uint8_t kEndOfInterrupt = 0x20;
+
 // The divisor latch's clock: 1.8432 MHz / 16.
 constexpr uint32_t kDivisorClock = 115200;
 
@@ -47,6 +57,12 @@ inline void Out(uint16_t offset, uint8_t value) {
 
 inline bool Elapsed(uint32_t since, uint32_t ticks) {
   return PcBiosTicks() - since >= ticks;
+}
+
+inline void Pause(uint32_t ticks) {
+  uint32_t start = PcBiosTicks();
+  while (!Elapsed(start, ticks)) {
+  }
 }
 
 // Sets the divisor for `baud` and 8N1.

@@ -22,6 +22,7 @@ Exit status 0 when all agree, 1 when something does not, 77 (skipped) when DOSBo
 be had or no network namespace can be made here.
 
   tests/dos/run_dosbox_serial_tests.py --host-build build
+  tests/dos/run_dosbox_serial_tests.py -k remote_2400     # only the checks so named
 """
 import argparse
 import os
@@ -66,18 +67,26 @@ PROBE_SCRIPT = f"""\
 3s send {' '.join(f'{b:02x}' for b in PROBE_OVERRUN_IN)}
 """
 # Report lines on which the two UARTs differ, by the line's first word: what the
-# simulated PC reads, what DOSBox reads, and why.
+# simulated PC reads, what DOSBox reads, why, and whether the difference is the simulated
+# PC's own (then the simulated PC reading what DOSBox reads passes too: the model was put
+# right).
 PROBE_DIFFERENCES = {
     "start": ("00 01 03 0B 60", "00 01 03 00 60",
               "the simulated PC starts COM1 as a BBS leaves it after answering a call "
-              "(DTR, RTS and OUT2 on); DOSBox's BIOS leaves MCR at 0"),
+              "(DTR, RTS and OUT2 on); DOSBox's BIOS leaves MCR at 0", False),
     "thre-irq": ("0 1 1 02", "0 0 1 02",
                  "DOSBox does not raise the interrupt line when OUT2 is turned on while "
                  "THR empty is pending; on a PC OUT2 gates the line, so the 8259 sees the "
-                 "rising edge then"),
+                 "rising edge then", False),
+    "tx-burst": ("64 6 C2 60", "64 5 C2 60",
+                 "the simulated 16550A raises THR empty again as soon as the first byte "
+                 "written moves on into the shift register, so the 8259 latches a request "
+                 "that finds nothing pending (IIR C1) after the handler's end of interrupt; "
+                 "the 16550A datasheet delays that interrupt by a character time until the "
+                 "transmit FIFO has held two bytes at once", True),
     "msr/msr": ("30 30 F8 F0 0F 00", "30 30 F0 F0 0F 00",
                 "DOSBox sets no delta-DCD when loopback turns DCD on (OUT2 on); the "
-                "datasheet's delta bits follow the looped-back inputs"),
+                "datasheet's delta bits follow the looped-back inputs", False),
 }
 
 
@@ -170,8 +179,9 @@ def check_probe(probe, dos_build):
         for step in host:
             h, d = host[step], dos.get(step, "")
             if step in PROBE_DIFFERENCES:
-                want_host, want_dos, reason = PROBE_DIFFERENCES[step]
-                if not h.endswith(" " + want_host) or not d.endswith(" " + want_dos):
+                want_host, want_dos, reason, ours = PROBE_DIFFERENCES[step]
+                host_right = h.endswith(" " + want_host) or (ours and h == d)
+                if not host_right or not d.endswith(" " + want_dos):
                     problems.append(f"{step}: expected host ...{want_host} and DOSBox "
                                     f"...{want_dos} ({reason}):\n  host {h}\n  dos  {d}")
             elif h != d:
@@ -188,7 +198,8 @@ def check_probe(probe, dos_build):
 
 def check_fault_in_handler(dos_build):
     """A division by zero inside a UART interrupt handler on DOS: the program ends with
-    the fault's level after putting the UART, mask and vector back, and the interrupt is
+    the fault's level (100 plus PcFault::DivisionByZero, 0) after putting the UART, mask
+    and vector back, and the interrupt is
     ended at the 8259, so the next program's COM1 interrupts still arrive."""
     work = tempfile.mkdtemp(prefix="vx-dos-isr-fault-")
     try:
@@ -211,7 +222,7 @@ def check_fault_in_handler(dos_build):
                     texts[name] = f.read().decode("ascii")
             except OSError:
                 texts[name] = ""
-        if texts["RC"].strip() != "200" or not texts["FAULT"].endswith("fault 200\r\n"):
+        if texts["RC"].strip() != "100" or not texts["FAULT"].endswith("fault 0\r\n"):
             problems.append(f"the fault in the handler: level {texts['RC'].strip()!r}, "
                             f"report:\n{texts['FAULT']}")
         if texts["S0"] == "" or texts["S0"] != texts["S1"]:
@@ -231,6 +242,8 @@ MODEM_PORT = 2323
 MODEM_LINE = f"modem listenport:{MODEM_PORT}"
 # How long the answering step waits for the caller's ring, in seconds.
 ANSWER_SECONDS = 30
+# The caller's pause before it dials again after a refused call.
+REDIAL_SECONDS = 0.2
 # A caller on line for the simulated PC: carrier, DSR and CTS up from the start.
 CALLER_ON_LINE = "0s dcd 1\n0s dsr 1\n0s cts 1\n"
 NODE_FILES = ["node", "{dir}/BBS", "1", "--user-name", "JOHN DOE", "--time-left", "60",
@@ -246,9 +259,9 @@ REMOTE_CASES = [
                                        "-N1"], 3, 0, None),
     ("remote_2400_log_missing", 2400, "vortalix", ["1", "h", "H", "6000", "3000", "-", "-",
                                                    "-", "-", "-N1"], None, 253, None),
-    ("remote_57600_division_by_zero", 57600, "fault", ["divide", "-", "-N1"], 0, 0, None),
+    ("remote_57600_division_by_zero", 57600, "fault", ["divide", "-", "-N1"], 0, 200, None),
     ("remote_57600_run_time_error", 57600, "fault", ["record", "C:\\NODIR\\REC.DAT",
-                                                     "-N1"], 0, 0, None),
+                                                     "-N1"], 0, 3, None),
     ("remote_2400_hang_up", 2400, "vortalix", ["1", "h", "H", "6000", "3000", "-", "-",
                                                "-", "-", "-N1"], 400, 99, 1500),
 ]
@@ -293,18 +306,22 @@ def run_remote_host(case, program, directory, work):
 
 def modem_caller(received, problems, hang_up):
     """The caller on DOSBox's modem, as a `during` callback: it calls until DOSBox takes
-    the call, then reads until DOSBox ends (or hangs up after `hang_up` bytes)."""
+    the call, then reads until DOSBox ends (or hangs up after `hang_up` bytes). A call
+    that ends before anything came is dialled again: the modem refuses calls while DTR is
+    low, that is until the answering step has raised it."""
 
     def caller(proc, deadline):
-        conn = connect(MODEM_PORT, proc, deadline)
-        if conn is None:
-            problems.append("the caller could not connect to DOSBox's modem")
-            return
-        with conn:
-            for byte in receive(conn, proc, deadline):
-                received.append(byte)
-                if hang_up is not None and len(received) >= hang_up:
-                    break
+        while not received and time.monotonic() < deadline and proc.poll() is None:
+            conn = connect(MODEM_PORT, proc, deadline)
+            if conn is None:
+                problems.append("the caller could not connect to DOSBox's modem")
+                return
+            with conn:
+                for byte in receive(conn, proc, deadline):
+                    received.append(byte)
+                    if hang_up is not None and len(received) >= hang_up:
+                        return
+            time.sleep(REDIAL_SECONDS)
 
     return caller
 
@@ -483,7 +500,15 @@ def say(text):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--host-build", required=True, help="the host build's directory")
+    parser.add_argument("--host-build", default=os.path.join(cases_run.ROOT, "build"),
+                        help="the host build's directory, where the programs below are "
+                        "looked for unless named")
+    parser.add_argument("--vortalix", help="the host build's vortalix")
+    parser.add_argument("--host-program", action="append", default=[], metavar="NAME=PATH",
+                        help="the host build's file of another program a case runs "
+                        "(fault=.../door_fault_program)")
+    parser.add_argument("--vxhost", help="the host build's vxhost")
+    parser.add_argument("--uart-probe", help="the host build's dos_uart_probe")
     parser.add_argument("--dos-build", default=os.path.join(cases_run.ROOT, "build-dos"))
     parser.add_argument("-k", "--only", help="run only checks whose name contains this")
     args = parser.parse_args()
@@ -502,9 +527,14 @@ def main():
             sys.exit(f"{name} was not built in {args.dos_build}")
 
     host = os.path.abspath(args.host_build)
-    probe = os.path.join(host, "tests", "dos", "dos_uart_probe")
-    vxhost = os.path.join(host, cases_run.VXHOST)
+    probe = args.uart_probe or os.path.join(host, "tests", "dos", "dos_uart_probe")
+    vxhost = args.vxhost or os.path.join(host, cases_run.VXHOST)
     bins = {name: os.path.join(host, path) for name, (_, path) in cases_run.PROGRAMS.items()}
+    if args.vortalix:
+        bins["vortalix"] = os.path.abspath(args.vortalix)
+    for item in args.host_program:
+        name, _, path = item.partition("=")
+        bins[name] = os.path.abspath(path)
     copies, paths = cases_run.program_paths(bins, tempfile.gettempdir())
     checks = [("uart_probe", lambda: check_probe(probe, args.dos_build)),
               ("uart_fault_in_handler", lambda: check_fault_in_handler(args.dos_build))]

@@ -124,11 +124,18 @@ def files_left(directory):
     return found
 
 
+# The DOSBox runs of the cases have every serial port disabled (dosbox_run.CONFIG); the
+# simulated PC of the host runs has none either, so that a case with a caller on line
+# meets the same missing UART on both.
+SERIAL_PORTS_OFF = {"PCSIM_COM1": "none", "PCSIM_COM2": "none"}
+
+
 def run_host(host_bin, case, directory, clock, screen_path, timeout=30):
     if not os.path.exists(host_bin):
         return None, f"host program {host_bin} not built"
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PCSIM_SCREEN": screen_path,
            "PCSIM_CLOCK": clock, "PCSIM_DRIVE_C": directory}
+    env.update(SERIAL_PORTS_OFF)
     env.update(case.get("env", {}))
     proc = subprocess.Popen([host_bin] + case["args"], cwd=directory, env=env,
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -274,8 +281,10 @@ PROBE_RUNS = [
                             r"date=1996-3-2 dow=6 time=9:5",
                             r"model=\d+ c0=\d+ ticks>0=1 com1lsr=255",
                             r"tick calls>0=1 same entry=1", r"col=5 row=\d+ attr@cursor=47"]),
-    ("div0", 200, [r"int0=(?P<int0>[0-9A-F]{4}:[0-9A-F]{4})", r"FAULT 200"]),
-    ("ud2", 204, [r"int0=(?P<int0>[0-9A-F]{4}:[0-9A-F]{4})", r"FAULT 204"]),
+    # Faults reach the probe's handler by kind (PcFault: 0 division, 2 bad pointer); it
+    # exits with 100 plus the kind.
+    ("div0", 100, [r"int0=(?P<int0>[0-9A-F]{4}:[0-9A-F]{4})", r"FAULT 0"]),
+    ("ud2", 102, [r"int0=(?P<int0>[0-9A-F]{4}:[0-9A-F]{4})", r"FAULT 2"]),
     ("bios 7", 0, [r"int0=(?P<int0>[0-9A-F]{4}:[0-9A-F]{4})", r"PROBE args=2",
                    r"read=0 bytes=11 size=11", r"tick calls>0=1 same entry=1",
                    r"col=5 row=\d+ attr@cursor=47"]),

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "tests/support/program_run.h"
+#include "tests/support/transfer_record_builder.h"
 
 namespace converter_e2e {
 
@@ -30,18 +30,31 @@ inline std::string CrLfLines(const std::vector<std::string>& lines) {
 // The 102-byte record the host reads.
 inline std::string Record(uint8_t upFlag, const std::string& path, const std::string& name,
                           uint16_t cps, int32_t bytes, uint8_t errorFlag) {
-  std::string record(102, '\0');
-  record[0] = static_cast<char>(upFlag);
-  record[1] = static_cast<char>(path.size());
-  record.replace(2, path.size(), path);
-  record[82] = static_cast<char>(name.size());
-  record.replace(83, name.size(), name);
-  record[95] = static_cast<char>(cps & 0xFF);
-  record[96] = static_cast<char>(cps >> 8);
-  uint32_t value = static_cast<uint32_t>(bytes);
-  for (int i = 0; i < 4; ++i) record[97 + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-  record[101] = static_cast<char>(errorFlag);
-  return record;
+  TransferRecordBuilder record;
+  record.upFlag = upFlag;
+  record.path = path;
+  record.name = name;
+  record.cps = cps;
+  record.bytes = bytes;
+  record.errorFlag = errorFlag;
+  return record.Bytes();
+}
+
+// A run of the converter in a fresh directory on `log` (as DSZ1.LOG), and what it left.
+struct Converted {
+  ProgramRun run;
+  std::string records;  // the record file of the node in args[0]
+  bool logLeft;         // the log is still there
+};
+
+inline Converted Convert(const std::string& log,
+                         const std::vector<std::string>& args = {"1", "z", "Z"}) {
+  TempDir dir;
+  dir.Write("DSZ1.LOG", log);
+  Converted result{RunProgram(dir, args, {{"DSZLOG", "DSZ1.LOG"}}), "", false};
+  result.records = dir.Read("PCETRANS." + args[0]);
+  result.logLeft = dir.Exists("DSZ1.LOG");
+  return result;
 }
 
 const std::string kTopFrame =
@@ -66,22 +79,6 @@ inline std::vector<std::string> Concat(std::vector<std::string> a,
   return a;
 }
 
-// Screen rows 1..n as text, from the dump.
-inline std::vector<std::string> ScreenRows(const ProgramRun& run, int count) {
-  std::vector<std::string> rows;
-  for (int row = 1; row <= count; ++row) rows.push_back(run.screen.RowText(row));
-  return rows;
-}
-
-// The rows as the simulated PC writes them to stdout when it is not a terminal: at exit,
-// down to the last row that is not blank.
-inline std::string StdoutOf(std::vector<std::string> rows) {
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
-  std::string text;
-  for (const std::string& row : rows) text += row + "\n";
-  return text;
-}
-
 // Expected screen text from code page 437 bytes.
 inline std::string Screen(const std::string& cp437) {
   return Cp437ToUtf8(cp437);
@@ -92,8 +89,8 @@ inline void ExpectScreenAndStdout(const ProgramRun& run, const std::vector<std::
   ASSERT_EQ(run.screen.rows.size(), 25u) << "no screen dump; stderr: " << run.err;
   std::vector<std::string> expected = rows;
   expected.resize(25);
-  EXPECT_EQ(ScreenRows(run, 25), expected);
-  EXPECT_EQ(run.out, StdoutOf(rows));
+  EXPECT_EQ(run.screen.RowTexts(25), expected);
+  EXPECT_EQ(run.out, LinesOf(rows));
 }
 
 }  // namespace converter_e2e

@@ -1,5 +1,8 @@
 // Runs that stop early or fail: the three start failures with their exit levels, a log
 // that cannot be deleted or read, and a record file that cannot be written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <string>
@@ -69,6 +72,39 @@ TEST(StartFailureTest, DirectoryAsLogEndsWith253) {
   EXPECT_FALSE(dir.Exists("PCETRANS.1"));
 }
 
+// Only a regular file is a log: a device, FIFO or socket is not opened (nothing waits on
+// a FIFO without a writer or reads an endless device), so the run ends as for a log that
+// is not there and leaves the thing in place. As root, a null device of the run's own
+// stands for /dev/null, so that a faulty build cannot remove the system's.
+TEST(StartFailureTest, NonFileAsLogEndsWith253AndIsLeftInPlace) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir.path() + "/FIFO.LOG").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/proc/self/fd/0", (dir.path() + "/STDIN.LOG").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", (dir.path() + "/NULL.LOG").c_str()), 0);
+  std::vector<std::string> logs = {"/dev/zero", "FIFO.LOG", "STDIN.LOG", "NULL.LOG"};
+  if (geteuid() == 0) {
+    ASSERT_EQ(mknod((dir.path() + "/DEVNULL").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    logs.push_back(dir.path() + "/DEVNULL");
+  }
+  for (const std::string& log : logs) {
+    SCOPED_TRACE(log);
+    dir.Write("PCETRANS.1", kOldRecords);
+    ProgramRun run = RunProgram(dir, {"1", "z", "Z"}, {{"DSZLOG", log}}, "", 10);
+    EXPECT_EQ(run.exitLevel, 253) << run.err;
+    EXPECT_EQ(run.screen.RowText(5), Screen("  \xFE File NOT found: " + log + "!"));
+    EXPECT_EQ(dir.Read("PCETRANS.1"), kOldRecords);
+  }
+  struct stat info;
+  ASSERT_EQ(lstat((dir.path() + "/FIFO.LOG").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_TRUE(dir.Exists("STDIN.LOG"));
+  EXPECT_TRUE(dir.Exists("NULL.LOG"));
+  if (geteuid() == 0) {
+    ASSERT_EQ(lstat((dir.path() + "/DEVNULL").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+  }
+}
+
 TEST(StartFailureTest, ReadOnlyRecordFileEndsWith252AndKeepsTheLog) {
   TempDir dir;
   dir.Write("DSZ1.LOG", kLog);
@@ -107,26 +143,31 @@ TEST(EndOfRunTest, LogThatCannotBeDeletedIsLeftSilently) {
   EXPECT_EQ(run.err, "");
 }
 
-// A read error on the log: the door's run-time error report, then exit level 0; the log
-// stays and the record file holds what was written before.
-TEST(RunTimeErrorTest, LogReadErrorIsReportedAndEndsWithZero) {
+// A read error on the log: the door's run-time error report, then the error's number as
+// exit level (access denied here) without the run time's own message; the log stays and
+// the record file holds what was written before.
+TEST(RunTimeErrorTest, LogReadErrorIsReportedAndEndsWithItsNumber) {
   TempDir dir;
   dir.Write("PCETRANS.1", kOldRecords);
   ProgramRun run = RunProgram(dir, {"1", "z", "Z"}, {{"DSZLOG", "/proc/self/mem"}});
-  EXPECT_EQ(run.exitLevel, 0) << run.err;
+  EXPECT_EQ(run.exitLevel, 5) << run.err;
   EXPECT_TRUE(ScreenShows(run, kRunErrorHeading)) << run.out;
+  EXPECT_TRUE(ScreenShows(run, "  DOS ERROR: File access denied")) << run.out;
+  EXPECT_EQ(run.out.find("Run-time error"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("DSZLOG-CONVERTER FOR PCEXPRESS"), std::string::npos);
   EXPECT_EQ(dir.Read("PCETRANS.1"), "");
   EXPECT_FALSE(ScreenShows(run, "Total of bytes"));
 }
 
-// The record file on a full disk: the first write fails whole, the report follows.
+// The record file on a full disk: the first write fails whole, the report follows and the
+// run ends with 101, so that a transfer batch can tell it from a complete run.
 TEST(RunTimeErrorTest, FullDiskIsReportedAndKeepsTheLog) {
   TempDir dir;
   dir.Write("DSZ1.LOG", kLog);
   ASSERT_EQ(symlink("/dev/full", (dir.path() + "/PCETRANS.1").c_str()), 0);
   ProgramRun run = RunProgram(dir, {"1", "z", "Z"}, {{"DSZLOG", "DSZ1.LOG"}});
-  EXPECT_EQ(run.exitLevel, 0) << run.err;
+  EXPECT_EQ(run.exitLevel, 101) << run.err;
+  EXPECT_EQ(run.out.find("Run-time error"), std::string::npos) << run.out;
   EXPECT_TRUE(ScreenShows(run, kRunErrorHeading)) << run.out;
   EXPECT_TRUE(ScreenShows(run, "I/O ERROR: Disk write error")) << run.out;
   EXPECT_NE(run.out.find(Screen("      Download   \x1F       5000 bytes")), std::string::npos);
@@ -147,8 +188,8 @@ TEST(RunTimeErrorTest, WriteStoppedPartWayLeavesWholeRecordsOnly) {
   dir.Write("DSZ1.LOG", log);
   // 512 bytes: five records fit, the sixth stops after two bytes.
   ProgramRun run = RunProgram(dir, {"-c", "trap '' XFSZ; ulimit -f 1; exec \"$PROGRAM\" 1 z Z"},
-                              {{"DSZLOG", "DSZ1.LOG"}, {"PROGRAM", VX_PROGRAM}}, "/bin/sh");
-  EXPECT_EQ(run.exitLevel, 0) << run.err;
+                              {{"DSZLOG", "DSZ1.LOG"}, {"PROGRAM", DefaultProgram()}}, "/bin/sh");
+  EXPECT_EQ(run.exitLevel, 101) << run.err;
   std::string records;
   for (int i = 1; i <= 5; ++i) {
     records += Record(1, "C:\\UP\\FILE" + std::to_string(i) + ".ZIP",

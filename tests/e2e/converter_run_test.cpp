@@ -1,5 +1,7 @@
 // Complete runs of the converter: the banner, the record file with its name and bytes,
 // the report lines and the totals box on the screen and on stdout, the log deleted.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -56,14 +58,6 @@ TEST_F(ConverterRunTest, WorkedExamplesGiveRecordsReportAndTotals) {
                 "| Total bytes U/L:      15211 Total files U/L:     1 Average cps U/L :  11520 |",
                 "| Total of bytes :      20331 Errors/no good :     1 GSZ/DSZ/SUPER ZMODEM/ETC |");
   ExpectScreenAndStdout(run, Concat(Concat(Banner(), report), box));
-}
-
-TEST_F(ConverterRunTest, BannerShowsTheClockWithTwoDigitFields) {
-  dir_.Write("DSZ1.LOG", "");
-  ProgramRun run = RunProgram(dir_, {"1", "z", "Z"},
-                              {{"DSZLOG", "DSZ1.LOG"}, {"PCSIM_CLOCK", "2001-01-07 03:04:09"}});
-  EXPECT_EQ(run.exitLevel, 0) << run.err;
-  EXPECT_EQ(ScreenRows(run, 4), Banner("Sun 01/07/2001, 03:04:09"));
 }
 
 TEST_F(ConverterRunTest, SpeedsAboveTheLimitAreReplacedEverywhere) {
@@ -145,30 +139,6 @@ TEST_F(ConverterRunTest, FileNamesWithCodesAreShownExpandedAndStoredAsRead) {
             Screen("      Download   \x1F        100 bytes    -      50 cps    -    A.ZIP"));
   EXPECT_EQ(run.screen.RowText(6),
             Screen("      Download   \x1F        200 bytes    -      60 cps    -    2.66"));
-}
-
-// Line ends as the log's text file gives them: CR (with or without LF) ends a line, a lone
-// LF does not, Ctrl-Z ends the log, a line longer than 255 characters is cut, and a last
-// line without a line end is read.
-TEST_F(ConverterRunTest, LogLinesEndAtCarriageReturnsAndCtrlZ) {
-  std::string longLine =
-      LogLine("z", "300", "19200", "30", "C:\\UP\\LONG.ZIP") + " " + std::string(250, 'x');
-  std::string log = LogLine("z", "100", "19200", "10", "C:\\UP\\ONE.ZIP") + "\r" +
-                    LogLine("z", "200", "19200", "20", "C:\\UP\\TWO.ZIP") + "\n" +
-                    LogLine("z", "999", "19200", "99", "C:\\UP\\SAME.ZIP") + "\r\n" + longLine +
-                    "\r\n" + LogLine("Z", "400", "19200", "40", "C:\\DL\\LAST.ZIP");
-  ProgramRun run = Run({"1", "z", "Z"}, log);
-  EXPECT_EQ(run.exitLevel, 0) << run.err;
-  EXPECT_EQ(dir_.Read("PCETRANS.1"), Record(1, "C:\\UP\\ONE.ZIP", "ONE.ZIP", 10, 100, 0) +
-                                         Record(1, "C:\\UP\\TWO.ZIP", "TWO.ZIP", 20, 200, 0) +
-                                         Record(1, "C:\\UP\\LONG.ZIP", "LONG.ZIP", 30, 300, 0) +
-                                         Record(0, "C:\\DL\\LAST.ZIP", "LAST.ZIP", 40, 400, 0));
-
-  TempDir second;
-  second.Write("DSZ1.LOG", CrLfLines({kWorkedExample}) + "\x1A" + CrLfLines({kWorkedExample}));
-  ProgramRun ctrlZ = RunProgram(second, {"1", "z", "Z"}, {{"DSZLOG", "DSZ1.LOG"}});
-  EXPECT_EQ(ctrlZ.exitLevel, 0) << ctrlZ.err;
-  EXPECT_EQ(second.Read("PCETRANS.1").size(), 102u);
 }
 
 }  // namespace

@@ -41,15 +41,23 @@ TEST(ProgramRunTest, ReadsTheScreenDump) {
   std::string blank(80, ' '), grey;
   for (int i = 0; i < 80; ++i) grey += "07";
   std::string dump = "Hello" + blank.substr(5) + "\n";
-  for (int i = 1; i < 25; ++i) dump += blank + "\n";
-  for (int i = 0; i < 25; ++i) dump += grey + "\n";
+  dump += "a\u2502b" + blank.substr(3) + "\n";  // a cell of three bytes between two of one
+  for (int i = 2; i < 25; ++i) dump += blank + "\n";
+  dump += "1F4E" + grey.substr(4) + "\n";
+  for (int i = 1; i < 25; ++i) dump += grey + "\n";
   dump += "6 2\n";
   dir.Write("dump.src", dump);
   ProgramRun run = Shell(dir, "cp dump.src \"$PCSIM_SCREEN\"");
   ASSERT_EQ(run.screen.rows.size(), 25u);
   ASSERT_EQ(run.screen.attrs.size(), 25u);
   EXPECT_EQ(run.screen.RowText(1), "Hello");
-  EXPECT_EQ(run.screen.RowText(2), "");
+  EXPECT_EQ(run.screen.RowText(2), "a\u2502b");
+  EXPECT_EQ(run.screen.RowText(3), "");
+  EXPECT_EQ(run.screen.Cells(2, 2, 4), "\u2502b ");
+  EXPECT_EQ(run.screen.Attrs(1, 1, 3), "1F4E07");
+  EXPECT_EQ(run.screen.Attr(2, 1), 0x4E);
+  EXPECT_EQ(AttrRun(0x4E, 2), "4E4E");
+  EXPECT_EQ(run.screen.Text(), "Hello\na\u2502b\n");
   EXPECT_EQ(run.screen.cursorColumn, 6);
   EXPECT_EQ(run.screen.cursorRow, 2);
 }

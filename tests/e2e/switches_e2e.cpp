@@ -1,10 +1,13 @@
-// The door switches in real runs: from argument 10 on only, the switch help and the
-// argument-error report on the console, and what each switch overrides.
-#include "host_files_support.h"
+// The door switches in real runs: from argument 10 on only, the forms of -N, the two
+// passes over the arguments, the switch help and the argument-error report on the console,
+// and what each switch overrides.
+#include <gtest/gtest.h>
+
+#include "tests/support/door_run.h"
 
 namespace {
 
-using namespace door_e2e;
+using namespace door_run;
 
 const std::string kSwitchHelp =
     "\n"
@@ -35,26 +38,30 @@ TEST(SwitchesE2e, SwitchHelpAtPositionTenEndsWithLevelZeroBeforeAnyWork) {
     MakeNodeFiles(dir, 0, kRemoteCaller);
     ProgramRun run = RunDoor(dir, {"-Q", help, "x"});
     EXPECT_EQ(run.exitLevel, 0) << help;
-    EXPECT_EQ(Screen(run), kSwitchHelp) << help;
+    EXPECT_EQ(run.screen.Text(), kSwitchHelp) << help;
     EXPECT_EQ(run.screen.cursorRow, 15) << "the 80-column footer wraps, then its line end";
     EXPECT_TRUE(dir.Exists("DSZ.LOG"));
     EXPECT_FALSE(dir.Exists("PCETRANS.1"));
   }
 }
 
-struct BadArgument {
-  std::vector<std::string> switches;
-};
-
 TEST(SwitchesE2e, AnArgumentThatIsNotASwitchOrALongNodeSwitchEndsWithLevelTwo) {
-  for (const auto& switches : std::vector<std::vector<std::string>>{
-           {"x"}, {"-"}, {"-N:7"}, {"-N10"}, {"-Q", "LOCAL"}, {"x", "-?"}}) {
+  for (const auto& switches : std::vector<std::vector<std::string>>{{"x"},
+                                                                    {"-"},
+                                                                    {"-N:7"},
+                                                                    {"-N10"},
+                                                                    {"-Q", "LOCAL"},
+                                                                    {"x", "-?"},
+                                                                    {"-Q", "-N:5"},
+                                                                    {"-N55"},
+                                                                    {"-Node"},
+                                                                    {"/n3x"}}) {
     TempDir dir;
     MakeNodeFiles(dir, 0, kRemoteCaller);
     std::string drop = dir.Read("PCEDOOR.DA0");
     ProgramRun run = RunDoor(dir, switches);
     EXPECT_EQ(run.exitLevel, 2) << switches[0];
-    EXPECT_EQ(Screen(run), kArgumentError) << switches[0];
+    EXPECT_EQ(run.screen.Text(), kArgumentError) << switches[0];
     EXPECT_EQ(dir.Read("PCEDOOR.DA0"), drop) << "ends before the host files are read";
     EXPECT_TRUE(dir.Exists("DSZ.LOG"));
   }
@@ -69,24 +76,16 @@ TEST(SwitchesE2e, TheConvertersOwnArgumentsNeverReachTheSwitchParser) {
   EXPECT_EQ(RunProgram(dir, {"1", "z", "Z", "6000", "3000", "a", "b", "c", "d"}, env).exitLevel, 0);
   ProgramRun help = RunProgram(dir, {"-?"}, env);
   EXPECT_EQ(help.exitLevel, 255);
-  EXPECT_EQ(Screen(help).find("Valid command line switches"), std::string::npos);
+  EXPECT_EQ(help.screen.Text().find("Valid command line switches"), std::string::npos);
 }
 
 TEST(SwitchesE2e, LocalSwitchOverridesACallerOnLine) {
   TempDir dir;
   MakeNodeFiles(dir, 0, kRemoteCaller);
-  EXPECT_EQ(RunDoor(dir, {}).exitLevel, 202);
+  EXPECT_EQ(RunDoor(dir, {}).exitLevel, 99);
   ProgramRun run = RunDoor(dir, {"-L"});
   EXPECT_EQ(run.exitLevel, 0);
   EXPECT_NE(run.screen.RowText(5).find("FILE.ZIP"), std::string::npos);
-}
-
-// The attribute of the last character shown on row `row`.
-std::string LastCellAttr(const ProgramRun& run, int row) {
-  std::string text = run.screen.RowText(row);
-  size_t columns = 0;
-  for (unsigned char ch : text) columns += (ch & 0xC0) != 0x80;
-  return run.screen.attrs[row - 1].substr((columns - 1) * 2, 2);
 }
 
 // The file name of the report line carries a macro and a colour code: the macro is
@@ -95,37 +94,27 @@ TEST(SwitchesE2e, AnsiSwitchTurnsTheCallersColourOff) {
   TempDir dir;
   MakeNodeFiles(dir, 0, {"--local-logon", "1", "--ansi", "1", "--uploads", "7"});
   for (const char* name : {"|14@ups@.ZIP", "@UPS@@X0EA.Z"}) {
-    ProgramRun colour = RunDoor(dir, {}, name);
+    ProgramRun colour = RunDoor(dir, {}, {name});
     ASSERT_EQ(colour.exitLevel, 0) << name;
     std::string row = colour.screen.RowText(5);
     const std::string shown = name[0] == '|' ? "7.ZIP" : "7A.Z";
     EXPECT_EQ(row.substr(row.size() - shown.size()), shown) << row;
     EXPECT_EQ(LastCellAttr(colour, 5), "0E") << name;
-    ProgramRun plain = RunDoor(dir, {"-a"}, name);
+    ProgramRun plain = RunDoor(dir, {"-a"}, {name});
     ASSERT_EQ(plain.exitLevel, 0);
     EXPECT_EQ(plain.screen.RowText(5), row);
     EXPECT_EQ(LastCellAttr(plain, 5), "07") << name;
   }
 }
 
-TEST(SwitchesE2e, AFileNameWithClsClearsTheScreenBeforeItsLine) {
-  TempDir dir;
-  ProgramRun run = RunDoor(dir, {}, "@CLS@A.ZIP");
-  ASSERT_EQ(run.exitLevel, 0);
-  std::string first = run.screen.RowText(1);
-  EXPECT_EQ(first.substr(first.size() - 5), "A.ZIP") << Screen(run);
-}
-
 // BEL characters in a file name sound the speaker for a quarter of a second each, which in
 // virtual time moves the clock into the next minute; quiet mode keeps them off the local
 // console, so no time passes.
 TEST(SwitchesE2e, QuietModeTakesTheBellsOutOfTheLocalOutput) {
-  std::map<std::string, std::string> env = {{"PCSIM_TIME", "virtual"},
-                                            {"PCSIM_CLOCK", "1996-03-02 09:05:59"}};
   for (const char* quiet : {"/q", "-Quiet"}) {
     TempDir dir;
     MakeNodeFiles(dir, 0, kLocalCaller);
-    ASSERT_EQ(RunDoor(dir, {quiet}, std::string(12, '\a'), env).exitLevel, 0);
+    ASSERT_EQ(RunDoor(dir, {quiet}, {kBells}, IntoTheNextMinute()).exitLevel, 0);
     EXPECT_EQ(TimeLeftOf(dir.Read("PCEDOOR.DA0")), 60) << quiet;
   }
 }
@@ -138,7 +127,70 @@ TEST(SwitchesE2e, SwitchesOutsideTheTableAndTheOtherSwitchesLeaveTheRunAsItWas) 
        std::vector<std::vector<std::string>>{{"-D"}, {"/d"}, {"-C"}, {"--", "-Z", "/1"}, {"-NX"}}) {
     ProgramRun run = RunDoor(dir, switches);
     EXPECT_EQ(run.exitLevel, 0) << switches[0];
-    EXPECT_EQ(Screen(run), Screen(plain)) << switches[0];
+    EXPECT_EQ(run.screen.Text(), plain.screen.Text()) << switches[0];
+  }
+}
+
+// Node files for nodes 0, 3 and 5, each caller at the keyboard and named after the node.
+class SwitchRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int node : {0, 3, 5})
+      MakeNodeFiles(dir, node,
+                    {"--local-logon", "1", "--user-name", "NODE" + std::to_string(node)});
+  }
+  TempDir dir;
+};
+
+struct NodeCase {
+  std::vector<std::string> switches;
+  const char* caller;
+};
+
+// -N takes the node from its third character: a digit gives that node, anything else (or
+// nothing) node 0; the last -N on the line wins.
+TEST_F(SwitchRun, NodeSwitchFormsChooseTheNodesFiles) {
+  for (const NodeCase& c : std::vector<NodeCase>{{{"-N5"}, "NODE5"},
+                                                 {{"/n5"}, "NODE5"},
+                                                 {{"-N"}, "NODE0"},
+                                                 {{"-NX"}, "NODE0"},
+                                                 {{"-N:"}, "NODE0"},
+                                                 {{"-N5", "-N3"}, "NODE3"},
+                                                 {{"-N3", "-N"}, "NODE0"},
+                                                 {{"-Q", "-N3", "-D"}, "NODE3"}}) {
+    ProgramRun run = RunDoor(dir, c.switches, {"@USERNAME@"});
+    ASSERT_EQ(run.exitLevel, 0) << c.switches[0] << run.out;
+    EXPECT_EQ(ShownNames(run), std::vector<std::string>{c.caller}) << c.switches[0];
+  }
+}
+
+// Pass 1 goes through the whole line before pass 2 starts: an argument error or the help
+// ends the run where pass 1 meets it, and -L, -A, -C, -T act wherever they stand, also
+// before the -N that chose the files they override.
+TEST_F(SwitchRun, TheFirstPassDecidesBeforeAnyFileIsRead) {
+  MakeNodeFiles(dir, 3, {"--local-logon", "0", "--com-port", "1", "--ansi", "1"});
+  EXPECT_EQ(RunDoor(dir, {"-N3"}).exitLevel, 99) << "a caller on line at node 3";
+  EXPECT_EQ(RunDoor(dir, {"-L", "-N3"}).exitLevel, 0);
+  EXPECT_EQ(RunDoor(dir, {"-n3", "-l"}).exitLevel, 0);
+  EXPECT_EQ(RunDoor(dir, {"-N:3", "-?"}).exitLevel, 2);
+  EXPECT_EQ(RunDoor(dir, {"-?", "-N:3"}).exitLevel, 0);
+  ProgramRun help = RunDoor(dir, {"-N3", "-L", "/?"});
+  EXPECT_EQ(help.exitLevel, 0);
+  EXPECT_NE(help.screen.Text().find(" -?  This help screen switch\n"), std::string::npos);
+  EXPECT_TRUE(dir.Exists("DSZ.LOG")) << "the help ends the run before the converter's work";
+}
+
+// Arguments 6 to 9 belong to the converter; from 10 on every argument must be a switch.
+TEST_F(SwitchRun, OnlyArgumentsFromTheTenthOnAreSwitches) {
+  dir.Write("DSZ.LOG", LogLine("@USERNAME@"));
+  ProgramRun run = RunProgram(dir, {"1", "z", "Z", "6000", "3000", "-N5", "x", "", "-?"},
+                              {{"DSZLOG", "DSZ.LOG"}, {"PCEXPRESS", dir.path()}});
+  ASSERT_EQ(run.exitLevel, 0) << run.out;
+  EXPECT_EQ(ShownNames(run), std::vector<std::string>{"NODE0"});
+  for (const char* tenth : {"", "N5", "5", "?"}) {
+    ProgramRun bad = RunDoor(dir, {tenth});
+    EXPECT_EQ(bad.exitLevel, 2) << '"' << tenth << '"';
+    EXPECT_EQ(bad.screen.Text(), kArgumentError) << '"' << tenth << '"';
   }
 }
 

@@ -1,9 +1,13 @@
 // DOS file services on host files: paths, error numbers, reading and writing, a full disk.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -274,18 +278,113 @@ TEST_F(DosFilesTest, WritingPastTheEndExtendsWithZeros) {
   EXPECT_EQ(dir.Read("GAP.BIN"), std::string("\0\0\0x", 4));
 }
 
+// A device is opened only by creating its name, as on DOS; a full one takes no bytes.
 TEST_F(DosFilesTest, AFullDiskWritesShortWithoutError) {
   ASSERT_EQ(symlink("/dev/full", (dir.path() + "/FULL.DAT").c_str()), 0);
   PcHandle handle;
-  ASSERT_EQ(Open(Dos("full.dat"), PcOpenMode::ReadWrite | PcOpenMode::DenyNone, &handle), 0);
+  ASSERT_EQ(Create(Dos("FULL.DAT"), &handle), 0);
   uint16_t done = 77;
   EXPECT_EQ(PcFileWrite(handle, "0123456789", 10, &done), 0);
   EXPECT_EQ(done, 0);
-  Close(handle);
-  ASSERT_EQ(Create(Dos("FULL.DAT"), &handle), 0);
-  done = 77;
-  EXPECT_EQ(PcFileWrite(handle, "0123456789", 10, &done), 0);
+}
+
+// What is not a regular file is neither opened (no wait on a FIFO without a writer, no
+// endless device), found nor deleted, by name or through a symbolic link; only a device
+// can be created, as a DOS device name can.
+TEST_F(DosFilesTest, OnlyRegularFilesAreOpenedFoundOrDeleted) {
+  alarm(20);  // a FIFO that blocks an open ends the test instead of hanging it
+  const std::string fifo = dir.path() + "/PIPE.LOG";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  ASSERT_EQ(symlink(fifo.c_str(), (dir.path() + "/TOPIPE.LOG").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/zero", (dir.path() + "/ZERO.LOG").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", (dir.path() + "/NULL.LOG").c_str()), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = dir.path() + "/SOCK.LOG";
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  // A null device of this directory's own, so that root cannot delete the system's.
+  const bool ownDevice = geteuid() == 0 && mknod((dir.path() + "/DEV.LOG").c_str(), S_IFCHR | 0666,
+                                                 makedev(1, 3)) == 0;
+  struct Case {
+    const char* name;
+    uint16_t createError;
+  };
+  std::vector<Case> cases = {{"PIPE.LOG", 5}, {"TOPIPE.LOG", 5}, {"SOCK.LOG", 5},
+                             {"ZERO.LOG", 0}, {"NULL.LOG", 0},   {"Sub", 5}};
+  if (ownDevice) cases.push_back({"DEV.LOG", 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint8_t modes[] = {PcOpenMode::ReadOnly, PcOpenMode::WriteOnly, PcOpenMode::ReadWrite};
+    for (uint8_t mode : modes) EXPECT_EQ(Open(Dos(c.name), mode | PcOpenMode::DenyNone), 5);
+    EXPECT_EQ(PcFileFind(Dos(c.name).c_str()), 18);
+    EXPECT_EQ(PcFileDelete(Dos(c.name).c_str()), 5);
+    EXPECT_EQ(Create(Dos(c.name)), c.createError);
+    EXPECT_TRUE(dir.Exists(c.name));
+  }
+  struct stat info;
+  ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  close(sock);
+  alarm(0);
+}
+
+// A symbolic link to a file is a name of that file: deleting it removes the name only.
+TEST_F(DosFilesTest, DeletingALinkToAFileLeavesTheFile) {
+  ASSERT_EQ(symlink("Top.DAT", (dir.path() + "/LINK.DAT").c_str()), 0);
+  ASSERT_EQ(symlink("Gone.DAT", (dir.path() + "/DANGLING.DAT").c_str()), 0);
+  EXPECT_EQ(PcFileDelete(Dos("LINK.DAT").c_str()), 0);
+  EXPECT_FALSE(dir.Exists("LINK.DAT"));
+  EXPECT_EQ(dir.Read("Top.DAT"), "top");
+  EXPECT_EQ(PcFileDelete(Dos("DANGLING.DAT").c_str()), 2);
+}
+
+// Wildcards and control characters cannot be part of a DOS file name: such a path is not
+// found (3) and nothing is made, opened or deleted by it. A search may use wildcards in
+// its last component only.
+TEST_F(DosFilesTest, NamesThatDosCannotHoldAreRefused) {
+  dir.Write("A?B.TXT", "literal");
+  dir.Write("C\x01-D.TXT", "control");
+  const char* const names[] = {"A?B.TXT",        "*.DAT",          "TOP.DA?",        "C\x01-D.TXT",
+                               "NEW\x1B[2J.TXT", "SU?\\MIXED.TXT", "S\tB\\MIXED.TXT"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Open(Dos(name), PcOpenMode::ReadOnly | PcOpenMode::DenyNone), 3);
+    EXPECT_EQ(Create(Dos(name)), 3);
+    EXPECT_EQ(PcFileDelete(Dos(name).c_str()), 3);
+  }
+  EXPECT_EQ(PcFileFind(Dos("SU?\\MIXED.TXT").c_str()), 3);
+  EXPECT_EQ(PcFileFind(Dos("SUB\\MIX\x01.TXT").c_str()), 3);
+  EXPECT_EQ(PcFileFind(Dos("SUB\\MIX*.TXT").c_str()), 0);
+  EXPECT_EQ(dir.Read("A?B.TXT"), "literal");
+  EXPECT_EQ(dir.Read("Top.DAT"), "top");
+  EXPECT_FALSE(dir.Exists("NEW\x1B[2J.TXT"));
+}
+
+// DOS keeps sizes and positions in 32 bits: a write that would take the file past
+// 4 GiB - 1 comes up short there, and the file can be cut back below it.
+TEST_F(DosFilesTest, AFileEndsAtFourGibibytesLessOne) {
+  PcHandle handle;
+  ASSERT_EQ(Create(Dos("HUGE.DAT"), &handle), 0);
+  uint32_t position = 0;
+  ASSERT_EQ(PcFileSeek(handle, -10, PcSeekOrigin::Start, &position), 0);
+  EXPECT_EQ(position, 0xFFFFFFF6u);
+  const std::string record(102, 'r');
+  uint16_t done = 0;
+  ASSERT_EQ(PcFileWrite(handle, record.data(), 102, &done), 0);
+  EXPECT_EQ(done, 9);
+  ASSERT_EQ(PcFileWrite(handle, record.data(), 102, &done), 0);
   EXPECT_EQ(done, 0);
+  ASSERT_EQ(PcFileSeek(handle, 0, PcSeekOrigin::End, &position), 0);
+  EXPECT_EQ(position, 0xFFFFFFFFu);
+  ASSERT_EQ(PcFileSeek(handle, -10, PcSeekOrigin::Start, &position), 0);
+  ASSERT_EQ(PcFileTruncate(handle), 0);
+  struct stat info;
+  ASSERT_EQ(stat((dir.path() + "/HUGE.DAT").c_str(), &info), 0);
+  EXPECT_EQ(static_cast<uint64_t>(info.st_size), 0xFFFFFFF6u);
+  Close(handle);
 }
 
 TEST_F(DosFilesTest, AFileSizeLimitWritesShortWithoutEndingTheProgram) {

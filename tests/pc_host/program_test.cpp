@@ -4,10 +4,10 @@
 #include <limits.h>
 #include <stdlib.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "pc/faults.h"
 #include "program_run.h"
 
 namespace {
@@ -15,14 +15,6 @@ namespace {
 ProgramRun Probe(const TempDir& dir, const std::vector<std::string>& commands,
                  const std::map<std::string, std::string>& env = {}) {
   return RunProgram(dir, commands, env, PC_HOST_PROBE);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) lines.push_back(line);
-  return lines;
 }
 
 TEST(ProgramTest, CommandLineEnvironmentAndExitLevel) {
@@ -63,8 +55,8 @@ TEST(ProgramTest, TheDumpHoldsTextAttributesAndCursor) {
   EXPECT_EQ(screen.cursorColumn, 5);
   EXPECT_EQ(screen.cursorRow, 3);
   const std::string dump = dir.Read(".pcsim-screen");
-  EXPECT_EQ(Lines(dump).size(), 51u);
-  EXPECT_EQ(Lines(dump).back(), "5 3");
+  EXPECT_EQ(TextLines(dump).size(), 51u);
+  EXPECT_EQ(TextLines(dump).back(), "5 3");
 }
 
 TEST(ProgramTest, WithoutATerminalEachRowIsOneLineWhenItLeavesTheScreen) {
@@ -74,7 +66,7 @@ TEST(ProgramTest, WithoutATerminalEachRowIsOneLineWhenItLeavesTheScreen) {
   std::vector<std::string> expected = {"first", "", "third■", "after clear"};
   for (int i = 1; i <= 30; ++i) expected.push_back("line " + std::to_string(i));
   expected.push_back("last");
-  EXPECT_EQ(Lines(run.out), expected);
+  EXPECT_EQ(TextLines(run.out), expected);
   EXPECT_EQ(run.out.back(), '\n');
 }
 
@@ -82,7 +74,7 @@ TEST(ProgramTest, AVideoModeSetWritesTheScreenOutAndTheBlankTailStaysOut) {
   TempDir dir;
   const ProgramRun run =
       Probe(dir, {"text:one\\r\\n\\r\\n", "mode:3", "text:\\r\\n\\r\\ntwo\\r\\n"});
-  EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"one", "", "", "two"}));
+  EXPECT_EQ(TextLines(run.out), (std::vector<std::string>{"one", "", "", "two"}));
 }
 
 TEST(ProgramTest, ABlankScreenWritesNothing) {
@@ -123,16 +115,19 @@ TEST(ProgramTest, VirtualTimeDoesNotSleep) {
 
 struct FaultCase {
   const char* kind;
-  int number;
+  PcFault fault;
 };
 
-TEST(ProgramTest, FaultsReachTheHandlerAsRunTimeErrors) {
-  const FaultCase cases[] = {{"div", 200}, {"segv", 204}, {"stack", 202}};
+TEST(ProgramTest, FaultsReachTheHandlerByKind) {
+  const FaultCase cases[] = {{"div", PcFault::DivisionByZero},
+                             {"segv", PcFault::BadPointer},
+                             {"stack", PcFault::StackOverflow}};
   for (const FaultCase& c : cases) {
     TempDir dir;
     const ProgramRun run = Probe(dir, {std::string("fault:") + c.kind});
-    EXPECT_EQ(run.exitLevel, c.number) << c.kind;
-    EXPECT_EQ(run.screen.RowText(1), "fault " + std::to_string(c.number)) << c.kind;
+    const int number = static_cast<int>(c.fault);
+    EXPECT_EQ(run.exitLevel, 100 + number) << c.kind;
+    EXPECT_EQ(run.screen.RowText(1), "fault " + std::to_string(number)) << c.kind;
   }
 }
 

@@ -259,6 +259,16 @@ TEST(UartTest, BytesLeaveOneFrameAfterAnother) {
   }
 }
 
+TEST(UartTest, AByteWrittenToAFullThrReplacesTheOneWaiting) {
+  Rig rig(HostUartType::U16450);
+  rig.Out(kData, 0x41);  // into the shift register
+  rig.Out(kData, 0x42);  // waits in THR
+  rig.Out(kData, 0x43);  // THR full: 42h is overwritten
+  rig.RunTo(rig.Now() + 3 * Frame8N1(3));
+  EXPECT_EQ(rig.sink.events,
+            (std::vector<std::string>{"dtr 1 rts 1", "line 38400 8N1", "tx 65", "tx 67"}));
+}
+
 TEST(UartTest, ReceivedBytesArriveAtTheRateAndWaitForRts) {
   const uint64_t frame = Frame8N1(3);
   Rig rig(HostUartType::U16450, "1ms send 10 3x20\n");

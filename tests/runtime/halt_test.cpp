@@ -146,7 +146,8 @@ TEST_F(HaltTest, RunErrorRunsTheChainAndLeavesTheTerseMessage) {
   EXPECT_EQ(Output(), "Run-time error 100.\n");
 }
 
-TEST_F(HaltTest, ClearRunErrorInsideAProcedureGivesLevel0AndNoMessage) {
+// A reported error still ends the program with its number, but without the message.
+TEST_F(HaltTest, ClearRunErrorInsideAProcedureKeepsTheLevelAndGivesNoMessage) {
   EXPECT_EXIT(
       {
         StartChild();
@@ -154,8 +155,8 @@ TEST_F(HaltTest, ClearRunErrorInsideAProcedureGivesLevel0AndNoMessage) {
         previousClear = SetExitProc(ProcClear);
         RunError(2);
       },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(TraceText(), "K2! A0 ");
+      ::testing::ExitedWithCode(2), "");
+  EXPECT_EQ(TraceText(), "K2! A2 ");
   EXPECT_FALSE(HasMessage()) << Output();
 }
 

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "pc/dos_files.h"
 #include "runtime/file_mode.h"
+#include "runtime/text_file.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -112,18 +114,36 @@ TEST_F(RecordFileTest, OpenUsesTheFileMode) {
   EXPECT_EQ(ReadBytes("MODE.DAT"), Record('a'));
 }
 
-TEST_F(RecordFileTest, PathsAreCutTo79Characters) {
-  std::string name(kPathLimit, 'N');
-  String255 longPath((name + "TAIL").c_str());
-  RecordFile file;
-  file.Assign(longPath);
+// A path of 79 characters is used whole.
+TEST_F(RecordFileTest, PathOf79CharactersIsUsedWhole) {
+  const std::string name(kPathLimit, 'N');
+  RecordFile file = Named(name.c_str());
   ASSERT_EQ(file.TryCreate(kRecordSize), 0);
   EXPECT_EQ(file.TryClose(), 0);
-  EXPECT_EQ(access(name.c_str(), F_OK), 0);
-  EXPECT_TRUE(FileExists(longPath));
-  EXPECT_EQ(TryDeleteFile(longPath), 0);
+  EXPECT_TRUE(FileExists(String255(name.c_str())));
+  EXPECT_EQ(TryDeleteFile(String255(name.c_str())), 0);
   EXPECT_NE(access(name.c_str(), F_OK), 0);
-  EXPECT_FALSE(FileExists(longPath));
+}
+
+// A longer path names no file, not the file of its first 79 characters: every call fails
+// with 3 (path not found) and that file stays as it is.
+TEST_F(RecordFileTest, LongerPathNamesNoFile) {
+  const std::string name(kPathLimit, 'N');
+  for (size_t extra : {1, 4, 255 - 79}) {
+    WriteBytes(name.c_str(), "keep");
+    const String255 longPath((name + std::string(extra, 'T')).c_str());
+    RecordFile file;
+    file.Assign(longPath);
+    EXPECT_EQ(file.TryOpen(kRecordSize), PcDosError::PathNotFound) << extra;
+    EXPECT_EQ(file.TryCreate(kRecordSize), PcDosError::PathNotFound) << extra;
+    EXPECT_FALSE(file.IsOpen());
+    TextFile text;
+    text.Assign(longPath);
+    EXPECT_EQ(text.TryOpenRead(), PcDosError::PathNotFound) << extra;
+    EXPECT_FALSE(FileExists(longPath)) << extra;
+    EXPECT_EQ(TryDeleteFile(longPath), PcDosError::PathNotFound) << extra;
+    EXPECT_EQ(ReadBytes(name.c_str()), "keep") << extra;
+  }
 }
 
 TEST_F(RecordFileTest, DeleteAndExistence) {
@@ -236,3 +256,21 @@ TEST_F(RecordFileTest, CheckedOperationsEndInARunTimeError) {
 }
 
 }  // namespace
+
+// At DOS's largest file size a record that does not fit comes up short and is taken back:
+// the file ends with its last whole record, not with a torn one above 4 GiB.
+TEST_F(RecordFileTest, ARecordPastFourGibibytesIsTakenBack) {
+  constexpr uint32_t kWholeRecords = 0xFFFFFFFFu / kRecordSize;  // 42107522
+  constexpr off_t kFullSize = static_cast<off_t>(kWholeRecords) * kRecordSize;
+  WriteBytes("HUGE.DAT", "");
+  ASSERT_EQ(truncate("HUGE.DAT", kFullSize - kRecordSize), 0);
+  RecordFile file = Named("HUGE.DAT");
+  ASSERT_EQ(file.TryOpen(kRecordSize), 0);
+  ASSERT_EQ(file.TrySeek(kWholeRecords - 1), 0);
+  EXPECT_EQ(file.TryWrite(Record('z').data()), 0);
+  EXPECT_EQ(file.TryWrite(Record('y').data()), IoError::DiskWrite);
+  EXPECT_EQ(file.TryClose(), 0);
+  struct stat info;
+  ASSERT_EQ(stat("HUGE.DAT", &info), 0);
+  EXPECT_EQ(info.st_size, kFullSize);
+}

@@ -3,8 +3,6 @@
 #pragma once
 
 #include <fcntl.h>
-#include <ftw.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -12,36 +10,29 @@
 #include <string>
 
 #include "pc/host/host_machine.h"
+#include "tests/support/temp_dir.h"
 
-// Makes a fresh directory under $TMPDIR (or /tmp) the current one; removes it afterwards.
+// Makes a fresh temporary directory the current one for the object's life; the previous
+// one is current again, and the directory removed, when it goes.
 class ScratchDir {
  public:
   ScratchDir() {
-    const char* base = getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/vx_runtime_XXXXXX";
-    char* made = mkdtemp(&pattern[0]);
-    if (made != nullptr) path_ = made;
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd) != nullptr) previous_ = cwd;
-    if (!path_.empty() && chdir(path_.c_str()) != 0) path_.clear();
+    entered_ = chdir(dir_.path().c_str()) == 0;
   }
   ~ScratchDir() {
-    if (!previous_.empty() && chdir(previous_.c_str()) != 0) return;
-    if (!path_.empty()) nftw(path_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    if (!previous_.empty() && chdir(previous_.c_str()) != 0) entered_ = false;
   }
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
 
-  bool Ok() const { return !path_.empty(); }
+  bool Ok() const { return entered_; }
 
  private:
-  static int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) {
-    remove(path);
-    return 0;
-  }
-  std::string path_;
+  TempDir dir_;
   std::string previous_;
+  bool entered_ = false;
 };
 
 inline void WriteBytes(const std::string& name, const std::string& bytes) {

@@ -10,8 +10,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,14 +17,6 @@ namespace {
 
 constexpr char kDefaultClock[] = "1996-03-02 09:05:07";
 constexpr char kScreenFileName[] = ".pcsim-screen";
-constexpr int kScreenRows = 25;
-
-std::string ProgramPath(const std::string& program) {
-  if (!program.empty()) return program;
-  const char* bin = std::getenv("VORTALIX_BIN");
-  if (bin && *bin) return bin;
-  return VX_DEFAULT_PROGRAM;
-}
 
 std::vector<std::string> ChildEnvironment(const std::map<std::string, std::string>& env,
                                           const std::string& screenFile) {
@@ -106,26 +96,19 @@ bool WaitChild(pid_t pid, int& status, double deadline) {
   }
 }
 
-ScreenDump ReadScreenDump(const std::string& file) {
-  ScreenDump screen;
-  std::ifstream in(file, std::ios::binary);
-  std::string line;
-  for (int i = 0; i < kScreenRows && std::getline(in, line); ++i) screen.rows.push_back(line);
-  for (int i = 0; i < kScreenRows && std::getline(in, line); ++i) screen.attrs.push_back(line);
-  if (std::getline(in, line)) {
-    std::istringstream cursor(line);
-    cursor >> screen.cursorColumn >> screen.cursorRow;
-  }
-  return screen;
-}
-
 }  // namespace
+
+std::string DefaultProgram() {
+  const char* bin = std::getenv("VORTALIX_BIN");
+  if (bin && *bin) return bin;
+  return VX_DEFAULT_PROGRAM;
+}
 
 ProgramRun RunProgram(const TempDir& dir, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env, const std::string& program,
                       int timeoutSeconds) {
   ProgramRun run;
-  std::string path = ProgramPath(program);
+  std::string path = program.empty() ? DefaultProgram() : program;
   std::string screenFile = dir.path() + "/" + kScreenFileName;
   auto given = env.find("PCSIM_SCREEN");
   if (given != env.end()) screenFile = given->second;

@@ -6,14 +6,9 @@
 #include <string>
 #include <vector>
 
-// The final screen of the simulated PC, read from its dump file.
-struct ScreenDump {
-  std::vector<std::string> rows;   // 25 rows of 80 characters, UTF-8
-  std::vector<std::string> attrs;  // 25 rows of 160 hex digits, two per cell
-  int cursorColumn = 0, cursorRow = 0;
-  // Row `row1` (1 = top) without its trailing blanks; "" for a row not in the dump.
-  std::string RowText(int row1) const;
-};
+#include "cp437_text.h"
+#include "screen_dump.h"
+#include "temp_dir.h"
 
 struct ProgramRun {
   int exitLevel = -1;  // -1 when the program did not end by itself within the time limit
@@ -22,27 +17,8 @@ struct ProgramRun {
   ScreenDump screen;
 };
 
-// A fresh directory under the system's temporary directory, removed with all its contents
-// (read-only parts included) when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& path() const;
-  // Writes `bytes` to `name` (relative to the directory; parent folders are made) and
-  // returns the full path.
-  std::string Write(const std::string& name, const std::string& bytes);
-  // The file's bytes; "" when it cannot be read.
-  std::string Read(const std::string& name) const;
-  // True when `name` exists (a dangling symbolic link counts).
-  bool Exists(const std::string& name) const;
-
- private:
-  std::string path_;
-};
+// The program under test: $VORTALIX_BIN, or the one this build made.
+std::string DefaultProgram();
 
 // Runs the program ($VORTALIX_BIN, or `program` if given) in `dir` with exactly these
 // arguments and environment variables (plus PATH; nothing else inherited), PCSIM_SCREEN
@@ -54,6 +30,5 @@ ProgramRun RunProgram(const TempDir& dir, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env,
                       const std::string& program = "", int timeoutSeconds = 20);
 
-// Code page 437 bytes as UTF-8 text, each byte its glyph (0x00 a blank, 0x01 ☺ ... 0x7F ⌂,
-// 0xFF a no-break space), for building expected screen text.
-std::string Cp437ToUtf8(const std::string& bytes);
+// The lines of a text, without their line ends ("a\nb\n" gives "a", "b").
+std::vector<std::string> TextLines(const std::string& text);

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "program_run.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ void RemoveTree(const std::string& path) {
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/vx-e2e-XXXXXX";
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/vx-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }

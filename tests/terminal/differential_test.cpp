@@ -37,7 +37,6 @@
 #include <vector>
 
 #include "door/local_ansi.h"
-#include "door/write_local.h"
 #include "pc/console.h"
 #include "pc/host/host_console.h"
 #include "terminal_fixture.h"

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "door/local_ansi.h"
-#include "door/write_local.h"
 #include "pc/console.h"
 #include "pc/host/host_console.h"
 #include "terminal_fixture.h"
+#include "tests/support/case_name.h"
 #include "tests/support/program_run.h"
 
 namespace {
@@ -108,6 +108,9 @@ struct LiveCase {
 
 class LiveConsole : public ::testing::TestWithParam<LiveCase> {};
 
+// The title the feed sets once its output is written.
+const char kShown[] = "vx-feed-shown";
+
 TEST_P(LiveConsole, PaneShowsTheSimulatedScreen) {
   SKIP_WITHOUT_TMUX();
   PcHostConsoleReset();
@@ -129,11 +132,12 @@ TEST_P(LiveConsole, PaneShowsTheSimulatedScreen) {
   dir.Write("stream", GetParam().stream);
   const std::string& d = dir.path();
   TmuxSession tmux("env -i PATH='" + std::string(std::getenv("PATH")) + "' PCSIM_TIME=virtual" +
-                   " ANSI_FEED_STREAM=" + d + "/stream ANSI_FEED_READY=" + d + "/ready" +
-                   " ANSI_FEED_RELEASE=" + d + "/release " ANSI_FEED + "; sleep 30");
+                   " ANSI_FEED_STREAM=" + d + "/stream ANSI_FEED_READY=" + kShown +
+                   " ANSI_FEED_RELEASE=" + d + "/release " ANSI_FEED + "; echo $? > " + d +
+                   "/exit.part; mv " + d + "/exit.part " + d + "/exit; sleep 30");
   ASSERT_TRUE(tmux.Started());
-  ASSERT_TRUE(WaitForFile(d + "/ready"));
-  PaneScreen pane = tmux.StableCapture();
+  ASSERT_TRUE(tmux.WaitForTitle(kShown));
+  PaneScreen pane = tmux.Capture();
   std::vector<std::string> differences =
       ScreenDifferences(pane, 1, glyphs, attrs, 25, Compare::Exact);
   std::string report;
@@ -141,6 +145,8 @@ TEST_P(LiveConsole, PaneShowsTheSimulatedScreen) {
   EXPECT_TRUE(differences.empty()) << report;
   EXPECT_EQ(tmux.Cursor(), std::make_pair(int(PcConsoleColumn()), int(PcConsoleRow())));
   dir.Write("release", "");
+  ASSERT_TRUE(WaitForFile(d + "/exit"));
+  EXPECT_EQ(dir.Read("exit"), "0\n") << "the feed ends by the release";
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, LiveConsole,
@@ -149,6 +155,6 @@ INSTANTIATE_TEST_SUITE_P(Streams, LiveConsole,
                                            LiveCase{"anything1", Anything(1)},
                                            LiveCase{"anything2", Anything(2)},
                                            LiveCase{"anything3", Anything(3)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace

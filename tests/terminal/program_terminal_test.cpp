@@ -25,26 +25,32 @@ std::string Quoted(const std::string& text) {
   return "'" + text + "'";
 }
 
+// The title the pane's shell sets after the program ended.
+const char kEnded[] = "vx-program-ended";
+
 // Runs the program in `dir` inside a fresh 80x25 pane with exactly these arguments and
 // environment variables (plus PATH, TERM, the screen dump and the clock), waits at most
-// 20 s for it to end and reads the pane back.
+// 20 s for it to end (the test fails when it does not) and reads the pane back.
 TerminalRun RunInTerminal(const TempDir& dir, const std::vector<std::string>& args,
                           const std::map<std::string, std::string>& env) {
-  const char* program = std::getenv("VORTALIX_BIN");
   std::string command = "cd " + Quoted(dir.path()) +
                         " && env -i PATH=" + Quoted(std::getenv("PATH")) +
                         " TERM=xterm PCSIM_SCREEN=" + Quoted(dir.path() + "/screen.txt") +
                         " PCSIM_CLOCK='1996-03-02 09:05:07'";
   for (const auto& [name, value] : env) command += " " + name + "=" + Quoted(value);
-  command += " " + Quoted(program && *program ? program : VX_PROGRAM);
+  command += " " + Quoted(DefaultProgram());
   for (const std::string& arg : args) command += " " + Quoted(arg);
-  command += "; echo $? > exit.part; mv exit.part exit; sleep 30";
+  command += "; echo $? > exit; " + SetTitleCommand(kEnded) + "; sleep 30";
 
   TerminalRun run;
   TmuxSession tmux(command);
-  if (!tmux.Started() || !WaitForFile(dir.path() + "/exit", 20000)) return run;
+  EXPECT_TRUE(tmux.Started());
+  if (!tmux.Started()) return run;
+  ::testing::AssertionResult ended = tmux.WaitForTitle(kEnded, 20000);
+  EXPECT_TRUE(ended) << "the program did not end within 20 s";
+  if (!ended) return run;
   run.exitLevel = std::atoi(dir.Read("exit").c_str());
-  run.pane = tmux.StableCapture();
+  run.pane = tmux.Capture();
   run.dumped = run.dump.Read(dir.path() + "/screen.txt");
   return run;
 }

@@ -200,14 +200,20 @@ bool TmuxAvailable() {
   return RunCommand({"tmux", "-V"}, &out, 5000) && out.rfind("tmux", 0) == 0;
 }
 
-bool WaitForFile(const std::string& path, int timeoutMs) {
+::testing::AssertionResult WaitForFile(const std::string& path, int timeoutMs) {
   long long deadline = NowMs() + timeoutMs;
   struct stat info;
   while (stat(path.c_str(), &info) != 0) {
-    if (NowMs() >= deadline) return false;
+    if (NowMs() >= deadline)
+      return ::testing::AssertionFailure()
+             << path << " did not appear within " << timeoutMs << " ms";
     usleep(5000);
   }
-  return true;
+  return ::testing::AssertionSuccess();
+}
+
+std::string SetTitleCommand(const std::string& title) {
+  return "printf '\\033]2;%s\\033\\\\' '" + title + "'";
 }
 
 TmuxSession::TmuxSession(const std::string& command) {
@@ -245,17 +251,21 @@ PaneScreen TmuxSession::Capture() {
   return ParseCapture(CaptureText());
 }
 
-PaneScreen TmuxSession::StableCapture(int timeoutMs) {
-  std::string previous, text;
+::testing::AssertionResult TmuxSession::WaitForTitle(const std::string& title, int timeoutMs) {
   long long deadline = NowMs() + timeoutMs;
-  Tmux({"capture-pane", "-p", "-e", "-N", "-t", "main"}, &previous);
+  std::string shown;
   for (;;) {
-    usleep(30000);
-    Tmux({"capture-pane", "-p", "-e", "-N", "-t", "main"}, &text);
-    if (text == previous || NowMs() >= deadline) break;
-    previous = text;
+    Tmux({"display-message", "-p", "-t", "main", "#{pane_title}"}, &shown);
+    while (!shown.empty() && shown.back() == '\n') shown.pop_back();
+    if (shown == title) return ::testing::AssertionSuccess();
+    if (NowMs() >= deadline) break;
+    usleep(10000);
   }
-  return ParseCapture(text);
+  std::string pane;
+  Tmux({"capture-pane", "-p", "-t", "main"}, &pane);
+  return ::testing::AssertionFailure() << "the pane's title is \"" << shown << "\", not \"" << title
+                                       << "\", after " << timeoutMs << " ms; the pane shows:\n"
+                                       << pane;
 }
 
 std::pair<int, int> TmuxSession::Cursor() {

@@ -2,6 +2,8 @@
 // as cells (characters and colours) from capture-pane's escape sequences.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,8 +62,10 @@ class TmuxSession {
   PaneScreen Capture();
   // capture-pane -p -e as it comes.
   std::string CaptureText();
-  // Capture again until two captures in a row agree (at most `timeoutMs`).
-  PaneScreen StableCapture(int timeoutMs = 3000);
+  // Waits until the pane's title is `title`, which the program in the pane sets (see
+  // SetTitleCommand) once its output is written: tmux reads the pane's output in order,
+  // so by then it holds all of it. Fails at the deadline, saying what the pane shows.
+  ::testing::AssertionResult WaitForTitle(const std::string& title, int timeoutMs = 10000);
   // The pane's cursor, 1-based column and row.
   std::pair<int, int> Cursor();
 
@@ -72,5 +76,8 @@ class TmuxSession {
   bool started_ = false;
 };
 
-// Waits until `path` exists, at most `timeoutMs`.
-bool WaitForFile(const std::string& path, int timeoutMs = 10000);
+// A shell command that sets the terminal's title to `title` (OSC 2), which no cell shows.
+std::string SetTitleCommand(const std::string& title);
+
+// Waits until `path` exists; fails at the deadline, naming the file.
+::testing::AssertionResult WaitForFile(const std::string& path, int timeoutMs = 10000);

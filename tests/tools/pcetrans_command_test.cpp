@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "program_run.h"
-#include "transfer_record_builder.h"
+#include "tests/support/transfer_record_builder.h"
 
 namespace {
 
@@ -63,14 +63,56 @@ TEST_F(PcetransCommandTest, DirectoryIsAnError) {
   EXPECT_NE(outcome.err.find(dir_.path()), std::string::npos) << outcome.err;
 }
 
-TEST_F(PcetransCommandTest, PartRecordIsRejectedWithoutOutput) {
+// The whole records are shown in every format; then the partial one is reported.
+TEST_F(PcetransCommandTest, PartRecordFollowsTheWholeRecordsAndIsReported) {
   std::string file = dir_.Write("PCETRANS.1", TransferRecordBuilder().Bytes() + "x");
-  Outcome outcome = RunCommand({"--json", file});
-  EXPECT_EQ(outcome.code, pcetrans::ExitCode::BadFile);
-  EXPECT_TRUE(outcome.out.empty());
-  EXPECT_NE(outcome.err.find(file + ": length 103 bytes is not a multiple of the 102-byte"),
+  struct Case {
+    const char* option;
+    const char* shown;
+  };
+  const Case cases[] = {{"--json", "{\"record\": 1, \"direction\": \"up\""},
+                        {"--csv", "\n1,up,1,0,5000,1678,FILE.ZIP,"},
+                        {"--", "FILE.ZIP  C:\\UPLOAD\\FILE.ZIP"}};
+  for (const Case& c : cases) {
+    Outcome outcome = RunCommand({c.option, file});
+    EXPECT_EQ(outcome.code, pcetrans::ExitCode::BadFile) << c.option;
+    EXPECT_NE(outcome.out.find(c.shown), std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.err, "pcetrans: " + file +
+                               ": length 103 bytes is not a multiple of the 102-byte record "
+                               "size: 1 byte of a partial record follows the 1 whole record\n");
+  }
+}
+
+// Texts that a spreadsheet would run as a formula stay text in CSV.
+TEST_F(PcetransCommandTest, CsvKeepsFormulaLikeNamesAsText) {
+  TransferRecordBuilder record;
+  record.name = "=1+1";
+  record.path = "@SUM(A1,B1)";
+  dir_.Write("PCETRANS.1", record.Bytes());
+  Outcome outcome = RunCommand({"--csv", dir_.path() + "/PCETRANS.1"});
+  EXPECT_EQ(outcome.code, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("\n1,up,1,0,5000,1678,'=1+1,\"'@SUM(A1,B1)\",\n"), std::string::npos)
+      << outcome.out;
+}
+
+// An endless input is shown as it is read, in bounded memory: the first rows arrive at
+// once, and the command ends when the reader of its output goes.
+TEST_F(PcetransCommandTest, EndlessInputIsShownAsItIsRead) {
+  const std::string command = std::string(PCETRANS_BIN) + " --csv /dev/zero | head -n 3; " +
+                              PCETRANS_BIN + " /dev/zero | head -n 3 | tail -n 1";
+  ProgramRun run = RunProgram(dir_, {"-c", command}, {}, "/bin/sh", 20);
+  ASSERT_EQ(run.exitLevel, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("record,direction,up_flag,error_flag,bytes,cps,name,path,notes\n"
+                          "1,down,0,0,0,0,,,bytes not positive\n"
+                          "2,down,0,0,0,0,,,bytes not positive\n",
+                          0),
+            0u)
+      << run.out;
+  // Without the file's records known beforehand, the table's columns hold any record.
+  EXPECT_NE(run.out.find("\n       1  down             0            0      0" +
+                         std::string(2 + 12 + 2 + 80 + 2, ' ') + "bytes not positive\n"),
             std::string::npos)
-      << outcome.err;
+      << run.out;
 }
 
 TEST_F(PcetransCommandTest, EmptyFileGivesTheHeaderOnly) {
@@ -105,14 +147,14 @@ TEST_F(PcetransCommandTest, BuiltProgramShowsTheFile) {
   EXPECT_TRUE(run.err.empty());
 }
 
-TEST_F(PcetransCommandTest, BuiltProgramRejectsAPartRecord) {
+TEST_F(PcetransCommandTest, BuiltProgramReportsAPartRecord) {
   dir_.Write("PCETRANS.1", std::string(50, '\0'));
   ProgramRun run = RunProgram(dir_, {"PCETRANS.1"}, {}, PCETRANS_BIN);
   EXPECT_EQ(run.exitLevel, 1);
-  EXPECT_TRUE(run.out.empty());
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
   EXPECT_EQ(run.err,
             "pcetrans: PCETRANS.1: length 50 bytes is not a multiple of the 102-byte record "
-            "size (0 whole records and 50 bytes left over); not a transfer record file\n");
+            "size: 50 bytes of a partial record follow the 0 whole records\n");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "cp437_utf8.h"
-#include "transfer_record_builder.h"
+#include "tests/support/transfer_record_builder.h"
 
 namespace {
 
@@ -113,6 +113,16 @@ TEST(CsvFieldTest, QuotesSpecialFields) {
       {"two\r\nlines", "\"two\r\nlines\""},
   };
   for (const auto& c : cases) EXPECT_EQ(pcetrans::CsvField(c.first), c.second) << c.first;
+}
+
+TEST(CsvTextFieldTest, FormulaLikeTextsGetAnApostrophe) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"=CMD()", "'=CMD()"},    {"+1", "'+1"},      {"-2", "'-2"},
+      {"@A1", "'@A1"},          {"\tX", "'\tX"},    {"\rX", "\"'\rX\""},
+      {"=A,B", "\"'=A,B\""},    {"A=B", "A=B"},     {"", ""},
+      {"FILE.ZIP", "FILE.ZIP"}, {" =X", "\" =X\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pcetrans::CsvTextField(c.first), c.second) << c.first;
 }
 
 TEST_F(FormatTest, JsonHasOneObjectPerRecord) {

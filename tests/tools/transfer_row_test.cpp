@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cp437_utf8.h"
-#include "transfer_record_builder.h"
+#include "tests/support/transfer_record_builder.h"
 
 namespace {
 

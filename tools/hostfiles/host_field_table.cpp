@@ -14,6 +14,15 @@ HostField Number(RecordKind kind, const char* option, const char* label, FieldTy
   return HostField{kind, option, label, type, offset, 0};
 }
 
+// The node configuration's ComputerTypeNames: entries of 16 bytes, set by index.
+HostField ComputerTypeNames() {
+  HostField list = Text(RecordKind::Config, "computer-type-name", "ComputerTypeNames",
+                        Config::ComputerTypeName(0));
+  list.count = Config::ComputerTypeNameCount;
+  list.stride = Config::ComputerTypeName(1).offset - Config::ComputerTypeName(0).offset;
+  return list;
+}
+
 std::vector<HostField> BuildFields() {
   using K = RecordKind;
   using T = FieldType;
@@ -59,6 +68,7 @@ std::vector<HostField> BuildFields() {
       Number(K::Config, "port-irq", "PortIrq", T::U8, Config::PortIrq),
       Number(K::Config, "port-base", "PortBase", T::U16, Config::PortBase),
       Text(K::Config, "bbs-location", "BbsLocation", Config::BbsLocation),
+      ComputerTypeNames(),
 
       Text(K::Conference, "name", "ConfName", Conference::ConfName),
       Text(K::Conference, "path", "ConfPath", Conference::ConfPath),
@@ -110,6 +120,14 @@ const HostField* FindField(RecordKind kind, const std::string& option) {
     if (field.kind == kind && option == field.option) return &field;
   }
   return nullptr;
+}
+
+HostField ListEntry(const HostField& list, uint8_t index) {
+  HostField entry = list;
+  entry.offset = list.offset + list.stride * index;
+  entry.count = 1;
+  entry.stride = 0;
+  return entry;
 }
 
 }  // namespace vxhost

@@ -19,7 +19,9 @@ struct HostField {
   const char* label;
   FieldType type;
   size_t offset;
-  uint8_t capacity;  // text fields only
+  uint8_t capacity;   // text fields only
+  uint8_t count = 1;  // a list of entries (set with "I=VALUE"), or 1 for one field
+  size_t stride = 0;  // bytes from one entry of a list to the next
 };
 
 const std::vector<HostField>& HostFields();
@@ -28,5 +30,8 @@ const char* RecordName(RecordKind kind);
 
 // The field of `kind` set by option `option`, or nullptr.
 const HostField* FindField(RecordKind kind, const std::string& option);
+
+// Entry `index` (below list.count) of a list of fields, as a field of its own.
+HostField ListEntry(const HostField& list, uint8_t index);
 
 }  // namespace vxhost

@@ -14,17 +14,38 @@ int HexDigit(char ch) {
   return -1;
 }
 
+// Decimal only: "010" is ten, and "0x10", "+1" or " 1" are not numbers.
 bool ParseNumber(const std::string& text, long long low, long long high, long long* value,
                  std::string* error) {
+  const size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+  const bool decimal =
+      text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
   errno = 0;
   char* end = nullptr;
-  long long n = std::strtoll(text.c_str(), &end, 0);
-  if (text.empty() || *end != '\0' || errno != 0 || n < low || n > high) {
+  const long long n = decimal ? std::strtoll(text.c_str(), &end, 10) : 0;
+  if (!decimal || errno != 0 || n < low || n > high) {
     *error = "\"" + text + "\" is not a number from " + std::to_string(low) + " to " +
              std::to_string(high);
     return false;
   }
   *value = n;
+  return true;
+}
+
+// The entry of a list that "I=VALUE" names, and its value.
+bool ListEntryOf(const HostField& list, const std::string& value, HostField* entry,
+                 std::string* entryValue, std::string* error) {
+  const size_t eq = value.find('=');
+  long long index = -1;
+  std::string ignored;
+  if (eq == std::string::npos ||
+      !ParseNumber(value.substr(0, eq), 0, list.count - 1, &index, &ignored)) {
+    *error = std::string("--") + list.option + " wants I=TEXT with I from 0 to " +
+             std::to_string(list.count - 1);
+    return false;
+  }
+  *entry = ListEntry(list, static_cast<uint8_t>(index));
+  *entryValue = value.substr(eq + 1);
   return true;
 }
 
@@ -78,6 +99,12 @@ std::string Escape(const std::string& bytes) {
 
 bool SetField(std::vector<uint8_t>& record, size_t base, const HostField& field,
               const std::string& value, std::string* error) {
+  if (field.count > 1) {
+    HostField entry;
+    std::string entryValue;
+    return ListEntryOf(field, value, &entry, &entryValue, error) &&
+           SetField(record, base, entry, entryValue, error);
+  }
   uint8_t* at = record.data() + base + field.offset;
   long long n = 0;
   switch (field.type) {

@@ -4,13 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "tools/exit_code.h"
+
 namespace vxhost {
 
-namespace ExitCode {
-constexpr int Ok = 0;
-constexpr int Usage = 1;
-constexpr int BadFile = 2;
-}  // namespace ExitCode
+namespace ExitCode = ToolExitCode;
 
 // `args` without the program's name. Listings go to `out`, messages to `err`.
 int RunVxhost(const std::vector<std::string>& args, std::string* out, std::string* err);

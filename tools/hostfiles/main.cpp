@@ -1,4 +1,5 @@
 // vxhost: makes and shows the host's files. See vxhost --help.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -6,6 +7,8 @@
 #include "host_file_command.h"
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write fails and is reported, instead of ending vxhost.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string out;
   std::string err;

@@ -7,12 +7,16 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  std::string out;
   std::string err;
-  int code = pcetrans::RunPcetrans(args, &out, &err);
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  const int code = pcetrans::RunPcetrans(
+      args,
+      [](const std::string& text) {
+        return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+      },
+      &err);
+  const bool flushed = std::fflush(stdout) == 0;
   std::fwrite(err.data(), 1, err.size(), stderr);
-  if (std::fflush(stdout) != 0 && code == pcetrans::ExitCode::Ok) {
+  if (!flushed && code == pcetrans::ExitCode::Ok) {
     std::perror("pcetrans: writing output");
     return pcetrans::ExitCode::BadFile;
   }

@@ -1,5 +1,7 @@
 #include "pcetrans_command.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -38,36 +40,54 @@ const char kHelpText[] =
     "                           invalid flags, a byte count of 0 or less\n"
     "\n"
     "Texts are code page 437 and are shown as UTF-8, control bytes by their PC glyphs.\n"
+    "In CSV a text that a spreadsheet would take for a formula (beginning with = + - @,\n"
+    "a tab or a carriage return) is written with a leading apostrophe, so that it stays\n"
+    "text.\n"
     "\n"
-    "Exit status: 0 shown (an empty file gives the header only), 1 the file is missing,\n"
-    "unreadable or not a whole number of 102-byte records, 2 wrong usage.\n";
+    "Records are read and shown one at a time. A file that ends in a partial record has\n"
+    "its whole records shown, then the number of bytes of the partial record is reported.\n"
+    "Input longer than the largest DOS file (4 GiB - 1 bytes, 42107522 records), such as\n"
+    "an endless device, is shown up to there and then reported.\n"
+    "\n"
+    "Exit status (as for vxhost): 0 shown (an empty file gives the header only), 1 the file\n"
+    "cannot be read or is not a transfer record file (missing, unreadable, a partial\n"
+    "record, too long) or the output cannot be written, 2 wrong usage.\n";
 
 namespace {
 
-// Reads the whole file; false with a message naming the file when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string* contents, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    *error = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
+bool IsRegularFile(std::FILE* file) {
+  struct stat info;
+  return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// A table lines up its columns: for a regular file they are fitted to its records in a
+// first pass (only the widths are kept); any other input gets the widths that any record
+// fits.
+void FitTable(std::FILE* file, RowFormatter* formatter) {
+  if (!IsRegularFile(file)) {
+    formatter->FitAnyRecord();
+    return;
   }
-  contents->clear();
-  char buffer[65536];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents->append(buffer, got);
-  bool failed = std::ferror(file) != 0;
-  int readErrno = errno;
-  std::fclose(file);
-  if (failed) {
-    *error = "cannot read " + path + ": " + std::strerror(readErrno);
-    return false;
-  }
-  return true;
+  RecordReader reader(file);
+  TransferRow row;
+  while (reader.Next(&row)) formatter->FitTo(row);
+  std::rewind(file);
+}
+
+// Shows the records of `file` as they are read; false when the output cannot be written.
+bool ShowRecords(std::FILE* file, OutputFormat format, const TextSink& out, RecordReader* reader) {
+  RowFormatter formatter(format);
+  if (format == OutputFormat::Table) FitTable(file, &formatter);
+  if (!out(formatter.Header())) return false;
+  TransferRow row;
+  while (reader->Next(&row))
+    if (!out(formatter.Row(row))) return false;
+  return out(formatter.End());
 }
 
 }  // namespace
 
-int RunPcetrans(const std::vector<std::string>& args, std::string* out, std::string* err) {
+int RunPcetrans(const std::vector<std::string>& args, const TextSink& out, std::string* err) {
   OutputFormat format = OutputFormat::Table;
   bool formatGiven = false;
   std::string path;
@@ -75,8 +95,7 @@ int RunPcetrans(const std::vector<std::string>& args, std::string* out, std::str
   bool optionsEnded = false;
   for (const std::string& arg : args) {
     if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-      *out += kHelpText;
-      return ExitCode::Ok;
+      return out(kHelpText) ? ExitCode::Ok : ExitCode::BadFile;
     }
     if (!optionsEnded && (arg == "--csv" || arg == "--json")) {
       OutputFormat chosen = arg == "--csv" ? OutputFormat::Csv : OutputFormat::Json;
@@ -104,19 +123,32 @@ int RunPcetrans(const std::vector<std::string>& args, std::string* out, std::str
     return ExitCode::Usage;
   }
 
-  std::string contents;
-  std::string error;
-  if (!ReadWholeFile(path, &contents, &error)) {
-    *err += "pcetrans: " + error + "\n";
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *err += "pcetrans: cannot open " + path + ": " + std::strerror(errno) + "\n";
     return ExitCode::BadFile;
   }
-  std::vector<TransferRow> rows;
-  if (!DecodeRecordFile(contents, &rows, &error)) {
-    *err += "pcetrans: " + path + ": " + error + "\n";
+  RecordReader reader(file);
+  const bool shown = ShowRecords(file, format, out, &reader);
+  std::fclose(file);
+  if (!shown) {
+    *err += "pcetrans: the output cannot be written\n";
     return ExitCode::BadFile;
   }
-  *out += FormatRows(rows, format);
-  return ExitCode::Ok;
+  const std::string problem = reader.Problem();
+  if (problem.empty()) return ExitCode::Ok;
+  *err += "pcetrans: " + path + ": " + problem + "\n";
+  return ExitCode::BadFile;
+}
+
+int RunPcetrans(const std::vector<std::string>& args, std::string* out, std::string* err) {
+  return RunPcetrans(
+      args,
+      [out](const std::string& text) {
+        *out += text;
+        return true;
+      },
+      err);
 }
 
 }  // namespace pcetrans

@@ -1,5 +1,6 @@
 #include "transfer_format.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cp437_utf8.h"
@@ -28,7 +29,14 @@ constexpr Column kTableColumns[] = {
     {"Bytes", Align::Right}, {"Cps", Align::Right},      {"Name", Align::Left},
     {"Path", Align::Left},   {"Notes", Align::Left},
 };
-constexpr size_t kColumnCount = sizeof(kTableColumns) / sizeof(kTableColumns[0]);
+static_assert(sizeof(kTableColumns) / sizeof(kTableColumns[0]) == RowFormatter::kColumnCount,
+              "a title for every column");
+
+// The widest cells a record can give, column by column (notes are last and not padded):
+// record numbers up to kMostRecords, "invalid", a flag byte, a negative 32-bit count, a
+// 16-bit speed, and the texts at their capacities, one column a character.
+const size_t kWidestCells[RowFormatter::kColumnCount] = {
+    std::to_string(kMostRecords).size(), 7, 3, 11, 5, kFileNameCapacity, kFilePathCapacity, 0};
 
 std::vector<std::string> TableCells(const TransferRow& row) {
   return {std::to_string(row.number),
@@ -41,24 +49,95 @@ std::vector<std::string> TableCells(const TransferRow& row) {
           JoinNotes(row.notes)};
 }
 
+// A cell wider than its column (none, once the columns are fitted) is shown whole.
 void AppendPadded(std::string& line, const std::string& cell, size_t width, Align align) {
-  std::string padding(width - Utf8Width(cell), ' ');
+  const size_t cellWidth = Utf8Width(cell);
+  std::string padding(width > cellWidth ? width - cellWidth : 0, ' ');
   line += align == Align::Right ? padding + cell : cell + padding;
 }
 
-void AppendTableLine(std::string& out, const std::vector<std::string>& cells,
-                     const size_t* widths) {
+std::string TableLine(const std::vector<std::string>& cells, const size_t* widths) {
   std::string line;
-  for (size_t c = 0; c < kColumnCount; ++c) {
+  for (size_t c = 0; c < RowFormatter::kColumnCount; ++c) {
     if (c > 0) line += "  ";
     AppendPadded(line, cells[c], widths[c], kTableColumns[c].align);
   }
   while (!line.empty() && line.back() == ' ') line.pop_back();
-  out += line;
-  out += '\n';
+  return line + '\n';
+}
+
+std::string CsvLine(const TransferRow& row) {
+  return std::to_string(row.number) + ',' + DirectionWord(row.direction) + ',' +
+         std::to_string(row.upFlag) + ',' + std::to_string(row.errorFlag) + ',' +
+         std::to_string(row.bytes) + ',' + std::to_string(row.cps) + ',' + CsvTextField(row.name) +
+         ',' + CsvTextField(row.path) + ',' + CsvTextField(JoinNotes(row.notes)) + '\n';
+}
+
+std::string JsonObject(const TransferRow& row) {
+  std::string out = "  {\"record\": " + std::to_string(row.number) +
+                    ", \"direction\": " + JsonString(DirectionWord(row.direction)) +
+                    ", \"up_flag\": " + std::to_string(row.upFlag) +
+                    ", \"error_flag\": " + std::to_string(row.errorFlag) +
+                    ", \"bytes\": " + std::to_string(row.bytes) +
+                    ", \"cps\": " + std::to_string(row.cps) +
+                    ", \"name\": " + JsonString(row.name) + ", \"path\": " + JsonString(row.path) +
+                    ", \"notes\": [";
+  for (size_t n = 0; n < row.notes.size(); ++n) {
+    if (n > 0) out += ", ";
+    out += JsonString(row.notes[n]);
+  }
+  return out + "]}";
 }
 
 }  // namespace
+
+RowFormatter::RowFormatter(OutputFormat format) : format_(format) {
+  for (size_t c = 0; c < kColumnCount; ++c) widths_[c] = std::string(kTableColumns[c].title).size();
+}
+
+void RowFormatter::FitTo(const TransferRow& row) {
+  const std::vector<std::string> cells = TableCells(row);
+  for (size_t c = 0; c < kColumnCount; ++c) widths_[c] = std::max(widths_[c], Utf8Width(cells[c]));
+}
+
+void RowFormatter::FitAnyRecord() {
+  for (size_t c = 0; c < kColumnCount; ++c) widths_[c] = std::max(widths_[c], kWidestCells[c]);
+}
+
+std::string RowFormatter::Header() const {
+  switch (format_) {
+    case OutputFormat::Csv:
+      return "record,direction,up_flag,error_flag,bytes,cps,name,path,notes\n";
+    case OutputFormat::Json:
+      return "";
+    case OutputFormat::Table:
+      break;
+  }
+  std::vector<std::string> titles, rules;
+  for (size_t c = 0; c < kColumnCount; ++c) {
+    titles.push_back(kTableColumns[c].title);
+    rules.push_back(std::string(widths_[c], '-'));
+  }
+  return TableLine(titles, widths_) + TableLine(rules, widths_);
+}
+
+std::string RowFormatter::Row(const TransferRow& row) {
+  ++rows_;
+  switch (format_) {
+    case OutputFormat::Csv:
+      return CsvLine(row);
+    case OutputFormat::Json:
+      return (rows_ == 1 ? "[\n" : ",\n") + JsonObject(row);
+    case OutputFormat::Table:
+      break;
+  }
+  return TableLine(TableCells(row), widths_);
+}
+
+std::string RowFormatter::End() const {
+  if (format_ != OutputFormat::Json) return "";
+  return rows_ == 0 ? "[]\n" : "\n]\n";
+}
 
 std::string CsvField(const std::string& text) {
   bool quote = text.find_first_of(",\"\r\n") != std::string::npos ||
@@ -71,6 +150,12 @@ std::string CsvField(const std::string& text) {
   }
   field += '"';
   return field;
+}
+
+std::string CsvTextField(const std::string& text) {
+  const bool formula =
+      !text.empty() && std::string("=+-@\t\r").find(text.front()) != std::string::npos;
+  return CsvField(formula ? "'" + text : text);
 }
 
 std::string JsonString(const std::string& text) {
@@ -92,74 +177,24 @@ std::string JsonString(const std::string& text) {
   return literal;
 }
 
+std::string FormatRows(const std::vector<TransferRow>& rows, OutputFormat format) {
+  RowFormatter formatter(format);
+  for (const TransferRow& row : rows) formatter.FitTo(row);
+  std::string out = formatter.Header();
+  for (const TransferRow& row : rows) out += formatter.Row(row);
+  return out + formatter.End();
+}
+
 std::string FormatTable(const std::vector<TransferRow>& rows) {
-  std::vector<std::string> titles;
-  size_t widths[kColumnCount];
-  for (size_t c = 0; c < kColumnCount; ++c) {
-    titles.push_back(kTableColumns[c].title);
-    widths[c] = titles[c].size();
-  }
-  std::vector<std::vector<std::string>> body;
-  body.reserve(rows.size());
-  for (const TransferRow& row : rows) {
-    body.push_back(TableCells(row));
-    for (size_t c = 0; c < kColumnCount; ++c) {
-      size_t width = Utf8Width(body.back()[c]);
-      if (width > widths[c]) widths[c] = width;
-    }
-  }
-  std::string out;
-  AppendTableLine(out, titles, widths);
-  std::vector<std::string> rules;
-  for (size_t c = 0; c < kColumnCount; ++c) rules.push_back(std::string(widths[c], '-'));
-  AppendTableLine(out, rules, widths);
-  for (const std::vector<std::string>& cells : body) AppendTableLine(out, cells, widths);
-  return out;
+  return FormatRows(rows, OutputFormat::Table);
 }
 
 std::string FormatCsv(const std::vector<TransferRow>& rows) {
-  std::string out = "record,direction,up_flag,error_flag,bytes,cps,name,path,notes\n";
-  for (const TransferRow& row : rows) {
-    out += std::to_string(row.number) + ',' + DirectionWord(row.direction) + ',' +
-           std::to_string(row.upFlag) + ',' + std::to_string(row.errorFlag) + ',' +
-           std::to_string(row.bytes) + ',' + std::to_string(row.cps) + ',' + CsvField(row.name) +
-           ',' + CsvField(row.path) + ',' + CsvField(JoinNotes(row.notes)) + '\n';
-  }
-  return out;
+  return FormatRows(rows, OutputFormat::Csv);
 }
 
 std::string FormatJson(const std::vector<TransferRow>& rows) {
-  if (rows.empty()) return "[]\n";
-  std::string out = "[\n";
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const TransferRow& row = rows[i];
-    out += "  {\"record\": " + std::to_string(row.number) +
-           ", \"direction\": " + JsonString(DirectionWord(row.direction)) +
-           ", \"up_flag\": " + std::to_string(row.upFlag) +
-           ", \"error_flag\": " + std::to_string(row.errorFlag) +
-           ", \"bytes\": " + std::to_string(row.bytes) + ", \"cps\": " + std::to_string(row.cps) +
-           ", \"name\": " + JsonString(row.name) + ", \"path\": " + JsonString(row.path) +
-           ", \"notes\": [";
-    for (size_t n = 0; n < row.notes.size(); ++n) {
-      if (n > 0) out += ", ";
-      out += JsonString(row.notes[n]);
-    }
-    out += i + 1 < rows.size() ? "]},\n" : "]}\n";
-  }
-  out += "]\n";
-  return out;
-}
-
-std::string FormatRows(const std::vector<TransferRow>& rows, OutputFormat format) {
-  switch (format) {
-    case OutputFormat::Csv:
-      return FormatCsv(rows);
-    case OutputFormat::Json:
-      return FormatJson(rows);
-    case OutputFormat::Table:
-      break;
-  }
-  return FormatTable(rows);
+  return FormatRows(rows, OutputFormat::Json);
 }
 
 }  // namespace pcetrans

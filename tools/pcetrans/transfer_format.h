@@ -1,8 +1,9 @@
 // Decoded transfer records as text: an aligned table for people, CSV (RFC 4180 quoting,
 // LF line ends) or JSON (an array of objects, one a line) for programs. All output is
-// UTF-8.
+// UTF-8. Rows are formatted one at a time, so that any number of them can be shown.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,30 @@ namespace pcetrans {
 
 enum class OutputFormat { Table, Csv, Json };
 
+// Formats rows in order: Header(), then Row() for each, then End(). A table's columns are
+// as wide as their titles until FitTo() or FitAnyRecord() widens them.
+class RowFormatter {
+ public:
+  static constexpr size_t kColumnCount = 8;
+
+  explicit RowFormatter(OutputFormat format);
+
+  // Widens the table's columns for `row`, so that it lines up with the others.
+  void FitTo(const TransferRow& row);
+  // Widens the table's columns for the widest record the layout can hold, for rows that
+  // are not known beforehand.
+  void FitAnyRecord();
+
+  std::string Header() const;
+  std::string Row(const TransferRow& row);
+  std::string End() const;
+
+ private:
+  OutputFormat format_;
+  size_t widths_[kColumnCount];
+  size_t rows_ = 0;
+};
+
 std::string FormatTable(const std::vector<TransferRow>& rows);
 std::string FormatCsv(const std::vector<TransferRow>& rows);
 std::string FormatJson(const std::vector<TransferRow>& rows);
@@ -20,6 +45,10 @@ std::string FormatRows(const std::vector<TransferRow>& rows, OutputFormat format
 // One CSV field: quoted (with quotes doubled) when it holds a comma, a quote, a line end or
 // blanks at either end; otherwise as it is.
 std::string CsvField(const std::string& text);
+// One CSV field of text that a caller may choose (a file name): a text that a spreadsheet
+// would take for a formula (beginning with "=", "+", "-", "@", a tab or a carriage
+// return) gets a leading apostrophe, so that it stays text; then as CsvField().
+std::string CsvTextField(const std::string& text);
 // One JSON string literal, quotes included.
 std::string JsonString(const std::string& text);
 

@@ -1,13 +1,15 @@
 #include "transfer_row.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "cp437_utf8.h"
 #include "runtime/bytes.h"
-#include "transfer_record_layout.h"
 
 namespace pcetrans {
 namespace {
 
-namespace Layout = TransferRecordLayout;
+namespace Field = TransferRecordField;
 
 Direction DirectionOf(uint8_t upFlag, uint8_t errorFlag) {
   if (upFlag == 1 && errorFlag == 0) return Direction::Up;
@@ -51,37 +53,73 @@ const char* DirectionWord(Direction direction) {
 TransferRow DecodeRecord(const uint8_t* record, size_t number) {
   TransferRow row;
   row.number = number;
-  row.upFlag = GetU8(record, Layout::kUpFlag);
-  row.errorFlag = GetU8(record, Layout::kErrorFlag);
+  row.upFlag = GetU8(record, Field::UpFlag);
+  row.errorFlag = GetU8(record, Field::ErrorFlag);
   row.direction = DirectionOf(row.upFlag, row.errorFlag);
   if (row.direction == Direction::Invalid) {
     row.notes.push_back("flags up=" + std::to_string(row.upFlag) +
                         " error=" + std::to_string(row.errorFlag));
   }
-  row.path = FieldText(record, Layout::kPathLength, Layout::kPathCapacity, "path", row.notes);
-  row.name = FieldText(record, Layout::kNameLength, Layout::kNameCapacity, "name", row.notes);
-  row.cps = GetU16(record, Layout::kCps);
-  row.bytes = GetI32(record, Layout::kBytes);
+  row.path = FieldText(record, Field::FilePathLength, kFilePathCapacity, "path", row.notes);
+  row.name = FieldText(record, Field::FileNameLength, kFileNameCapacity, "name", row.notes);
+  row.cps = GetU16(record, Field::Cps);
+  row.bytes = GetI32(record, Field::Bytes);
   if (row.bytes <= 0) row.notes.push_back("bytes not positive");
   return row;
+}
+
+bool RecordReader::Next(TransferRow* row) {
+  if (readError_ != 0 || partialBytes_ != 0 || tooLong_) return false;
+  uint8_t record[kTransferRecordSize];
+  const size_t got = std::fread(record, 1, sizeof record, file_);
+  if (got < sizeof record && std::ferror(file_)) {
+    readError_ = errno != 0 ? errno : EIO;
+    return false;
+  }
+  if (got == 0) return false;
+  if (got < sizeof record) {
+    partialBytes_ = got;
+    return false;
+  }
+  if (records_ == kMostRecords) {
+    tooLong_ = true;
+    return false;
+  }
+  ++records_;
+  *row = DecodeRecord(record, records_);
+  return true;
+}
+
+std::string RecordReader::Problem() const {
+  if (readError_ != 0) return std::string("read error: ") + std::strerror(readError_);
+  if (tooLong_) {
+    return "longer than a record file can be (" + Counted(kMostRecords, "whole record") +
+           " in 4 GiB - 1 bytes); not a transfer record file";
+  }
+  if (partialBytes_ == 0) return "";
+  const unsigned long long length =
+      static_cast<unsigned long long>(records_) * kTransferRecordSize + partialBytes_;
+  return "length " + std::to_string(length) + " bytes is not a multiple of the " +
+         std::to_string(kTransferRecordSize) +
+         "-byte record size: " + Counted(partialBytes_, "byte") + " of a partial record follow" +
+         (partialBytes_ == 1 ? "s" : "") + " the " + Counted(records_, "whole record");
 }
 
 bool DecodeRecordFile(const std::string& contents, std::vector<TransferRow>* rows,
                       std::string* error) {
   rows->clear();
-  size_t whole = contents.size() / Layout::kSize;
-  size_t rest = contents.size() % Layout::kSize;
-  if (rest != 0) {
-    *error = "length " + std::to_string(contents.size()) + " bytes is not a multiple of the " +
-             std::to_string(Layout::kSize) + "-byte record size (" +
-             Counted(whole, "whole record") + " and " + Counted(rest, "byte") +
-             " left over); not a transfer record file";
+  if (contents.empty()) return true;
+  std::FILE* file = fmemopen(const_cast<char*>(contents.data()), contents.size(), "rb");
+  if (file == nullptr) {
+    *error = std::strerror(errno);
     return false;
   }
-  rows->reserve(whole);
-  const uint8_t* data = reinterpret_cast<const uint8_t*>(contents.data());
-  for (size_t i = 0; i < whole; ++i) rows->push_back(DecodeRecord(data + i * Layout::kSize, i + 1));
-  return true;
+  RecordReader reader(file);
+  TransferRow row;
+  while (reader.Next(&row)) rows->push_back(row);
+  std::fclose(file);
+  *error = reader.Problem();
+  return error->empty();
 }
 
 }  // namespace pcetrans

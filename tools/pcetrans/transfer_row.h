@@ -1,12 +1,16 @@
 // One transfer record decoded for showing: direction from the two flag bytes, the numbers,
 // and the texts as UTF-8. Whatever a damaged record holds, decoding never fails; what
-// does not fit the layout is kept in the row's notes.
+// does not fit the layout is kept in the row's notes. Records are read one at a time, so
+// that a file of any length (or an endless device) is shown in bounded memory.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "converter/transfer_record.h"
 
 namespace pcetrans {
 
@@ -35,11 +39,38 @@ struct TransferRow {
   std::vector<std::string> notes;
 };
 
-// Decodes one 102-byte record.
+// Decodes one record of kTransferRecordSize bytes.
 TransferRow DecodeRecord(const uint8_t* record, size_t number);
 
-// Decodes a whole file's contents. A length that is not a whole number of records gives
-// false and a message in `error`; an empty file gives no rows.
+// The most whole records a file can hold: DOS ends a file at 4 GiB - 1 bytes.
+constexpr size_t kMostRecords = 0xFFFFFFFFu / kTransferRecordSize;
+
+// Reads records one at a time from a stream. Reading stops at the end of the input, at a
+// read error, at a partial record, or after kMostRecords (more input cannot be a record
+// file).
+class RecordReader {
+ public:
+  explicit RecordReader(std::FILE* file) : file_(file) {}
+
+  // The next whole record; false when there is none (see Problem()).
+  bool Next(TransferRow* row);
+
+  size_t RecordsRead() const { return records_; }
+  // What ended the reading other than a clean end of the input, as a message ("" for
+  // none): a partial record, input beyond kMostRecords, or a read error.
+  std::string Problem() const;
+  bool ReadFailed() const { return readError_ != 0; }
+
+ private:
+  std::FILE* file_;
+  size_t records_ = 0;
+  size_t partialBytes_ = 0;
+  bool tooLong_ = false;
+  int readError_ = 0;
+};
+
+// Decodes a whole file's contents held in memory: every whole record, then false with the
+// problem in `error` when a partial record follows them.
 bool DecodeRecordFile(const std::string& contents, std::vector<TransferRow>* rows,
                       std::string* error);
 

@@ -43,12 +43,14 @@ bool Same(const char* a, const char* b) {
   return *a == *b;
 }
 
-void Fault(uint8_t number) {
+// Shows the fault's kind (its number in PcFault) and exits with 100 plus it.
+void Fault(PcFault kind) {
+  const uint8_t number = static_cast<uint8_t>(kind);
   PcConsoleSetAttr(0x4F);
   Text("FAULT ");
   Number(number);
   Line("");
-  PcExit(number);
+  PcExit(static_cast<uint8_t>(100 + number));
 }
 
 volatile uint16_t zero = 0;

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "door/door_init.h"
-#include "door/door_modules.h"
 #include "door/door_state.h"
 #include "door/print.h"
 #include "pc/dos_process.h"

@@ -2,7 +2,8 @@
 // register accesses and interrupts and writes what it read to `file` (UPROBE.TXT), one
 // step a line. Mode "local" leaves out the steps that need a partner on the line; mode
 // "fault" divides by zero in the first interrupt handler, and the fault handler puts the
-// UART, the 8259 mask and the vector back, reports "fault <n>" and ends with level n.
+// UART, the 8259 mask and the vector back, reports "fault <kind>" (its number in PcFault)
+// and ends with level 100 plus the kind.
 // Built from this one source for the simulated PC and for DOS, so the two outputs can be
 // compared line by line. The values are the datasheets' own, written as literals.
 //
@@ -23,13 +24,6 @@ namespace {
 using namespace FixtureReport;
 using namespace FixtureUart;
 
-// COM1's interrupt on the first 8259.
-constexpr uint8_t kVector = 0x0C;
-constexpr uint8_t kIrqBit = 0x10;
-constexpr uint16_t kPicCommand = 0x20;
-constexpr uint16_t kPicMask = 0x21;
-constexpr uint8_t kEndOfInterrupt = 0x20;
-
 constexpr uint8_t kDivisor38400 = 3;
 constexpr uint8_t kMcrLoopAll = 0x1F;
 constexpr uint8_t kMcrLoopNone = 0x10;
@@ -43,6 +37,8 @@ constexpr uint8_t kIirTimeout = 0x0C;
 constexpr uint8_t kFcrOn14Clear = 0xC7;
 constexpr uint8_t kFcrOn8Clear = 0x87;
 constexpr uint8_t kFifoDepth = 16;
+
+constexpr uint8_t kFaultLevelBase = 100;
 
 constexpr uint8_t kReady = 'R';
 constexpr uint8_t kGo = 'G';
@@ -135,7 +131,7 @@ Saved Save() {
   saved.dlm = In(kIer);
   Out(kLcr, saved.lcr);
   saved.picMask = PcPortIn(kPicMask);
-  saved.vector = PcGetVector(kVector);
+  saved.vector = PcGetVector(kIrq4Vector);
   return saved;
 }
 
@@ -150,7 +146,7 @@ void Restore(const Saved& saved) {
   Out(kMcr, saved.mcr);
   Out(kIer, saved.ier);
   PcPortOut(kPicMask, saved.picMask);
-  PcSetVector(kVector, saved.vector);
+  PcSetVector(kIrq4Vector, saved.vector);
   PcInterruptsRestore(wereOn);
 }
 
@@ -314,9 +310,7 @@ void ShowOverrun() {
   uint32_t start = PcBiosTicks();
   while ((In(kLsr) & kLsrDr) == 0 && !Elapsed(start, kBurstTicks)) {
   }
-  start = PcBiosTicks();
-  while (!Elapsed(start, kSettleTicks)) {
-  }
+  Pause(kSettleTicks);
   Text("overrun lsr/lsr/rbr/lsr");
   Hex(In(kLsr));
   Hex(In(kLsr));
@@ -356,13 +350,15 @@ void ShowRestored(const Saved& before) {
 
 Saved saved;
 
-void OnFault(uint8_t number) {
+// The fault's kind is its number in PcFault; the level is 100 plus it.
+void OnFault(PcFault kind) {
+  const uint8_t number = static_cast<uint8_t>(kind);
   Restore(saved);
   Text("fault");
   Number(number);
   EndLine();
   Write("UPROBE.TXT");
-  PcExit(number);
+  PcExit(static_cast<uint8_t>(kFaultLevelBase + number));
 }
 
 bool ModeIs(const char* wanted) {
@@ -387,8 +383,8 @@ void ProgramMain() {
   ShowThrePolled();
 
   bool wereOn = PcInterruptsOff();
-  PcSetVector(kVector, PcMakeVector(OnInterrupt));
-  PcPortOut(kPicMask, static_cast<uint8_t>(PcPortIn(kPicMask) & ~kIrqBit));
+  PcSetVector(kIrq4Vector, PcMakeVector(OnInterrupt));
+  PcPortOut(kPicMask, static_cast<uint8_t>(PcPortIn(kPicMask) & ~kIrq4Bit));
   PcInterruptsRestore(wereOn);
   ShowThreInterrupt();
   if (!ModeIs("local") && Handshake()) {

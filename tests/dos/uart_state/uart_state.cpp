@@ -13,10 +13,6 @@ namespace {
 using namespace FixtureReport;
 using namespace FixtureUart;
 
-constexpr uint16_t kPicMask = 0x21;
-constexpr uint16_t kSecondPicMask = 0xA1;
-constexpr uint8_t kIrq3Vector = 0x0B;
-constexpr uint8_t kIrq4Vector = 0x0C;
 constexpr uint8_t kIirFifoBits = 0xC0;
 
 void Vector(uint8_t number) {

@@ -6,15 +6,21 @@
 //   arg:I         writes argument I        env:NAME     writes the variable's value
 //   write:PATH:N  creates PATH, writes N bytes, writes "<error> <done>"
 //   open:PATH:HH  opens PATH with open mode HH (kept open), writes "<error>"
-//   fault:KIND    div, segv or stack: the fault handler writes "fault <n>" and exits n
+//   fault:KIND    div, segv or stack: the fault handler writes "fault <n>" (n the kind's
+//                 number) and exits 100 + n
 //   time          writes "YYYY-MM-DD HH:MM:SS.hh d" (d: day of week, 0 Sunday)
 //   delay:MS      PcDelay                  exit:N       PcExit(N)
+//   out:PPPP:HH   writes HH to port PPPP   in:PPPP      reads port PPPP, writes "HH"
+//   wait:PORT:MASK  releases the time slice while the port (hex) has a bit of MASK set
+//   ticks:N       releases the time slice until the tick count has gone up by N
+//   release:N     releases the time slice N times
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "pc/console.h"
+#include "pc/cpu.h"
 #include "pc/delay.h"
 #include "pc/dos_clock.h"
 #include "pc/dos_files.h"
@@ -48,9 +54,11 @@ std::string Unescape(const std::string& text) {
   return out;
 }
 
-void OnFault(uint8_t number) {
+// The kind's number in PcFault, and 100 plus it as the exit level.
+void OnFault(PcFault kind) {
+  const int number = static_cast<int>(kind);
   Write("fault " + std::to_string(number) + "\r\n");
-  PcExit(number);
+  PcExit(static_cast<uint8_t>(100 + number));
 }
 
 volatile int zero = 0;
@@ -107,6 +115,15 @@ void WriteTime() {
   Write(text);
 }
 
+void WaitOnPort(const std::string& spec) {
+  const size_t colon = spec.find(':');
+  const uint16_t port =
+      static_cast<uint16_t>(std::strtol(spec.substr(0, colon).c_str(), nullptr, 16));
+  const uint8_t mask =
+      static_cast<uint8_t>(std::strtol(spec.substr(colon + 1).c_str(), nullptr, 16));
+  while (PcPortIn(port) & mask) PcReleaseTimeSlice();
+}
+
 void Run(const std::string& command) {
   const size_t colon = command.find(':');
   const std::string verb = command.substr(0, colon);
@@ -134,6 +151,24 @@ void Run(const std::string& command) {
   if (verb == "fault") Fault(value);
   if (verb == "delay") PcDelay(static_cast<uint16_t>(std::atoi(value.c_str())));
   if (verb == "exit") PcExit(static_cast<uint8_t>(std::atoi(value.c_str())));
+  if (verb == "out")
+    PcPortOut(
+        static_cast<uint16_t>(std::strtol(value.c_str(), nullptr, 16)),
+        static_cast<uint8_t>(std::strtol(value.substr(value.find(':') + 1).c_str(), nullptr, 16)));
+  if (verb == "in") {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X\r\n",
+                  PcPortIn(static_cast<uint16_t>(std::strtol(value.c_str(), nullptr, 16))));
+    Write(text);
+  }
+  if (verb == "wait") WaitOnPort(value);
+  if (verb == "ticks") {
+    const uint32_t start = PcBiosTicks();
+    while (PcBiosTicks() - start < static_cast<uint32_t>(std::atoi(value.c_str())))
+      PcReleaseTimeSlice();
+  }
+  if (verb == "release")
+    for (int i = std::atoi(value.c_str()); i > 0; --i) PcReleaseTimeSlice();
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Writes the bytes of the file $ANSI_FEED_STREAM to the local screen through WriteLocal,
-// brings the terminal up to date, creates $ANSI_FEED_READY and waits (at most 30 s) for
-// $ANSI_FEED_RELEASE to exist before it ends, so that the screen can be read while the
-// program still runs.
+// brings the terminal up to date, then sets the terminal's title to $ANSI_FEED_READY (a
+// marker no cell shows, which the terminal reads after all the output before it) and
+// waits for the file $ANSI_FEED_RELEASE before it ends with level 0, so that the screen
+// can be read while the program still runs. Without the release within 30 s it says so
+// on stderr and ends with level 1.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,12 +13,15 @@
 #include <sstream>
 #include <string>
 
-#include "door/write_local.h"
+#include "door/local_ansi.h"
 #include "pc/dos_process.h"
 #include "pc/host/console_output.h"
 #include "pc/program.h"
 
 namespace {
+
+constexpr int kReleasePollMicros = 10000;
+constexpr int kReleaseWaits = 3000;  // 30 s
 
 std::string Env(const char* name) {
   const char* value = std::getenv(name);
@@ -40,7 +45,13 @@ void ProgramMain() {
     WriteLocal(String255(part.data(), part.size()));
   }
   ConsoleOutputFlush();
-  std::ofstream(Env("ANSI_FEED_READY")) << "ready\n";
-  for (int i = 0; i < 3000 && !Exists(Env("ANSI_FEED_RELEASE")); ++i) usleep(10000);
-  PcExit(0);
+  const std::string title = "\x1b]2;" + Env("ANSI_FEED_READY") + "\x1b\\";
+  if (write(STDOUT_FILENO, title.data(), title.size()) != static_cast<ssize_t>(title.size()))
+    PcExit(1);
+  for (int i = 0; i < kReleaseWaits; ++i) {
+    if (Exists(Env("ANSI_FEED_RELEASE"))) PcExit(0);
+    usleep(kReleasePollMicros);
+  }
+  std::fprintf(stderr, "ansi_feed: no %s within 30 s\n", Env("ANSI_FEED_RELEASE").c_str());
+  PcExit(1);
 }

@@ -1,0 +1,96 @@
+// Host nanoseconds per simulated I/O port access, in virtual time: to an unmapped port,
+// to a device's register, and to the first interrupt controller's mask register, each
+// against a floor of the same loop calling a plain function.
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "pc/cpu.h"
+#include "pc/host/host_bus.h"
+#include "pc/host/host_machine.h"
+
+namespace {
+
+constexpr long kDefaultAccesses = 20 * 1000 * 1000;
+constexpr int kRuns = 5;
+
+// A device with one register, as cheap as a device can be.
+struct Latch : HostPortDevice {
+  uint8_t value = 0;
+  uint8_t Read(uint16_t) override { return value; }
+  void Write(uint16_t, uint8_t v) override { value = v; }
+};
+
+uint64_t Nanos() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000000000ULL + static_cast<uint64_t>(now.tv_nsec);
+}
+
+volatile uint8_t sink;
+
+__attribute__((noinline)) uint8_t PlainCall(uint16_t port) {
+  return static_cast<uint8_t>(port);
+}
+
+// The best of kRuns of `accesses` alternating reads and writes, in host ns per access.
+template <typename Access>
+double Measure(long accesses, Access access) {
+  double best = 1e30;
+  for (int run = 0; run < kRuns; ++run) {
+    const uint64_t start = Nanos();
+    for (long i = 0; i < accesses; ++i) access(i);
+    const double perAccess = static_cast<double>(Nanos() - start) / static_cast<double>(accesses);
+    if (perAccess < best) best = perAccess;
+  }
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long accesses = kDefaultAccesses;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--accesses") == 0 && i + 1 < argc) {
+      accesses = std::atol(argv[++i]);
+    } else {
+      std::printf("usage: bench_machine [--accesses N]   (default %ld)\n", kDefaultAccesses);
+      return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
+    }
+  }
+  if (accesses <= 0) accesses = kDefaultAccesses;
+  PcHostMachineReset();  // virtual time, the BIOS's controllers and timer
+  Latch latch;
+  HostBusMap(0x300, 1, &latch);
+
+  const double floor =
+      Measure(accesses, [](long i) { sink = PlainCall(static_cast<uint16_t>(i)); });
+  const double unmapped = Measure(accesses, [](long i) {
+    if (i & 1)
+      sink = PcPortIn(0x3FF);
+    else
+      PcPortOut(0x3FF, static_cast<uint8_t>(i));
+  });
+  const double device = Measure(accesses, [](long i) {
+    if (i & 1)
+      sink = PcPortIn(0x300);
+    else
+      PcPortOut(0x300, static_cast<uint8_t>(i));
+  });
+  const double pic = Measure(accesses, [](long i) {
+    if (i & 1)
+      sink = PcPortIn(0x21);
+    else
+      PcPortOut(0x21, 0xF8);
+  });
+  std::printf("simulated port access, host ns per access (best of %d x %ld, virtual time)\n", kRuns,
+              accesses);
+  std::printf("  floor (plain function call)     %8.1f\n", floor);
+  std::printf("  unmapped port                   %8.1f\n", unmapped);
+  std::printf("  one-register device             %8.1f\n", device);
+  std::printf("  8259A mask register (21h)       %8.1f\n", pic);
+  std::printf("machine time moved: %.3f s\n", static_cast<double>(HostClockNanos()) / 1e9);
+  return 0;
+}

@@ -1,0 +1,248 @@
+// The UART driver's set-up against the UART models: probes, the FIFO steps, open and close
+// with the UART, the controllers' masks and the vector as found, the line settings, and the
+// open's failures.
+#include <gtest/gtest.h>
+
+#include "comm/open_port_table.h"
+#include "comm/port.h"
+#include "comm/port_layer.h"
+#include "runtime/heap.h"
+#include "uart_rig.h"
+
+namespace {
+
+using namespace uart_rig;
+
+constexpr uint8_t kCom1Vector = 0x0C;
+
+class UartSetupTest : public ::testing::Test {
+ protected:
+  void SetUp() override { previousHeapHandler = SetHeapFailureHandler(ReturnEmpty); }
+  void TearDown() override { SetHeapFailureHandler(previousHeapHandler); }
+  static HeapFailureAnswer ReturnEmpty(uint16_t) { return HeapFailureAnswer::ReturnEmpty; }
+
+  // The door core's steps before its open.
+  static void PrepareAsTheDoorDoes(uint16_t base) {
+    UartProbeType(base, false);
+    if (!UartFifoEnabled(base)) UartSetFifo(base, true, 8);
+  }
+
+  HeapFailureHandler previousHeapHandler = nullptr;
+  Rig rig;
+};
+
+TEST_F(UartSetupTest, ProbeTellsTheFamilyApart) {
+  struct Case {
+    HostUartType type;
+    uint16_t base;
+    uint8_t expected;
+  } cases[] = {
+      {HostUartType::U8250B, 0x3F8, 1},
+      {HostUartType::U16450, 0x2F8, 2},
+      {HostUartType::U16550, 0x3E8, 3},
+      {HostUartType::U16550A, 0x2E8, 4},
+  };
+  for (const Case& c : cases) rig.AddUart(c.base, 4, c.type);
+  for (const Case& c : cases) {
+    EXPECT_EQ(UartProbeType(c.base, true), c.expected) << std::hex << c.base;
+    EXPECT_FALSE(UartFifoEnabled(c.base)) << "a FIFO that was off stays off";
+  }
+  EXPECT_EQ(UartProbeType(0x4220, true), 0) << "nothing on the bus there";
+  EXPECT_EQ(UartProbeType(0x4220, false), 1) << "without the presence check: no scratch";
+}
+
+// The door's steps turn a FIFO that was off on at level 8 before the open saves the UART,
+// so in both cases the close puts back level 8.
+TEST_F(UartSetupTest, TheFifoStepsOfTheDoorAndTheOpenEndAtTriggerLevel14) {
+  struct Case {
+    bool fifoOnBefore;
+    std::vector<uint8_t> fcrWritesAtClose;  // the restore step's
+  } cases[] = {{false, {0xC1, 0x01, 0x81}}, {true, {0xC1, 0x01, 0x81}}};
+  for (const Case& c : cases) {
+    Rig fresh;
+    Port& port = fresh.AddUart(kCom1, 4);
+    if (c.fifoOnBefore) port.uart.Write(2, 0x81);
+    PrepareAsTheDoorDoes(kCom1);
+    EXPECT_TRUE(UartFifoEnabled(kCom1));
+    PortHandle handle = nullptr;
+    PortOpen(handle, 0, 5000, 5000);
+    ASSERT_EQ(PortStatus, 0);
+    // The last FCR write while open is the probe's C1h: trigger level 14.
+    EXPECT_EQ(port.WritesTo(2).back(), 0xC1) << c.fifoOnBefore;
+    EXPECT_EQ(Rig::ReadReg(port, kIir) & 0xC0, 0xC0);
+    PortOptionsOn(handle, 0x10);  // restore the UART as found at close
+    port.writes.clear();
+    PortClose(handle);
+    EXPECT_EQ(port.WritesTo(2), c.fcrWritesAtClose) << c.fifoOnBefore;
+  }
+}
+
+TEST_F(UartSetupTest, OpenRunsTheInterruptsAndCloseLeavesEverythingAsFound) {
+  Port& port = rig.AddUart(kCom1, 4);
+  const std::vector<uint8_t> before = Rig::UartState(port);
+  const PcVector vectorBefore = PcGetVector(kCom1Vector);
+  PortHandle handle = nullptr;
+  PortOpen(handle, 0, 5000, 5000);
+  ASSERT_EQ(PortStatus, 0);
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(OpenPortTable[0], handle);
+  EXPECT_EQ(handle->TableSlot, 1);
+  EXPECT_EQ(handle->IsrSlot, 1);
+  EXPECT_EQ(handle->Options, 0x0077);
+  EXPECT_EQ(handle->BaudRate, 38400);
+  EXPECT_EQ(Rig::ReadReg(port, kIer), 0x0D);
+  EXPECT_EQ(Rig::ReadReg(port, kMcr), 0x0B) << "DTR, RTS as found, OUT2 on";
+  EXPECT_EQ(rig.pics.first.Mask() & 0x10, 0) << "IRQ 4 unmasked";
+  EXPECT_NE(PcGetVector(kCom1Vector), vectorBefore);
+  EXPECT_TRUE(PortCarrierPresent(handle));
+  PortOptionsOff(handle, 0x20);  // the door core's options: 0057h
+  PortClose(handle);
+  EXPECT_EQ(handle, nullptr);
+  EXPECT_EQ(PortStatus, 0);
+  EXPECT_EQ(OpenPortTable[0], nullptr);
+  EXPECT_EQ(Rig::UartState(port), before);
+  EXPECT_EQ(PcGetVector(kCom1Vector), vectorBefore);
+  EXPECT_EQ(rig.pics.first.Mask(), 0xF8) << "the IRQ masked again";
+  EXPECT_TRUE(port.capture.dtr && port.capture.rts) << "the caller is not hung up";
+}
+
+TEST_F(UartSetupTest, CloseWithTheDefaultOptionsHangsUp) {
+  Port& port = rig.AddUart(kCom1, 4);
+  PortHandle handle = nullptr;
+  PortOpen(handle, 0, 5000, 5000);
+  ASSERT_EQ(PortStatus, 0);
+  PortClose(handle);
+  EXPECT_EQ(Rig::ReadReg(port, kMcr), 0x00);
+  EXPECT_FALSE(port.capture.dtr || port.capture.rts);
+  PortClose(handle);
+  EXPECT_EQ(PortStatus, 0) << "an empty handle is accepted";
+}
+
+TEST_F(UartSetupTest, APortOnIrq10UsesTheSecondControllerAndTheCascade) {
+  Port& port = rig.AddUart(kCom1, 10);
+  PortSetComAddress(0, 0, 10, 0);
+  PortHandle handle = nullptr;
+  PortOpen(handle, 0, 5000, 5000);
+  ASSERT_EQ(PortStatus, 0);
+  EXPECT_EQ(handle->VectorNumber, 0x72);
+  EXPECT_TRUE(PortOptionsTest(handle, 0x1000));
+  EXPECT_EQ(rig.pics.second.Mask() & 0x04, 0);
+  EXPECT_EQ(rig.pics.first.Mask() & 0x04, 0);
+  EXPECT_EQ(rig.pics.first.Mask() & 0x10, 0x10) << "IRQ 4 untouched";
+  PortOptionsOff(handle, 0xFFFF);
+  EXPECT_TRUE(PortOptionsTest(handle, 0x1000));
+  const int eoisBefore = rig.pics.second.endOfInterrupts;
+  PortWriteByte(handle, 'A');
+  rig.RunFor(2000000);
+  EXPECT_EQ(port.capture.bytes, "A");
+  EXPECT_GT(rig.pics.second.endOfInterrupts, eoisBefore);
+  EXPECT_EQ(rig.pics.second.endOfInterrupts, rig.pics.first.endOfInterrupts);
+  EXPECT_EQ(rig.pics.second.InService() | rig.pics.first.InService(), 0);
+  PortClose(handle);
+  EXPECT_EQ(rig.pics.second.Mask() & 0x04, 0x04);
+}
+
+TEST_F(UartSetupTest, TheOpenFailsCleanly) {
+  rig.AddUart(kCom1, 4);
+  const uint16_t free = HeapLargestFree();
+  PortHandle handle = nullptr;
+  PortOpen(handle, 1, 5000, 5000);  // COM2: nothing at 2F8h
+  EXPECT_EQ(PortStatus, 8906);
+  EXPECT_EQ(handle, nullptr);
+  PortOpen(handle, 0, 65521, 65521);  // more than the heap holds
+  EXPECT_EQ(PortStatus, 8);
+  EXPECT_EQ(handle, nullptr);
+  PortOpen(handle, 0, 5000, 60000);
+  EXPECT_EQ(PortStatus, 8);
+  EXPECT_EQ(HeapLargestFree(), free);
+  for (PortHandle entry : OpenPortTable) EXPECT_EQ(entry, nullptr);
+}
+
+TEST_F(UartSetupTest, ANinthUartPortFindsNoEntryPoint) {
+  const uint16_t bases[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8, 0x4220, 0x4228, 0x5220, 0x5228};
+  for (uint16_t base : bases) rig.AddUart(base, 3);
+  PortHandle handles[9] = {};
+  for (ComIndex i = 0; i < 8; ++i) {
+    PortOpen(handles[i], i, 10, 10);
+    ASSERT_EQ(PortStatus, 0) << int(i);
+    EXPECT_EQ(handles[i]->TableSlot, i + 1);
+    EXPECT_EQ(handles[i]->IsrSlot, i + 1);
+  }
+  const uint16_t free = HeapLargestFree();
+  PortOpen(handles[8], 0, 10, 10);  // a second open of COM1 is not detected, but finds no room
+  EXPECT_EQ(PortStatus, 2900);
+  EXPECT_EQ(handles[8], nullptr);
+  EXPECT_EQ(HeapLargestFree(), free);
+  PortClose(handles[2]);
+  PortOpen(handles[2], 2, 10, 10);
+  ASSERT_EQ(PortStatus, 0);
+  EXPECT_EQ(handles[2]->TableSlot, 3) << "the freed entry and entry point are taken again";
+  EXPECT_EQ(handles[2]->IsrSlot, 3);
+}
+
+TEST_F(UartSetupTest, TheLineSettingsAreReadFromTheUart) {
+  Port& port = rig.AddUart(kCom1, 4);
+  struct Case {
+    uint8_t lcr, dll, dlm;
+    int32_t baud;
+    uint8_t parity, dataBits, stopBits;
+  } cases[] = {
+      {0x03, 0x03, 0x00, 38400, 0, 8, 1},  {0x1A, 0x30, 0x00, 2400, 2, 7, 1},
+      {0x0F, 0x01, 0x00, 115200, 1, 8, 2}, {0x2B, 0x00, 0x00, 115200, 3, 8, 1},
+      {0x38, 0x80, 0x01, 300, 4, 5, 1},    {0x23, 0x0C, 0x00, 9600, 0, 8, 1},
+  };
+  for (const Case& c : cases) {
+    port.uart.Write(kLcr, 0x80);
+    port.uart.Write(0, c.dll);
+    port.uart.Write(1, c.dlm);
+    port.uart.Write(kLcr, c.lcr);
+    PortHandle handle = nullptr;
+    PortOpen(handle, 0, 100, 100);
+    ASSERT_EQ(PortStatus, 0);
+    int32_t baud = 0;
+    uint8_t parity = 9, dataBits = 0, stopBits = 0;
+    PortDriver.GetLine(handle, baud, parity, dataBits, stopBits, false);
+    EXPECT_EQ(baud, c.baud) << int(c.lcr);
+    EXPECT_EQ(parity, c.parity) << int(c.lcr);
+    EXPECT_EQ(dataBits, c.dataBits) << int(c.lcr);
+    EXPECT_EQ(stopBits, c.stopBits) << int(c.lcr);
+    PortClose(handle);
+  }
+}
+
+TEST_F(UartSetupTest, TheExitStepClosesAPortLeftOpen) {
+  Port& port = rig.AddUart(kCom1, 4);
+  const std::vector<uint8_t> before = Rig::UartState(port);
+  const PcVector vectorBefore = PcGetVector(kCom1Vector);
+  PortHandle handle = nullptr;
+  PortOpen(handle, 0, 5000, 5000);
+  ASSERT_EQ(PortStatus, 0);
+  PortOptionsOff(handle, 0x20);
+  PortLayerExit();
+  EXPECT_EQ(OpenPortTable[0], nullptr);
+  EXPECT_EQ(Rig::UartState(port), before);
+  EXPECT_EQ(PcGetVector(kCom1Vector), vectorBefore);
+}
+
+}  // namespace
+
+namespace {
+
+// Without 0010h the close does not write the saved registers back: it puts the vector back
+// and turns OUT2 off, and leaves the rest as the port had it.
+TEST_F(UartSetupTest, CloseWithoutTheRestoreOptionPutsBackOnlyTheVector) {
+  Port& port = rig.AddUart(kCom1, 4);
+  const PcVector vectorBefore = PcGetVector(kCom1Vector);
+  PortHandle handle = nullptr;
+  PortOpen(handle, 0, 5000, 5000);
+  ASSERT_EQ(PortStatus, 0);
+  PortOptionsOff(handle, 0x30);
+  PortSetDtrRts(handle, true, false);
+  PortClose(handle);
+  EXPECT_EQ(PcGetVector(kCom1Vector), vectorBefore);
+  EXPECT_EQ(Rig::ReadReg(port, kMcr), 0x01) << "DTR as the port had it, RTS and OUT2 off";
+  EXPECT_EQ(Rig::ReadReg(port, kIer), 0x00);
+  EXPECT_EQ(rig.pics.first.Mask() & 0x10, 0x10);
+}
+
+}  // namespace

@@ -1,0 +1,335 @@
+// The 8259A pair through the bus with the datasheet's command words, and interrupt
+// delivery: priorities, masking, end of interrupt, cascade, nesting, the BIOS's own
+// vectors, delivery when the clock moves, and interrupt 14h through its vector.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "pc/cpu.h"
+#include "pc/delay.h"
+#include "pc/host/host_clock.h"
+#include "pc/host/host_interrupts.h"
+#include "pc/host/host_machine.h"
+#include "pc/host/host_scheduler.h"
+#include "program_run.h"
+
+namespace {
+
+std::vector<std::string> events;
+
+void Note(const std::string& event) {
+  events.push_back(event);
+}
+
+void Pulse(uint8_t irq) {
+  HostIrq(irq)->SetLevel(true);
+  HostIrq(irq)->SetLevel(false);
+}
+
+// OCW3 0Ah selects IRR, 0Bh ISR, for the next read of the command port.
+uint8_t ReadIrr(uint16_t command) {
+  PcPortOut(command, 0x0A);
+  return PcPortIn(command);
+}
+
+uint8_t ReadIsr(uint16_t command) {
+  PcPortOut(command, 0x0B);
+  return PcPortIn(command);
+}
+
+std::string Hex(uint8_t value) {
+  char text[4];
+  std::snprintf(text, sizeof text, "%02X", value);
+  return text;
+}
+
+// A handler per IRQ that notes "<irq> isr=<ISR of the first controller>" and ends the
+// interrupt (non-specific EOI, 20h to port 20h).
+template <int Irq>
+void EndingHandler() {
+  Note(std::to_string(Irq) + " isr=" + Hex(ReadIsr(0x20)));
+  PcPortOut(0x20, 0x20);
+}
+
+class InterruptsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PcHostMachineReset();
+    events.clear();
+  }
+  void TearDown() override { PcHostMachineReset(); }
+};
+
+TEST_F(InterruptsTest, ControllersStartAsTheBiosLeavesThem) {
+  EXPECT_EQ(PcPortIn(0x21), 0xF8);
+  EXPECT_EQ(PcPortIn(0xA1), 0xFF);
+  EXPECT_EQ(ReadIrr(0x20), 0x00);
+  EXPECT_EQ(ReadIsr(0x20), 0x00);
+  EXPECT_EQ(ReadIrr(0xA0), 0x00);
+  EXPECT_EQ(ReadIsr(0xA0), 0x00);
+  EXPECT_TRUE(PcInterruptsOff());
+  PcInterruptsRestore(true);
+  EXPECT_EQ(PcGetVector(0x0C), 0xF000E030u);
+}
+
+TEST_F(InterruptsTest, FixedPriorityMaskedRequestsWaitInIrr) {
+  PcSetVector(0x0B, PcMakeVector(EndingHandler<3>));
+  PcSetVector(0x0C, PcMakeVector(EndingHandler<4>));
+  PcSetVector(0x0D, PcMakeVector(EndingHandler<5>));
+  PcSetVector(0x0E, PcMakeVector(EndingHandler<6>));
+  PcPortOut(0x21, 0xC0);  // IRQ 3, 4, 5 unmasked; 6 and 7 masked
+  const bool wereOn = PcInterruptsOff();
+  Pulse(5);
+  Pulse(6);
+  Pulse(3);
+  Pulse(4);
+  EXPECT_EQ(ReadIrr(0x20), 0x78);
+  PcInterruptsRestore(wereOn);
+  EXPECT_EQ(events, (std::vector<std::string>{"3 isr=08", "4 isr=10", "5 isr=20"}));
+  EXPECT_EQ(ReadIrr(0x20), 0x40);  // IRQ 6 still latched behind its mask
+  EXPECT_EQ(ReadIsr(0x20), 0x00);
+  events.clear();
+  PcPortOut(0x21, 0x80);  // unmasking takes it at once
+  EXPECT_EQ(events, (std::vector<std::string>{"6 isr=40"}));
+  EXPECT_EQ(ReadIrr(0x20), 0x00);
+}
+
+// IRQ 4's handler that does not end its interrupt.
+void KeepingHandler() {
+  Note("4 kept");
+}
+
+TEST_F(InterruptsTest, AnInterruptInServiceHoldsBackItsLevelAndLowerUntilItsEoi) {
+  PcSetVector(0x0B, PcMakeVector(EndingHandler<3>));
+  PcSetVector(0x0C, PcMakeVector(KeepingHandler));
+  PcSetVector(0x0D, PcMakeVector(EndingHandler<5>));
+  PcPortOut(0x21, 0xC0);
+  Pulse(4);
+  PcPortIn(0x80);
+  EXPECT_EQ(ReadIsr(0x20), 0x10);
+  Pulse(5);
+  Pulse(4);
+  PcPortIn(0x80);
+  EXPECT_EQ(events, (std::vector<std::string>{"4 kept"}));
+  Pulse(3);  // above the level in service: taken
+  PcPortIn(0x80);
+  EXPECT_EQ(events, (std::vector<std::string>{"4 kept", "3 isr=18"}));
+  PcPortOut(0x20, 0x20);  // ends IRQ 4; then 4 (latched again) comes before 5
+  EXPECT_EQ(events, (std::vector<std::string>{"4 kept", "3 isr=18", "4 kept"}));
+  PcPortOut(0x20, 0x20);
+  EXPECT_EQ(events.back(), "5 isr=20");
+  EXPECT_EQ(ReadIsr(0x20), 0x00);
+}
+
+void CascadedHandler() {
+  Note("12 isr1=" + Hex(ReadIsr(0x20)) + " isr2=" + Hex(ReadIsr(0xA0)));
+  PcPortOut(0xA0, 0x20);
+  PcPortOut(0x20, 0x20);
+}
+
+TEST_F(InterruptsTest, TheSecondControllerComesThroughIrq2WithItsOwnVector) {
+  PcSetVector(0x74, PcMakeVector(CascadedHandler));
+  Pulse(12);
+  PcPortIn(0x80);
+  EXPECT_TRUE(events.empty());  // masked at A1h as after a BIOS
+  EXPECT_EQ(ReadIrr(0xA0), 0x10);
+  PcPortOut(0xA1, 0xEF);
+  EXPECT_EQ(events, (std::vector<std::string>{"12 isr1=04 isr2=10"}));
+  EXPECT_EQ(ReadIsr(0x20), 0x00);
+  EXPECT_EQ(ReadIsr(0xA0), 0x00);
+}
+
+TEST_F(InterruptsTest, RequestsOnTheBiossOwnVectorsAreEnded) {
+  PcPortOut(0x21, 0xE0);
+  PcPortOut(0xA1, 0x00);
+  Pulse(4);
+  Pulse(12);
+  Pulse(15);
+  PcPortIn(0x80);
+  EXPECT_EQ(ReadIsr(0x20), 0x00);
+  EXPECT_EQ(ReadIsr(0xA0), 0x00);
+  EXPECT_EQ(ReadIrr(0x20), 0x00);
+  EXPECT_EQ(ReadIrr(0xA0), 0x00);
+  // The bus's IRQ 2 is IRQ 9, which the BIOS ends on the second controller and passes on
+  // to interrupt 0Ah, the program's IRQ 2 handler.
+  PcSetVector(0x0A, PcMakeVector(EndingHandler<2>));
+  Pulse(2);
+  PcPortIn(0x80);
+  EXPECT_EQ(events, (std::vector<std::string>{"2 isr=04"}));
+  EXPECT_EQ(ReadIsr(0x20), 0x00);
+  EXPECT_EQ(ReadIsr(0xA0), 0x00);
+}
+
+void Nested3() {
+  Note("3");
+  PcPortOut(0x20, 0x20);
+}
+
+void Nesting4() {
+  Note("4 in");
+  Pulse(3);
+  Pulse(5);
+  PcInterruptsRestore(true);  // STI: IRQ 3 is above the level in service, 5 is not
+  Note("4 eoi");
+  PcPortOut(0x20, 0x20);
+  Note("4 out");
+}
+
+void Nested5() {
+  Note("5");
+  PcPortOut(0x20, 0x20);
+}
+
+TEST_F(InterruptsTest, AHandlerThatTurnsInterruptsOnIsInterruptedByHigherLevelsOnly) {
+  PcSetVector(0x0B, PcMakeVector(Nested3));
+  PcSetVector(0x0C, PcMakeVector(Nesting4));
+  PcSetVector(0x0D, PcMakeVector(Nested5));
+  PcPortOut(0x21, 0xC0);
+  Pulse(4);
+  PcPortIn(0x80);
+  EXPECT_EQ(events, (std::vector<std::string>{"4 in", "3", "4 eoi", "5", "4 out"}));
+}
+
+TEST_F(InterruptsTest, InitialisationWordsSetTheVectorsAndPollReadsTheRequest) {
+  PcSetVector(0x54, PcMakeVector(EndingHandler<4>));
+  const bool wereOn = PcInterruptsOff();
+  PcPortOut(0x20, 0x11);            // ICW1: edge, cascade, ICW4
+  PcPortOut(0x21, 0x50);            // ICW2: vectors 50h-57h
+  PcPortOut(0x21, 0x04);            // ICW3: slave on IR2
+  PcPortOut(0x21, 0x01);            // ICW4: 8086 mode
+  EXPECT_EQ(PcPortIn(0x21), 0x00);  // ICW1 cleared the mask
+  PcPortOut(0x21, 0xEF);
+  Pulse(4);
+  PcPortOut(0x20, 0x0C);  // OCW3: poll
+  EXPECT_EQ(PcPortIn(0x20), 0x84);
+  EXPECT_EQ(ReadIsr(0x20), 0x10);
+  PcPortOut(0x20, 0x64);  // OCW2: specific EOI of level 4
+  EXPECT_EQ(ReadIsr(0x20), 0x00);
+  Pulse(4);
+  PcInterruptsRestore(wereOn);
+  EXPECT_EQ(events, (std::vector<std::string>{"4 isr=10"}));
+}
+
+// Raises its IRQ `count` times, `period` apart from `first`.
+struct PulsingDevice : HostTimedDevice {
+  PulsingDevice(uint8_t irq, uint64_t first, uint64_t period, int count)
+      : irq(irq), next(first), period(period), left(count) {}
+  uint64_t NextEventNanos() override { return left > 0 ? next : UINT64_MAX; }
+  void RunUntil(uint64_t nanos) override {
+    if (left == 0 || nanos < next) return;
+    Pulse(irq);
+    next += period;
+    --left;
+  }
+  uint8_t irq;
+  uint64_t next, period;
+  int left;
+};
+
+uint64_t startNanos = 0;
+
+void TimingHandler() {
+  Note(std::to_string((HostClockNanos() - startNanos) / 1000) + "us");
+  PcPortOut(0x20, 0x20);
+}
+
+TEST_F(InterruptsTest, WhenTimeJumpsEachEventsHandlerRunsAtItsTime) {
+  PcSetVector(0x0C, PcMakeVector(TimingHandler));
+  PcPortOut(0x21, 0xE8);  // IRQ 4 and the timer
+  startNanos = HostClockNanos();
+  PulsingDevice device(4, startNanos + 2500000, 1000000, 3);
+  HostAddTimedDevice(&device);
+  PcDelay(100);
+  EXPECT_EQ(events, (std::vector<std::string>{"2500us", "3500us", "4500us"}));
+  EXPECT_EQ(HostClockNanos() - startNanos, 100000000u);
+  events.clear();
+  device.left = 2;
+  device.next = HostClockNanos() + 7000000;
+  startNanos = HostClockNanos();
+  PcReleaseTimeSlice();  // on to the next device event, not to the next timer tick
+  EXPECT_EQ(events, (std::vector<std::string>{"7000us"}));
+  EXPECT_EQ(HostClockNanos() - startNanos, 7001000u);  // and the handler's EOI
+  const bool wereOn = PcInterruptsOff();
+  PcReleaseTimeSlice();
+  EXPECT_EQ(events.size(), 1u);  // latched, taken when interrupts are on again
+  PcInterruptsRestore(wereOn);
+  EXPECT_EQ(events.back(), "8000us");
+  HostRemoveTimedDevice(&device);
+}
+
+int timerCalls = 0;
+void TimerHandler() {
+  ++timerCalls;
+  PcPortOut(0x20, 0x20);
+}
+
+TEST_F(InterruptsTest, TheTimerInterruptsOnIrq0AtEachTick) {
+  PcSetVector(0x08, PcMakeVector(TimerHandler));
+  timerCalls = 0;
+  const uint32_t start = PcBiosTicks();
+  PcDelay(1000);
+  EXPECT_EQ(static_cast<int>(PcBiosTicks() - start), timerCalls);
+  EXPECT_GE(timerCalls, 18);
+  EXPECT_LE(timerCalls, 19);
+}
+
+template <int N>
+void Numbered() {}
+
+TEST_F(InterruptsTest, EightHandlersHaveEntriesAsOnDos) {
+  const PcInterruptHandler handlers[] = {Numbered<0>, Numbered<1>, Numbered<2>, Numbered<3>,
+                                         Numbered<4>, Numbered<5>, Numbered<6>, Numbered<7>};
+  std::vector<PcVector> made;
+  for (PcInterruptHandler handler : handlers) made.push_back(PcMakeVector(handler));
+  for (size_t i = 0; i < made.size(); ++i) {
+    EXPECT_NE(made[i], 0u) << i;
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(made[i], made[j]) << i << " " << j;
+  }
+  EXPECT_EQ(PcMakeVector(Numbered<3>), made[3]);
+  EXPECT_EQ(PcMakeVector(Numbered<8>), 0u);
+}
+
+void FossilLike(PcRegisters* registers) {
+  registers->ax = 0x1954;
+}
+
+TEST_F(InterruptsTest, Interrupt14hGoesThroughItsVector) {
+  uint8_t buffer[4];
+  PcRegisters registers = {0x0400, 0, 0, 0, buffer};
+  PcInt14(&registers);
+  EXPECT_EQ(registers.ax, 0x0400);  // the BIOS: no such function
+  const PcVector bios = PcGetVector(0x14);
+  PcSetVector(0x14, HostMakeServiceVector(FossilLike));
+  PcInt14(&registers);
+  EXPECT_EQ(registers.ax, 0x1954);
+  PcSetVector(0x14, bios);
+  registers.ax = 0x0400;
+  PcInt14(&registers);
+  EXPECT_EQ(registers.ax, 0x0400);
+  registers = {0x0300, 0, 0, 0, buffer};  // status of COM1: LSR 60h, MSR 00h, nothing connected
+  PcInt14(&registers);
+  EXPECT_EQ(registers.ax, 0x6000);
+}
+
+TEST_F(InterruptsTest, MisuseGoesToTheTraceWhenOn) {
+  TempDir dir;
+  HostMachineConfig config = HostTestMachineConfig();
+  config.trace = dir.path() + "/trace.txt";
+  HostMachineReset(config);
+  PcPortOut(0x20, 0xA0);  // OCW2: rotate on non-specific EOI
+  PcSetVector(0x0C, 0x12345678);
+  PcPortOut(0x21, 0xE8);
+  Pulse(4);
+  PcPortIn(0x80);
+  EXPECT_EQ(ReadIsr(0x20), 0x00);
+  PcHostMachineReset();
+  const std::string trace = dir.Read("trace.txt");
+  EXPECT_NE(trace.find(" PIC1: OCW2 A0h asks for priority rotation"), std::string::npos) << trace;
+  EXPECT_NE(trace.find(" interrupt 0Ch: vector 1234:5678 is no handler"), std::string::npos)
+      << trace;
+  HostTrace("off: %d", 1);  // no file: nothing happens
+}
+
+}  // namespace

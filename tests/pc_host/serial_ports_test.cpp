@@ -1,0 +1,262 @@
+// The COM ports of the machine: UARTs built from the configuration, on the bus at their
+// bases and IRQs; an interrupt handler that receives a scripted burst; the script and the
+// capture of a real run, whatever way it ends.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pc/cpu.h"
+#include "pc/delay.h"
+#include "pc/host/host_machine.h"
+#include "tests/support/program_run.h"
+
+namespace {
+
+class SerialPortsTest : public ::testing::Test {
+ protected:
+  void TearDown() override { PcHostMachineReset(); }
+  void Start(const HostMachineConfig& config) { HostMachineReset(config); }
+};
+
+// The first controller's interrupt request register, through OCW3.
+uint8_t MasterIrr() {
+  PcPortOut(0x20, 0x0A);
+  return PcPortIn(0x20);
+}
+
+TEST_F(SerialPortsTest, EachConfiguredPortAnswersAtItsBaseAndIrq) {
+  HostMachineConfig config = HostTestMachineConfig();
+  config.com[0].type = HostUartType::U8250B;  // 3F8h, IRQ 4
+  config.com[1].type = HostUartType::None;    // 2F8h: nothing
+  config.com[2] = HostComConfig{HostUartType::U16450, 0x3E8, 5, 2400, "", ""};
+  Start(config);
+  EXPECT_EQ(PcPortIn(0x2FD), 0xFF);
+  EXPECT_EQ(PcPortIn(0x3FD), 0x60);
+  PcPortOut(0x3FF, 0xF0);
+  EXPECT_EQ(PcPortIn(0x3FF), 0xFF);  // the 8250B has no scratch register
+  PcPortOut(0x3EF, 0xF0);
+  EXPECT_EQ(PcPortIn(0x3EF), 0xF0);
+  PcPortOut(0x3EB, 0x83);
+  EXPECT_EQ(PcPortIn(0x3E8), 0x30);  // 2400 bps
+  EXPECT_EQ(PcPortIn(0x3E9), 0x00);
+  PcPortOut(0x3EB, 0x03);
+  // THR empty on COM3 raises IRQ 5, on COM1 IRQ 4.
+  EXPECT_EQ(MasterIrr() & 0x30, 0x00);
+  PcPortOut(0x3E9, 0x02);
+  EXPECT_EQ(MasterIrr() & 0x30, 0x20);
+  PcPortOut(0x3F9, 0x02);
+  EXPECT_EQ(MasterIrr() & 0x30, 0x30);
+}
+
+// What the handler below saw.
+struct Received {
+  std::string bytes;
+  uint8_t lineStatus = 0;  // LSR bits seen, ORed
+  int interrupts = 0;
+} received;
+
+constexpr uint16_t kCom1 = 0x3F8;
+
+// A driver's receive handler: IIR until nothing is pending, RBR while LSR shows data.
+void ReceiveHandler() {
+  ++received.interrupts;
+  for (;;) {
+    const uint8_t iir = PcPortIn(kCom1 + 2);
+    if (iir & 0x01) break;
+    if ((iir & 0x06) == 0x06) received.lineStatus |= PcPortIn(kCom1 + 5);
+    if ((iir & 0x06) != 0x04) continue;
+    uint8_t lsr;
+    do {
+      received.bytes += static_cast<char>(PcPortIn(kCom1));
+      lsr = PcPortIn(kCom1 + 5);
+      received.lineStatus |= lsr;
+    } while (lsr & 0x01);
+  }
+  PcPortOut(0x20, 0x20);
+}
+
+TEST_F(SerialPortsTest, HandlerReceivesABurstWithoutOverrunWhenTimeJumps) {
+  struct Row {
+    HostUartType type;
+    uint8_t fcr;
+    bool fifo;
+  };
+  const Row rows[] = {{HostUartType::U8250B, 0x00, false},
+                      {HostUartType::U16450, 0x00, false},
+                      {HostUartType::U16550, 0xC1, false},
+                      {HostUartType::U16550A, 0xC1, true},
+                      {HostUartType::U16550A, 0x81, true}};
+  TempDir dir;
+  const std::string script = dir.Write("caller.txt", "0s dcd 1\n1ms send 600x41 600x5A 55\n");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.type) * 256 + row.fcr);
+    HostMachineConfig config = HostTestMachineConfig();
+    config.com[0].type = row.type;
+    config.com[0].baud = 115200;
+    config.com[0].line = "script:" + script;
+    Start(config);
+    received = Received{};
+    PcSetVector(0x0C, PcMakeVector(ReceiveHandler));
+    PcPortOut(kCom1 + 2, row.fcr);
+    PcPortOut(kCom1 + 1, 0x05);               // received data and line status
+    PcPortOut(0x21, PcPortIn(0x21) & ~0x10);  // unmask IRQ 4
+    PcDelay(200);                             // one jump of time over the whole burst
+    EXPECT_EQ(received.bytes, std::string(600, 'A') + std::string(600, 'Z') + "U");
+    EXPECT_EQ(received.lineStatus & 0x1E, 0x00);  // no overrun, parity, framing, break
+    // With the FIFO at level 8 or 14 one interrupt takes several bytes; the last few
+    // come by the time-out.
+    if (row.fifo)
+      EXPECT_LT(received.interrupts, 1201 / 4);
+    else
+      EXPECT_EQ(received.interrupts, 1201);
+  }
+}
+
+TEST_F(SerialPortsTest, MisuseGoesToTheTrace) {
+  TempDir dir;
+  HostMachineConfig config = HostTestMachineConfig();
+  config.trace = dir.path() + "/trace.txt";
+  Start(config);
+  PcPortOut(0x3FD, 0x00);
+  PcPortOut(0x2FE, 0x5A);
+  PcPortOut(0x3FB, 0x80);
+  PcPortOut(0x3F8, 0x00);
+  PcPortOut(0x3F9, 0x00);
+  PcPortOut(0x3FB, 0x03);
+  PcPortOut(0x2F8, 0x41);  // COM2: into the shift register
+  PcPortOut(0x2F8, 0x42);  // THR
+  PcPortOut(0x2F8, 0x43);  // THR full
+  PcPortOut(0x2FB, 0x80);
+  PcPortOut(0x2F8, 0x01);  // 115200 bps while 41h is being sent
+  PcPortOut(0x2FB, 0x03);
+  std::vector<std::string> lines;
+  for (const std::string& line : TextLines(dir.Read("trace.txt")))
+    lines.push_back(line.substr(line.find(' ') + 1));  // without the time
+  EXPECT_EQ(lines, (std::vector<std::string>{"COM1: write 00h to read-only register 5",
+                                             "COM2: write 5Ah to read-only register 6",
+                                             "COM1: divisor latch closed with divisor 0",
+                                             "COM2: byte 43h written to THR while it is full",
+                                             "COM2: divisor changed while a byte is being sent"}));
+}
+
+// A driver's transmit handler: one byte of `message` per THR-empty interrupt, then IER
+// back to received data only.
+struct Sending {
+  std::string message;
+  size_t next = 0;
+} sending;
+
+void TransmitHandler() {
+  for (;;) {
+    const uint8_t iir = PcPortIn(kCom1 + 2);
+    if (iir & 0x01) break;
+    if ((iir & 0x06) != 0x02) continue;
+    if (sending.next < sending.message.size())
+      PcPortOut(kCom1, static_cast<uint8_t>(sending.message[sending.next++]));
+    else
+      PcPortOut(kCom1 + 1, 0x01);
+  }
+  PcPortOut(0x20, 0x20);
+}
+
+TEST_F(SerialPortsTest, HandlerSendsOneFrameAfterAnotherIntoTheCapture) {
+  TempDir dir;
+  HostMachineConfig config = HostTestMachineConfig();
+  config.com[0].capture = dir.path() + "/capture.txt";
+  Start(config);
+  sending = Sending{"HELLO", 0};
+  PcSetVector(0x0C, PcMakeVector(TransmitHandler));
+  PcPortOut(0x21, PcPortIn(0x21) & ~0x10);
+  PcPortOut(kCom1 + 1, 0x03);  // THR empty at once: the handler starts sending
+  PcDelay(5);
+  EXPECT_EQ(PcPortIn(kCom1 + 1), 0x01);
+  const std::vector<std::string> lines = TextLines(dir.Read("capture.txt"));
+  ASSERT_EQ(lines.size(), 8u);
+  const uint64_t first = std::stoull(lines[3]);
+  const char* const bytes[] = {"48", "45", "4C", "4C", "4F"};
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(lines[3 + i], std::to_string(first + i * 260416) + " tx " + bytes[i]);
+}
+
+// ---- A real run ----------------------------------------------------------------------
+
+ProgramRun Probe(const TempDir& dir, const std::vector<std::string>& commands,
+                 const std::map<std::string, std::string>& env) {
+  std::map<std::string, std::string> all = env;
+  all["PCSIM_TIME"] = "virtual";
+  return RunProgram(dir, commands, all, PC_HOST_PROBE, 10);
+}
+
+TEST(SerialPortsRunTest, TheScriptReachesTheProgram) {
+  TempDir dir;
+  dir.Write("caller.txt", "# a caller\n0s dcd 1\n0s send 41 42\n");
+  const ProgramRun run = Probe(dir, {"delay:10", "in:3FE", "in:3FD", "in:3F8", "in:3FD"},
+                               {{"PCSIM_LINE1", "script:caller.txt"}});
+  EXPECT_EQ(run.exitLevel, 0) << run.err;
+  EXPECT_EQ(run.screen.RowText(1), "88");  // DCD with its delta
+  EXPECT_EQ(run.screen.RowText(2), "63");  // the second byte overran the first
+  EXPECT_EQ(run.screen.RowText(3), "42");
+  EXPECT_EQ(run.screen.RowText(4), "60");
+}
+
+// The capture holds every byte put on the line, those still in the UART at exit too,
+// however the program ends.
+TEST(SerialPortsRunTest, TheCaptureIsCompleteWhateverTheExit) {
+  struct Row {
+    const char* ending;
+    int level;
+  };
+  const Row rows[] = {{"exit:3", 3}, {"fault:div", 100}, {"text:returns", 0}};
+  // 9600 bps: a frame of 10 bits is 1041666 ns.
+  const std::vector<std::string> program = {"out:3FB:80", "out:3F8:0C", "out:3F9:00", "out:3FB:03",
+                                            "out:3FC:09", "out:3F8:41", "out:3F8:42"};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.ending);
+    TempDir dir;
+    std::vector<std::string> commands = program;
+    commands.push_back(row.ending);
+    const ProgramRun run = Probe(dir, commands, {{"PCSIM_CAPTURE1", "capture.txt"}});
+    EXPECT_EQ(run.exitLevel, row.level) << run.err;
+    const std::vector<std::string> lines = TextLines(dir.Read("capture.txt"));
+    ASSERT_EQ(lines.size(), 7u) << dir.Read("capture.txt");
+    EXPECT_EQ(lines[0], "0 dtr 1");
+    EXPECT_EQ(lines[1], "0 rts 1");
+    EXPECT_EQ(lines[2], "0 line 38400 8N1");
+    // Each access costs a microsecond: the settings, RTS and the first byte follow on.
+    const uint64_t settings = std::stoull(lines[3]);
+    EXPECT_EQ(lines[3], std::to_string(settings) + " line 9600 8N1");
+    EXPECT_EQ(lines[4], std::to_string(settings + 1000) + " rts 0");
+    EXPECT_EQ(lines[5], std::to_string(settings + 2000 + 1041666) + " tx 41");
+    EXPECT_EQ(lines[6], std::to_string(settings + 2000 + 2 * 1041666) + " tx 42");
+  }
+}
+
+TEST(SerialPortsRunTest, ABadLineOrCaptureEndsTheRunBeforeItStarts) {
+  struct Row {
+    const char* variable;
+    const char* value;
+    const char* message;  // after "PCSIM: "; $ stands for the directory
+  };
+  const Row rows[] = {
+      {"PCSIM_LINE1", "script:caller.txt",
+       "PCSIM_LINE1: caller.txt, line 3: bad byte \"0x41\" (hex 00 to FF, or <count>x<hex>)"},
+      {"PCSIM_LINE2", "script:missing.txt",
+       "PCSIM_LINE2: missing.txt: cannot be read (No such file or directory)"},
+      {"PCSIM_CAPTURE1", "no/such/dir/capture.txt",
+       "PCSIM_CAPTURE1: no/such/dir/capture.txt: cannot be written (No such file or "
+       "directory)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.variable);
+    TempDir dir;
+    dir.Write("caller.txt", "0s dcd 1\n\n0s send 0x41\n");
+    const ProgramRun run = Probe(dir, {"text:ran"}, {{row.variable, row.value}});
+    EXPECT_EQ(run.exitLevel, 255);
+    EXPECT_EQ(run.err, std::string("PCSIM: ") + row.message + "\n");
+    EXPECT_EQ(run.screen.RowText(1), "");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,10 @@
+#include "cp437_text.h"
+
+#include <cstdint>
+#include <string>
+
+#include "cp437_utf8.h"
+
+std::string Cp437ToUtf8(const std::string& bytes) {
+  return pcetrans::Cp437ToUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
