@@ -1,6 +1,7 @@
-// Host nanoseconds per simulated I/O port access, in virtual time: to an unmapped port,
-// to a device's register, and to the first interrupt controller's mask register, each
-// against a floor of the same loop calling a plain function.
+// Host nanoseconds per simulated I/O port access, in virtual time, on the machine of the
+// default configuration (the 8259A pair, the BIOS timer, the 16550As of COM1 and COM2): to
+// an unmapped port, to a device's register, and to the first interrupt controller's mask
+// register, each against a floor of the same loop calling a plain function.
 #include <time.h>
 
 #include <cstdio>
@@ -69,9 +70,9 @@ int main(int argc, char** argv) {
       Measure(accesses, [](long i) { sink = PlainCall(static_cast<uint16_t>(i)); });
   const double unmapped = Measure(accesses, [](long i) {
     if (i & 1)
-      sink = PcPortIn(0x3FF);
+      sink = PcPortIn(0x210);
     else
-      PcPortOut(0x3FF, static_cast<uint8_t>(i));
+      PcPortOut(0x210, static_cast<uint8_t>(i));
   });
   const double device = Measure(accesses, [](long i) {
     if (i & 1)

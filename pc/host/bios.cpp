@@ -58,6 +58,10 @@ constexpr uint8_t Send = 0x01;
 constexpr uint8_t Receive = 0x02;
 constexpr uint8_t Status = 0x03;
 constexpr uint8_t TimedOut = 0x80;  // in AH
+// AH after sending: the line status; after receiving: its error bits only (overrun,
+// parity, framing, break).
+constexpr uint16_t LineStatusInAh = 0xFF00;
+constexpr uint16_t LineErrorsInAh = 0x1E00;
 // AL of function 00h: baud code in bits 7-5, the line settings in bits 4-0.
 constexpr uint8_t BaudShift = 5;
 constexpr uint8_t LineBits = 0x1F;
@@ -148,14 +152,14 @@ void HostBiosInt14(PcRegisters* registers) {
     case Int14::Send: {
       const bool ready = PollLineStatus(base, Uart::ThrEmpty);
       if (ready) PcPortOut(static_cast<uint16_t>(base + Uart::Data), al);
-      registers->ax = static_cast<uint16_t>((ComStatus(base) & 0xFF00) |
+      registers->ax = static_cast<uint16_t>((ComStatus(base) & Int14::LineStatusInAh) |
                                             (ready ? 0 : Int14::TimedOut << 8) | al);
       return;
     }
     case Int14::Receive: {
       const bool ready = PollLineStatus(base, Uart::DataReady);
       const uint8_t byte = ready ? PcPortIn(static_cast<uint16_t>(base + Uart::Data)) : 0;
-      registers->ax = static_cast<uint16_t>((ComStatus(base) & 0x1E00) |
+      registers->ax = static_cast<uint16_t>((ComStatus(base) & Int14::LineErrorsInAh) |
                                             (ready ? 0 : Int14::TimedOut << 8) | byte);
       return;
     }

@@ -110,6 +110,7 @@ bool ParseTime(const Word& word, uint64_t* nanos) {
       scale /= 10;
       total += static_cast<uint64_t>(DigitValue(fraction[d])) * scale;
     }
+    if (total > kMaxNanos) return false;  // the fraction can carry a whole past the range
     *nanos = total;
     return true;
   }

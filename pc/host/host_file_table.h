@@ -12,5 +12,5 @@ struct HostOpenFile {
   int fd;
   bool canRead;
   bool canWrite;
-  bool regular;
+  bool regular;  // a character device (created, as DOS creates a device) is not
 };

@@ -32,10 +32,11 @@ struct HostMachine {
   HostBus bus;
   HostBiosTimer timer;
   HostOpenFile files[kHostHandleCount] = {};
-  // Devices made for this machine (the COM ports' UARTs), destroyed with it.
+  // Other devices made for this machine, destroyed with it.
   std::vector<std::unique_ptr<HostPortDevice>> devices;
   HostSerialPorts serialPorts;  // COM1..COM8 with their lines and captures
-  std::FILE* trace = nullptr;  // PCSIM_TRACE, null when off
+  std::FILE* trace = nullptr;   // PCSIM_TRACE, null when off
+  bool programRunning = false;  // set up for the program: the screen dump is written at exit
   std::string speakerLog;
 
   // Puts together the parts that hold no outside resources, from `config`.

@@ -28,6 +28,9 @@ constexpr uint8_t kSpuriousLevel = 7;
 // The BIOS's IRQ 9 handler ends it on the second controller and calls interrupt 0Ah.
 constexpr uint8_t kRedirectedIrq2Vector = 0x0A;
 constexpr uint8_t kIrq9Vector = 0x71;
+// The BIOS's timer handler calls interrupt 1Ch, the program's hook on the tick.
+constexpr uint8_t kTimerVector = 0x08;
+constexpr uint8_t kUserTickVector = 0x1C;
 
 // The BIOS's own handlers sit at F000:E000 and up, four bytes apart.
 constexpr PcVector kBiosVectorBase = 0xF000E000;
@@ -37,8 +40,15 @@ constexpr uint32_t kMadeSegmentBase = 0x2000;
 constexpr uint32_t kMadeOffset = 0x0010;
 constexpr uint32_t kServiceSegmentBase = 0xC800;
 
+// A vector value: segment in the high word, offset in the low one.
+constexpr uint32_t kOffsetMask = 0xFFFF;
+constexpr uint32_t kSegmentShift = 16;
+// A controller's eight levels: the low bits of an IRQ and of its vector.
+constexpr uint8_t kLevelMask = 0x07;
+constexpr uint8_t kLevels = 8;
+
 constexpr PcVector MadeVector(uint32_t segmentBase, int index, uint32_t offset) {
-  return ((segmentBase + static_cast<uint32_t>(index)) << 16) | offset;
+  return ((segmentBase + static_cast<uint32_t>(index)) << kSegmentShift) | offset;
 }
 
 HostInterrupts& Interrupts() {
@@ -72,16 +82,16 @@ bool Acknowledge(HostInterrupts& interrupts, uint8_t* vector) {
 }
 
 PcInterruptHandler HandlerOf(const HostInterrupts& interrupts, PcVector value) {
-  if ((value & 0xFFFF) != kMadeOffset) return nullptr;
-  const uint32_t segment = value >> 16;
+  if ((value & kOffsetMask) != kMadeOffset) return nullptr;
+  const uint32_t segment = value >> kSegmentShift;
   if (segment < kMadeSegmentBase || segment - kMadeSegmentBase >= HostInterrupts::kHandlerCount)
     return nullptr;
   return interrupts.handlers[segment - kMadeSegmentBase];
 }
 
 HostSoftwareService ServiceOf(const HostInterrupts& interrupts, PcVector value) {
-  if ((value & 0xFFFF) != 0) return nullptr;
-  const uint32_t segment = value >> 16;
+  if ((value & kOffsetMask) != 0) return nullptr;
+  const uint32_t segment = value >> kSegmentShift;
   if (segment < kServiceSegmentBase ||
       segment - kServiceSegmentBase >= HostInterrupts::kServiceCount)
     return nullptr;
@@ -89,16 +99,19 @@ HostSoftwareService ServiceOf(const HostInterrupts& interrupts, PcVector value) 
 }
 
 bool IsSlaveVector(const HostInterrupts& interrupts, uint8_t number) {
-  return static_cast<uint8_t>(number & 0xF8) == interrupts.slave.VectorOf(0);
+  return static_cast<uint8_t>(number & ~kLevelMask) == interrupts.slave.VectorOf(0);
 }
 
 void RunVector(uint8_t number);
 
 // The BIOS's handler of a hardware interrupt: an end of interrupt where one is in
-// service, so that the request does not wedge the controller (IRQ 9 goes on to 0Ah).
+// service, so that the request does not wedge the controller (IRQ 9 goes on to 0Ah, the
+// timer calls 1Ch first).
 void BiosHardwareInterrupt(HostInterrupts& interrupts, uint8_t number) {
+  if (number == kTimerVector && HandlerOf(interrupts, interrupts.vectors[kUserTickVector]))
+    RunVector(kUserTickVector);
   if (IsSlaveVector(interrupts, number)) {
-    const uint8_t level = number & 0x07;
+    const uint8_t level = number & kLevelMask;
     if (interrupts.slave.InService() & (1u << level)) interrupts.slave.EndOfInterrupt();
     if (number == kIrq9Vector) {
       RunVector(kRedirectedIrq2Vector);
@@ -122,7 +135,7 @@ void RunVector(uint8_t number) {
     HostTrace(
         "interrupt %02Xh: vector %04X:%04X is no handler of this program; the BIOS's "
         "answer is taken",
-        number, value >> 16, value & 0xFFFF);
+        number, value >> kSegmentShift, value & kOffsetMask);
   BiosHardwareInterrupt(interrupts, number);
 }
 
@@ -135,7 +148,7 @@ HostInterrupts::HostInterrupts() {
 void HostInterrupts::Reset() {
   cascade.Attach(&master, kCascadeLevel);
   for (uint8_t irq = 0; irq < kIrqCount; ++irq)
-    lines[irq].Attach(irq < 8 ? &master : &slave, irq & 0x07);
+    lines[irq].Attach(irq < kLevels ? &master : &slave, irq & kLevelMask);
   ProgramBios(&master, kMasterVectors, kMasterIcw3, kMasterMask);
   ProgramBios(&slave, kSlaveVectors, kSlaveIcw3, kSlaveMask);
   interruptsOn = true;
@@ -218,6 +231,6 @@ void PcInt14(PcRegisters* registers) {
   }
   if (value != HostBiosVector(kSerialVector))
     HostTrace("interrupt 14h: vector %04X:%04X is no service of this machine; the BIOS answers",
-              value >> 16, value & 0xFFFF);
+              value >> kSegmentShift, value & kOffsetMask);
   HostBiosInt14(registers);
 }

@@ -15,11 +15,13 @@ HostLineCapture::~HostLineCapture() {
 }
 
 bool HostLineCapture::Open(const std::string& path, std::string* error) {
-  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Not waiting for a reader: a pipe that nobody reads is an error, not a hang.
+  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd_ < 0) {
     *error = path + ": cannot be written (" + std::strerror(errno) + ")";
     return false;
   }
+  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   return true;
 }
 

@@ -101,13 +101,15 @@ void HostMachineStart(int argc, char** argv) {
   HostProcessStart(argc, argv);
   HostMachineReset(config);
   ConsoleOutputAttachStdout();
+  TheMachine().programRunning = true;
 }
 
 void HostMachineShutdown() {
   HostMachine& machine = TheMachine();
   ConsoleOutputFinish();
+  // A machine that could not be set up leaves no dump: the program never ran.
   const std::string& dump = machine.config.screenDump;
-  if (!dump.empty() && !ConsoleWriteDump(dump.c_str()))
+  if (machine.programRunning && !dump.empty() && !ConsoleWriteDump(dump.c_str()))
     std::fprintf(stderr, "PCSIM_SCREEN: cannot write \"%s\"\n", HostEscaped(dump).c_str());
   machine.serialPorts.Stop();
   machine.devices.clear();

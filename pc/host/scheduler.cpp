@@ -34,7 +34,7 @@ uint64_t NextOf(const std::vector<HostTimedDevice*>& devices) {
 }
 
 void RunDevicesTo(uint64_t nanos) {
-  // A handler run from here may add or remove devices: walk by index over a snapshot size.
+  // By index: a device may add or remove devices while it runs.
   std::vector<HostTimedDevice*>& devices = Scheduler().devices;
   for (size_t i = 0; i < devices.size(); ++i)
     if (devices[i]->NextEventNanos() <= nanos) devices[i]->RunUntil(nanos);
@@ -162,9 +162,12 @@ void PcReleaseTimeSlice() {
     AdvanceTo(std::max(device, HostClockNanos()));
     return;
   }
-  // A program's own timer handler is a wait on time as well.
+  // A program's own timer handler, or its hook on the tick, is a wait on time as well.
   constexpr uint8_t kTimerVector = 0x08;
-  if (PcGetVector(kTimerVector) != HostBiosVector(kTimerVector)) scheduler.idleReleases = 0;
+  constexpr uint8_t kUserTickVector = 0x1C;
+  if (PcGetVector(kTimerVector) != HostBiosVector(kTimerVector) ||
+      PcGetVector(kUserTickVector) != HostBiosVector(kUserTickVector))
+    scheduler.idleReleases = 0;
   if (++scheduler.idleReleases > kReleasesBeforeDeadlock) Deadlock();
   AdvanceTo(std::max(HostNextEventNanos(), HostClockNanos()));
 }

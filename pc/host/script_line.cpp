@@ -1,30 +1,50 @@
 // The scripted caller.
 #include "script_line.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
+
+namespace {
+
+// A script longer than this is no script (a device that never ends, such as /dev/zero).
+constexpr size_t kMaxScriptBytes = 16 << 20;
+
+}  // namespace
 
 HostScriptLine::HostScriptLine(std::vector<CallerScriptEvent> events)
     : events_(std::move(events)) {}
 
 bool HostScriptLine::Load(const std::string& path, std::vector<CallerScriptEvent>* events,
                           std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  // Not waiting for a writer: a pipe that nobody writes reads as empty.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
   if (file == nullptr) {
-    *error = path + ": cannot be read (" + std::strerror(errno) + ")";
+    const int openError = errno;
+    if (fd >= 0) close(fd);
+    *error = path + ": cannot be read (" + std::strerror(openError) + ")";
     return false;
   }
   std::string text;
   char buffer[65536];
   size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  while (text.size() <= kMaxScriptBytes && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    text.append(buffer, got);
   const bool failed = std::ferror(file) != 0;
   const int readError = errno;
   std::fclose(file);
   if (failed) {
     *error = path + ": cannot be read (" + std::strerror(readError) + ")";
+    return false;
+  }
+  if (text.size() > kMaxScriptBytes) {
+    *error = path + ": longer than 16 MiB, too long for a caller script";
     return false;
   }
   std::string what;

@@ -2,7 +2,6 @@
 #include "uart.h"
 
 #include "host_clock.h"
-#include "uart_registers.h"
 
 using namespace host_uart;
 
@@ -13,6 +12,8 @@ constexpr uint64_t kDivisorZero = 65536;
 // The 16550A's receive time-out: nothing in or out of a non-empty FIFO for this many
 // character times.
 constexpr uint64_t kTimeoutFrames = 4;
+// What a register the chip does not have reads: the open bus.
+constexpr uint8_t kOpenBus = 0xFF;
 
 uint16_t DivisorFor(uint32_t baud) {
   if (baud == 0 || baud > kBaudClock) return 1;
@@ -78,9 +79,9 @@ uint8_t HostUart::Read(uint16_t offset) {
     case Reg::ModemStatus:
       return ReadMsr();
     case Reg::Scratch:
-      return HasScratch() ? scr_ : 0xFF;
+      return HasScratch() ? scr_ : kOpenBus;
   }
-  return 0xFF;
+  return kOpenBus;
 }
 
 void HostUart::Write(uint16_t offset, uint8_t value) {

@@ -13,6 +13,7 @@
 #include "host_devices.h"
 #include "machine_config.h"
 #include "serial_line.h"
+#include "uart_registers.h"
 
 class HostUart final : public HostPortDevice, public HostTimedDevice {
  public:
@@ -41,7 +42,7 @@ class HostUart final : public HostPortDevice, public HostTimedDevice {
  private:
   // A byte queue of at most kFifoSize bytes; the capacity in use is 1 with the FIFO off.
   struct Fifo {
-    uint8_t bytes[16] = {};
+    uint8_t bytes[host_uart::kFifoSize] = {};
     uint8_t head = 0;
     uint8_t count = 0;
     void Push(uint8_t byte);

@@ -105,6 +105,33 @@ TEST(StartFailureTest, NonFileAsLogEndsWith253AndIsLeftInPlace) {
   }
 }
 
+// A record file that is a FIFO is not created over: the run ends as for one that cannot be
+// created, without waiting, and keeps the log.
+TEST(StartFailureTest, FifoAsRecordFileEndsWith252) {
+  TempDir dir;
+  dir.Write("DSZ1.LOG", kLog);
+  ASSERT_EQ(mkfifo((dir.path() + "/PCETRANS.1").c_str(), 0644), 0);
+  ProgramRun run = RunProgram(dir, {"1", "z", "Z"}, {{"DSZLOG", "DSZ1.LOG"}}, "", 10);
+  EXPECT_EQ(run.exitLevel, 252) << run.err;
+  EXPECT_EQ(dir.Read("DSZ1.LOG"), kLog);
+  struct stat info;
+  ASSERT_EQ(lstat((dir.path() + "/PCETRANS.1").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// A log name that DOS cannot hold (a wildcard, a control character) names no file, even
+// where Linux has one of that name; the file is left alone.
+TEST(StartFailureTest, LogNameDosCannotHoldEndsWith253) {
+  for (const char* name : {"DSZ?.LOG", "DSZ*.LOG", "DSZ\x1B.LOG"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    dir.Write(name, kLog);
+    ProgramRun run = RunProgram(dir, {"1", "z", "Z"}, {{"DSZLOG", name}}, "", 10);
+    EXPECT_EQ(run.exitLevel, 253) << run.err;
+    EXPECT_EQ(dir.Read(name), kLog);
+  }
+}
+
 TEST(StartFailureTest, ReadOnlyRecordFileEndsWith252AndKeepsTheLog) {
   TempDir dir;
   dir.Write("DSZ1.LOG", kLog);

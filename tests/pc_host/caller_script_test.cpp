@@ -1,5 +1,6 @@
 // The caller script and the line capture: their text formats, bad lines included.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -100,6 +101,25 @@ TEST(CallerScriptTest, BadLinesNameTheirLineNumber) {
   }
 }
 
+// The clock's range ends at 2^63 - 1 ns: a fraction may not carry a time past it, and the
+// last time in range is read whole (found by fuzzing: the fraction was added unchecked).
+TEST(CallerScriptTest, AFractionCannotCarryATimePastTheClock) {
+  const char* const past[] = {"9223372036.854775808s dcd 0\n", "9223372036.854775817s dcd 0\n",
+                              "9223372036854.775808ms dcd 0\n", "9223372036854775.808us ri 1\n"};
+  for (const char* text : past) {
+    SCOPED_TRACE(text);
+    std::vector<CallerScriptEvent> events;
+    std::string error;
+    EXPECT_FALSE(ParseCallerScript(text, std::strlen(text), &events, &error));
+    EXPECT_EQ(error.rfind("line 1: bad time", 0), 0u) << error;
+  }
+  const char last[] = "9223372036.854775807s dcd 1\n";
+  std::vector<CallerScriptEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseCallerScript(last, sizeof last - 1, &events, &error)) << error;
+  EXPECT_EQ(events.at(0).nanos, 9223372036854775807ULL);
+}
+
 TEST(CallerScriptTest, ANulByteIsABadByteNotTheEndOfTheText) {
   const std::string text("0s dcd 1\n1s send 41\0 42\n", 24);
   std::vector<CallerScriptEvent> events;
@@ -119,6 +139,13 @@ TEST(CallerScriptTest, LoadNamesTheFileAndTheLine) {
   EXPECT_EQ(error.rfind(dir.path() + "/missing.txt: cannot be read", 0), 0u) << error;
   EXPECT_FALSE(HostScriptLine::Load(dir.path(), &events, &error));  // a directory
   EXPECT_EQ(error.rfind(dir.path() + ": cannot be read", 0), 0u) << error;
+  const std::string fifo = dir.path() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  events.clear();
+  EXPECT_TRUE(HostScriptLine::Load(fifo, &events, &error));  // nobody writes: empty
+  EXPECT_TRUE(events.empty());
+  EXPECT_FALSE(HostScriptLine::Load("/dev/zero", &events, &error));  // no end
+  EXPECT_EQ(error, "/dev/zero: longer than 16 MiB, too long for a caller script");
 }
 
 TEST(CallerScriptTest, HeldBackBytesQueueBehindEarlierOnes) {
@@ -173,6 +200,11 @@ TEST(LineCaptureTest, AnUnwritablePathIsAnError) {
   std::string error;
   EXPECT_FALSE(capture.Open(dir.path() + "/no/such/dir/capture.txt", &error));
   EXPECT_EQ(error.rfind(dir.path() + "/no/such/dir/capture.txt: cannot be written", 0), 0u);
+  const std::string fifo = dir.path() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  HostLineCapture unread;
+  EXPECT_FALSE(unread.Open(fifo, &error));  // nobody reads it: an error, not a wait
+  EXPECT_EQ(error, fifo + ": cannot be written (No such device or address)");
 }
 
 }  // namespace

@@ -259,10 +259,32 @@ TEST_F(InterruptsTest, WhenTimeJumpsEachEventsHandlerRunsAtItsTime) {
   HostRemoveTimedDevice(&device);
 }
 
+TEST_F(InterruptsTest, InRealTimeADelaySleepsAndStillTakesTheEventsOnTheWay) {
+  HostMachineConfig config = HostTestMachineConfig();
+  config.virtualTime = false;
+  HostMachineReset(config);
+  PcSetVector(0x0C, PcMakeVector(TimingHandler));
+  PcPortOut(0x21, 0xE8);
+  startNanos = HostClockNanos();
+  PulsingDevice device(4, startNanos + 10000000, 1000000, 1);
+  HostAddTimedDevice(&device);
+  const uint64_t wallStart = HostMonotonicNanos();
+  PcDelay(30);
+  EXPECT_GE(HostMonotonicNanos() - wallStart, 30000000u);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_GE(std::stoull(events[0]), 10000u) << events[0];  // not before its time
+  HostRemoveTimedDevice(&device);
+}
+
 int timerCalls = 0;
 void TimerHandler() {
   ++timerCalls;
   PcPortOut(0x20, 0x20);
+}
+
+int userTickCalls = 0;
+void UserTickHandler() {
+  ++userTickCalls;
 }
 
 TEST_F(InterruptsTest, TheTimerInterruptsOnIrq0AtEachTick) {
@@ -273,6 +295,14 @@ TEST_F(InterruptsTest, TheTimerInterruptsOnIrq0AtEachTick) {
   EXPECT_EQ(static_cast<int>(PcBiosTicks() - start), timerCalls);
   EXPECT_GE(timerCalls, 18);
   EXPECT_LE(timerCalls, 19);
+  // The BIOS's own timer handler calls the program's hook on interrupt 1Ch and ends IRQ 0.
+  PcSetVector(0x08, HostBiosVector(0x08));
+  PcSetVector(0x1C, PcMakeVector(UserTickHandler));
+  userTickCalls = 0;
+  const uint32_t again = PcBiosTicks();
+  PcDelay(1000);
+  EXPECT_EQ(static_cast<int>(PcBiosTicks() - again), userTickCalls);
+  EXPECT_EQ(ReadIsr(0x20), 0x00);
 }
 
 template <int N>
@@ -311,6 +341,39 @@ TEST_F(InterruptsTest, Interrupt14hGoesThroughItsVector) {
   registers = {0x0300, 0, 0, 0, buffer};  // status of COM1: LSR 60h, MSR 00h, nothing connected
   PcInt14(&registers);
   EXPECT_EQ(registers.ax, 0x6000);
+}
+
+// A stand-in UART that records writes and reads LSR 61h (data ready, THR empty), RBR 41h
+// and MSR B0h (DCD, DSR, CTS).
+struct FakeUart : HostPortDevice {
+  std::vector<std::pair<uint16_t, uint8_t>> writes;
+  uint8_t Read(uint16_t offset) override {
+    static const uint8_t kValues[8] = {0x41, 0, 0x01, 0x03, 0x0B, 0x61, 0xB0, 0};
+    return kValues[offset];
+  }
+  void Write(uint16_t offset, uint8_t value) override { writes.push_back({offset, value}); }
+};
+
+TEST_F(InterruptsTest, TheBiosSerialServiceDrivesTheUartOfItsComTable) {
+  FakeUart uart;
+  HostBusMap(0x2F8, 8, &uart);
+  uint8_t buffer[4];
+  PcRegisters init = {0x00E3, 0, 0, 1, buffer};  // COM2, 9600 bps, 8N1
+  PcInt14(&init);
+  EXPECT_EQ(init.ax, 0x61B0);
+  EXPECT_EQ(uart.writes, (std::vector<std::pair<uint16_t, uint8_t>>{
+                             {3, 0x80}, {0, 0x0C}, {1, 0x00}, {3, 0x03}}));
+  uart.writes.clear();
+  PcRegisters send = {0x0155, 0, 0, 1, buffer};
+  PcInt14(&send);
+  EXPECT_EQ(send.ax, 0x6155);
+  EXPECT_EQ(uart.writes, (std::vector<std::pair<uint16_t, uint8_t>>{{0, 0x55}}));
+  PcRegisters receive = {0x0200, 0, 0, 1, buffer};
+  PcInt14(&receive);
+  EXPECT_EQ(receive.ax, 0x0041);
+  PcRegisters noPort = {0x0300, 0, 0, 4, buffer};  // not in the BIOS's table of four
+  PcInt14(&noPort);
+  EXPECT_EQ(noPort.ax, 0x0300);
 }
 
 TEST_F(InterruptsTest, MisuseGoesToTheTraceWhenOn) {

@@ -34,6 +34,7 @@ TEST(MachineRunTest, AMalformedVariableEndsTheRunWithLevel255BeforeItStarts) {
       {"PCSIM_CLOCK", "2263-01-01 00:00:00", "DOS dates run from 1980-01-01 to 2107-12-31"},
       {"PCSIM_LINE1", "modem", "PCSIM: PCSIM_LINE1=\"modem\": not a connection"},
       {"PCSIM_TRACE", "/nonexistent/dir/trace", "PCSIM: PCSIM_TRACE: cannot write"},
+      {"PCSIM_LINE1", "script:/nonexistent/caller.txt", "PCSIM: PCSIM_LINE1: /nonexistent"},
   };
   for (const BadVariable& c : cases) {
     TempDir dir;
@@ -43,6 +44,7 @@ TEST(MachineRunTest, AMalformedVariableEndsTheRunWithLevel255BeforeItStarts) {
     EXPECT_FALSE(HasControlByte(run.err)) << c.name;
     EXPECT_EQ(run.out, "") << c.name;
     EXPECT_FALSE(dir.Exists("FILE.TXT")) << c.name;
+    EXPECT_FALSE(dir.Exists(".pcsim-screen")) << c.name;
   }
 }
 
