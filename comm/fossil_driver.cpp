@@ -42,10 +42,10 @@ void ReadStatus(PortHandle handle) {
   handle->LineStatus = HighByte(FossilRegisters.ax);
 }
 
-// 1Bh into `block` (FossilInfo::Bytes, filled with FFh first); AX bytes were copied.
+// 1Bh into `block` (kFossilInfoRequest bytes, filled with FFh first); AX bytes were copied.
 void ReadInfo(PortHandle handle, uint8_t* block) {
-  for (uint8_t i = 0; i < FossilInfo::Bytes; ++i) block[i] = FossilInfo::Unfilled;
-  FossilRegisters.cx = FossilInfo::Bytes;
+  for (uint8_t i = 0; i < kFossilInfoRequest; ++i) block[i] = kFossilInfoUnfilled;
+  FossilRegisters.cx = kFossilInfoRequest;
   FossilRegisters.esDi = block;
   Request(handle->ComIndex, FossilFunction::DriverInfo);
 }
@@ -57,7 +57,7 @@ uint16_t InfoWord(const uint8_t* block, uint8_t offset) {
 void FossilGetLine(PortHandle handle, int32_t& baud, uint8_t& parity, uint8_t& dataBits,
                    uint8_t& stopBits, bool fromHardware) {
   if (fromHardware) {
-    uint8_t block[FossilInfo::Bytes];
+    uint8_t block[kFossilInfoRequest];
     ReadInfo(handle, block);
     handle->BaudRate = FossilRateOfCode(block[FossilInfo::RateCode]);
     handle->Parity = PortParity::None;
@@ -230,7 +230,7 @@ void FossilSetSoftwareFlow(PortHandle handle, bool enable) {
 }
 
 void FossilBufferCounts(PortHandle handle, uint16_t& inCount, uint16_t& outCount) {
-  uint8_t block[FossilInfo::Bytes];
+  uint8_t block[kFossilInfoRequest];
   ReadInfo(handle, block);
   inCount = static_cast<uint16_t>(InfoWord(block, FossilInfo::InSize) -
                                   InfoWord(block, FossilInfo::InFree));

@@ -3,65 +3,17 @@
 #include <algorithm>
 
 #include "bios_ticks.h"
+#include "comm/fossil_interface.h"
 #include "host_clock.h"
 #include "host_interrupts.h"
 #include "host_scheduler.h"
 
 namespace {
 
-namespace Function {
-constexpr uint8_t TransmitWait = 0x01;
-constexpr uint8_t Status = 0x03;
-constexpr uint8_t Initialise = 0x04;
-constexpr uint8_t Deinitialise = 0x05;
-constexpr uint8_t SetDtr = 0x06;
-constexpr uint8_t PurgeOutput = 0x09;
-constexpr uint8_t PurgeInput = 0x0A;
-constexpr uint8_t TransmitNoWait = 0x0B;
-constexpr uint8_t FlowControl = 0x0F;
-constexpr uint8_t DriverInfo = 0x1B;
-}  // namespace Function
-
-constexpr uint16_t kSignature = 0x1954;
-constexpr uint8_t kSpecRevision = 5;
 constexpr uint8_t kDriverRevision = 1;
-constexpr uint8_t kFlowCtsRts = 0x02;  // 0Fh: AL bit 1
-
-// 03h: AH (line) and AL (modem) bits.
-namespace StatusBit {
-constexpr uint8_t InputReady = 0x01;
-constexpr uint8_t InputOverrun = 0x02;
-constexpr uint8_t OutputRoom = 0x20;
-constexpr uint8_t OutputEmpty = 0x40;
-constexpr uint8_t AlwaysSet = 0x08;
-constexpr uint8_t Cts = 0x10;
-constexpr uint8_t Dsr = 0x20;
-constexpr uint8_t Ri = 0x40;
-constexpr uint8_t Dcd = 0x80;
-}  // namespace StatusBit
-
-// The information block of 1Bh.
-namespace Info {
-constexpr uint8_t Size = 0x00;
-constexpr uint8_t SpecRevision = 0x02;
-constexpr uint8_t DriverRevision = 0x03;
-constexpr uint8_t Name = 0x04;
-constexpr uint8_t InSize = 0x08;
-constexpr uint8_t InFree = 0x0A;
-constexpr uint8_t OutSize = 0x0C;
-constexpr uint8_t OutFree = 0x0E;
-constexpr uint8_t ScreenWidth = 0x10;
-constexpr uint8_t ScreenHeight = 0x11;
-constexpr uint8_t Rate = 0x12;
-constexpr uint8_t Bytes = 0x13;
-}  // namespace Info
 constexpr uint8_t kScreenWidth = 80;
 constexpr uint8_t kScreenHeight = 25;
-
-// Baud codes in bits 7..5 of the rate byte; the low bits say 8N1.
-constexpr uint32_t kRateOfCode[8] = {19200, 38400, 300, 600, 1200, 2400, 4800, 9600};
-constexpr uint8_t kRateShift = 5;
-constexpr uint8_t kRate8N1 = 0x03;
+// The rate byte's code for lines slower than any listed rate.
 constexpr uint8_t kSlowestCode = 2;
 
 constexpr uint64_t kFrameBits = 10;  // start, 8 data bits, stop
@@ -193,17 +145,17 @@ void HostFossil::SetRts(Port& port, bool held) {
 
 uint16_t HostFossil::Status(Port& port) {
   uint8_t ah = 0;
-  if (!port.in.empty()) ah |= StatusBit::InputReady;
-  if (port.overrun) ah |= StatusBit::InputOverrun;
+  if (!port.in.empty()) ah |= FossilStatus::InputReady;
+  if (port.overrun) ah |= FossilStatus::InputOverrun;
   port.overrun = false;
-  if (port.out.size() < kHostFossilOutSize) ah |= StatusBit::OutputRoom;
-  if (port.out.empty() && !port.txShifting) ah |= StatusBit::OutputEmpty;
-  uint8_t al = StatusBit::AlwaysSet;
+  if (port.out.size() < kHostFossilOutSize) ah |= FossilStatus::OutputRoom;
+  if (port.out.empty() && !port.txShifting) ah |= FossilStatus::OutputEmpty;
+  uint8_t al = FossilStatus::AlwaysSet;
   const uint8_t lines = port.line != nullptr ? port.line->ModemLines() : 0;
-  if (lines & HostModemLine::Cts) al |= StatusBit::Cts;
-  if (lines & HostModemLine::Dsr) al |= StatusBit::Dsr;
-  if (lines & HostModemLine::Ri) al |= StatusBit::Ri;
-  if (lines & HostModemLine::Dcd) al |= StatusBit::Dcd;
+  if (lines & HostModemLine::Cts) al |= FossilStatus::Cts;
+  if (lines & HostModemLine::Dsr) al |= FossilStatus::Dsr;
+  if (lines & HostModemLine::Ri) al |= FossilStatus::Ri;
+  if (lines & HostModemLine::Dcd) al |= FossilStatus::Dcd;
   return static_cast<uint16_t>((ah << 8) | al);
 }
 
@@ -217,32 +169,33 @@ bool HostFossil::Enqueue(Port& port, uint8_t value) {
 // The highest listed rate that the line reaches; faster lines report 38400.
 uint8_t HostFossil::RateCode(const Port& port) const {
   uint8_t best = kSlowestCode;
-  for (uint8_t code = 0; code < 8; ++code) {
-    if (kRateOfCode[code] <= port.baud && kRateOfCode[code] > kRateOfCode[best]) best = code;
+  for (uint8_t code = 0; code < kFossilRateCodes; ++code) {
+    const int64_t rate = kFossilRateOfCode[code];
+    if (rate <= port.baud && rate > kFossilRateOfCode[best]) best = code;
   }
-  return static_cast<uint8_t>((best << kRateShift) | kRate8N1);
+  return static_cast<uint8_t>((best << kFossilRateShift) | kFossilLine8N1);
 }
 
 // 1Bh: the block, cut to the caller's CX; AX the bytes copied.
 void HostFossil::DriverInfo(Port& port, PcRegisters* registers) {
-  uint8_t block[Info::Bytes] = {};
+  uint8_t block[FossilInfo::Bytes] = {};
   auto put16 = [&block](uint8_t at, uint16_t value) {
     block[at] = LowByte(value);
     block[at + 1] = HighByte(value);
   };
-  put16(Info::Size, Info::Bytes);
-  block[Info::SpecRevision] = kSpecRevision;
-  block[Info::DriverRevision] = kDriverRevision;
-  put16(Info::Name, 0);  // no name a program of the simulated PC could follow
-  put16(Info::Name + 2, 0);
-  put16(Info::InSize, kHostFossilInSize);
-  put16(Info::InFree, static_cast<uint16_t>(kHostFossilInSize - port.in.size()));
-  put16(Info::OutSize, kHostFossilOutSize);
-  put16(Info::OutFree, static_cast<uint16_t>(kHostFossilOutSize - port.out.size()));
-  block[Info::ScreenWidth] = kScreenWidth;
-  block[Info::ScreenHeight] = kScreenHeight;
-  block[Info::Rate] = RateCode(port);
-  const uint16_t count = std::min<uint16_t>(registers->cx, Info::Bytes);
+  put16(FossilInfo::Size, FossilInfo::Bytes);
+  block[FossilInfo::SpecRevision] = kFossilSpecRevision;
+  block[FossilInfo::DriverRevision] = kDriverRevision;
+  put16(FossilInfo::Name, 0);  // no name a program of the simulated PC could follow
+  put16(FossilInfo::Name + 2, 0);
+  put16(FossilInfo::InSize, kHostFossilInSize);
+  put16(FossilInfo::InFree, static_cast<uint16_t>(kHostFossilInSize - port.in.size()));
+  put16(FossilInfo::OutSize, kHostFossilOutSize);
+  put16(FossilInfo::OutFree, static_cast<uint16_t>(kHostFossilOutSize - port.out.size()));
+  block[FossilInfo::ScreenWidth] = kScreenWidth;
+  block[FossilInfo::ScreenHeight] = kScreenHeight;
+  block[FossilInfo::RateCode] = RateCode(port);
+  const uint16_t count = std::min<uint16_t>(registers->cx, FossilInfo::Bytes);
   if (registers->esDi != nullptr)
     std::copy(block, block + count, static_cast<uint8_t*>(registers->esDi));
   registers->ax = registers->esDi != nullptr ? count : 0;
@@ -253,42 +206,43 @@ void HostFossil::Call(PcRegisters* registers, uint64_t nanos) {
   Port& port = ports_[registers->dx];
   const uint8_t al = LowByte(registers->ax);
   switch (HighByte(registers->ax)) {
-    case Function::TransmitWait:
+    case FossilFunction::TransmitWait:
       Enqueue(port, al);
       registers->ax = Status(port);
       break;
-    case Function::Status:
+    case FossilFunction::Status:
       registers->ax = Status(port);
       break;
-    case Function::Initialise:
+    case FossilFunction::Initialise:
       port.dtr = true;
       ReportControl(port);
-      registers->ax = kSignature;
-      registers->bx = static_cast<uint16_t>((kSpecRevision << 8) | Function::DriverInfo);
+      registers->ax = kFossilSignature;
+      registers->bx =
+          static_cast<uint16_t>((kFossilSpecRevision << 8) | FossilFunction::DriverInfo);
       break;
-    case Function::Deinitialise:
+    case FossilFunction::Deinitialise:
       break;  // DTR and the buffers stay as they are
-    case Function::SetDtr:
+    case FossilFunction::SetDtr:
       port.dtr = al != 0;
       ReportControl(port);
       break;
-    case Function::PurgeOutput:
+    case FossilFunction::PurgeOutput:
       port.out.clear();
       break;
-    case Function::PurgeInput:
+    case FossilFunction::PurgeInput:
       port.in.clear();
       port.overrun = false;
       SetRts(port, false);
       break;
-    case Function::TransmitNoWait:
+    case FossilFunction::TransmitNoWait:
       registers->ax = Enqueue(port, al) ? 1 : 0;
       break;
-    case Function::FlowControl:
-      port.ctsFlow = (al & kFlowCtsRts) != 0;
+    case FossilFunction::FlowControl:
+      port.ctsFlow = (al & FossilFlow::CtsRts) != 0;
       if (!port.ctsFlow) SetRts(port, false);
       StartTransmit(port);
       break;
-    case Function::DriverInfo:
+    case FossilFunction::DriverInfo:
       DriverInfo(port, registers);
       break;
     default:
@@ -303,7 +257,7 @@ void HostFossilService(PcRegisters* registers) {
     return;
   }
   HostAdvance(kRequestNanos);
-  if (HighByte(registers->ax) == Function::TransmitWait) {
+  if (HighByte(registers->ax) == FossilFunction::TransmitWait) {
     while (fossil->OutputFull(registers->dx)) PcReleaseTimeSlice();
   }
   fossil->Call(registers, HostClockNanos());

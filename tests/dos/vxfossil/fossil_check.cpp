@@ -8,6 +8,7 @@
 //               takes for its escape), through 01h, then waits until they have left
 //   drain       waits until COM1's output has left (after a program that used the FOSSIL)
 // Every wait is bounded; a wait that runs out writes "timeout <what>" and ends with 1.
+#include "comm/fossil_interface.h"
 #include "pc/cpu.h"
 #include "pc/dos/far_memory.h"
 #include "pc/dos_files.h"
@@ -16,27 +17,11 @@
 
 namespace {
 
-namespace Function {
-constexpr uint8_t TransmitWait = 0x01;
-constexpr uint8_t Status = 0x03;
-constexpr uint8_t Initialise = 0x04;
-constexpr uint8_t SetDtr = 0x06;
-constexpr uint8_t PurgeOutput = 0x09;
-constexpr uint8_t PurgeInput = 0x0A;
-constexpr uint8_t TransmitNoWait = 0x0B;
-constexpr uint8_t FlowControl = 0x0F;
-constexpr uint8_t DriverInfo = 0x1B;
-}  // namespace Function
-
 constexpr uint8_t kSerialVector = 0x14;
 constexpr uint16_t kCom1 = 0;
 constexpr uint16_t kCom2 = 1;
 constexpr uint16_t kNotAFossilPort = 4;
-constexpr uint8_t kCarrier = 0x80;      // 03h AL bit 7
-constexpr uint8_t kOutputRoom = 0x20;   // 03h AH bit 5
-constexpr uint8_t kOutputEmpty = 0x40;  // 03h AH bit 6
-constexpr uint8_t kFlowCtsRts = 0x02;
-constexpr uint8_t kInfoBytes = 21;
+constexpr uint8_t kInfoBytes = 21;  // the size the door asks for, two more than the block
 constexpr uint32_t kTicksPerSecond = 18;
 constexpr uint32_t kCarrierWait = 40 * kTicksPerSecond;
 constexpr uint32_t kDrainWait = 60 * kTicksPerSecond;
@@ -90,7 +75,7 @@ void Info(const char* name, uint16_t size) {
   uint8_t block[kInfoBytes];
   for (uint8_t& b : block) b = 0xFF;
   PcRegisters r{};
-  r.ax = static_cast<uint16_t>(Function::DriverInfo << 8);
+  r.ax = static_cast<uint16_t>(FossilFunction::DriverInfo << 8);
   r.cx = size;
   r.dx = kCom1;
   r.esDi = block;
@@ -105,7 +90,7 @@ void Info(const char* name, uint16_t size) {
 bool WaitStatus(uint8_t bits, bool inAl, uint32_t ticks, const char* what) {
   const uint32_t start = PcBiosTicks();
   while (PcBiosTicks() - start < ticks) {
-    uint16_t ax = Call(Function::Status, kCom1).ax;
+    uint16_t ax = Call(FossilFunction::Status, kCom1).ax;
     uint8_t part = static_cast<uint8_t>(inAl ? ax : ax >> 8);
     if ((part & bits) == bits) return true;
     PcReleaseTimeSlice();
@@ -122,43 +107,43 @@ void CheckInfo() {
   uint16_t segment = static_cast<uint16_t>(entry >> 16);
   uint16_t offset = static_cast<uint16_t>(entry);
   Write("signature");
-  Hex(FarPeek16(segment, static_cast<uint16_t>(offset + 6)), 4);
-  Hex(FarPeek8(segment, static_cast<uint16_t>(offset + 8)), 2);
+  Hex(FarPeek16(segment, static_cast<uint16_t>(offset + kFossilSignatureOffset)), 4);
+  Hex(FarPeek8(segment, static_cast<uint16_t>(offset + kFossilSignatureOffset + 2)), 2);
   Write("\r\n");
-  Report("init", Function::Initialise, kCom1);
-  Report("init-com2", Function::Initialise, kCom2);
-  Report("init-port4", Function::Initialise, kNotAFossilPort);
-  Report("status", Function::Status, kCom1);
+  Report("init", FossilFunction::Initialise, kCom1);
+  Report("init-com2", FossilFunction::Initialise, kCom2);
+  Report("init-port4", FossilFunction::Initialise, kNotAFossilPort);
+  Report("status", FossilFunction::Status, kCom1);
   Info("info", kInfoBytes);
   Info("info-short", 5);
-  Report("nowait", Function::TransmitNoWait, kCom1, 'A');
-  Report("wait", Function::TransmitWait, kCom1, 'B');
-  Report("purge-out", Function::PurgeOutput, kCom1);
-  Report("purge-in", Function::PurgeInput, kCom1);
-  Report("flow", Function::FlowControl, kCom1, kFlowCtsRts);
-  Report("dtr-down", Function::SetDtr, kCom1, 0);
-  Report("dtr-up", Function::SetDtr, kCom1, 1);
-  Report("status-after", Function::Status, kCom1);
+  Report("nowait", FossilFunction::TransmitNoWait, kCom1, 'A');
+  Report("wait", FossilFunction::TransmitWait, kCom1, 'B');
+  Report("purge-out", FossilFunction::PurgeOutput, kCom1);
+  Report("purge-in", FossilFunction::PurgeInput, kCom1);
+  Report("flow", FossilFunction::FlowControl, kCom1, FossilFlow::CtsRts);
+  Report("dtr-down", FossilFunction::SetDtr, kCom1, 0);
+  Report("dtr-up", FossilFunction::SetDtr, kCom1, 1);
+  Report("status-after", FossilFunction::Status, kCom1);
 }
 
 void Drain(const char* name) {
-  if (!WaitStatus(kOutputEmpty, false, kDrainWait, "empty")) Finish(1);
-  Report(name, Function::Status, kCom1);
+  if (!WaitStatus(FossilStatus::OutputEmpty, false, kDrainWait, "empty")) Finish(1);
+  Report(name, FossilFunction::Status, kCom1);
   const uint32_t start = PcBiosTicks();
   while (PcBiosTicks() - start < kSettleTicks) PcReleaseTimeSlice();
 }
 
 void CheckSend(uint32_t count) {
-  Report("init", Function::Initialise, kCom1);
-  Report("flow", Function::FlowControl, kCom1, kFlowCtsRts);
-  if (!WaitStatus(kCarrier, true, kCarrierWait, "carrier")) Finish(1);
-  Report("connected", Function::Status, kCom1);
-  Report("purge-in", Function::PurgeInput, kCom1);
-  Report("status-purged", Function::Status, kCom1);
+  Report("init", FossilFunction::Initialise, kCom1);
+  Report("flow", FossilFunction::FlowControl, kCom1, FossilFlow::CtsRts);
+  if (!WaitStatus(FossilStatus::Dcd, true, kCarrierWait, "carrier")) Finish(1);
+  Report("connected", FossilFunction::Status, kCom1);
+  Report("purge-in", FossilFunction::PurgeInput, kCom1);
+  Report("status-purged", FossilFunction::Status, kCom1);
   uint8_t value = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    if (!WaitStatus(kOutputRoom, false, kDrainWait, "room")) Finish(1);
-    Call(Function::TransmitWait, kCom1, value);
+    if (!WaitStatus(FossilStatus::OutputRoom, false, kDrainWait, "room")) Finish(1);
+    Call(FossilFunction::TransmitWait, kCom1, value);
     value = static_cast<uint8_t>(value + (value + 1 == kModemEscape ? 2 : 1));
   }
   Drain("sent");

@@ -5,6 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "comm/fossil_interface.h"
 #include "pc/dos/far_memory.h"
 #include "pc/dos/port_io.h"
 
@@ -24,52 +25,13 @@ void FossilIrq(uint32_t irq);
 
 namespace {
 
-namespace Function {
-constexpr uint8_t SetRate = 0x00;
-constexpr uint8_t TransmitWait = 0x01;
-constexpr uint8_t Status = 0x03;
-constexpr uint8_t Initialise = 0x04;
-constexpr uint8_t Deinitialise = 0x05;
-constexpr uint8_t SetDtr = 0x06;
-constexpr uint8_t FlushOutput = 0x08;
-constexpr uint8_t PurgeOutput = 0x09;
-constexpr uint8_t PurgeInput = 0x0A;
-constexpr uint8_t TransmitNoWait = 0x0B;
-constexpr uint8_t FlowControl = 0x0F;
-constexpr uint8_t DriverInfo = 0x1B;
-}  // namespace Function
-
-constexpr uint16_t kSignature = 0x1954;
-constexpr uint8_t kHighestFunction = Function::DriverInfo;
-constexpr uint8_t kSpecRevision = 5;
+constexpr uint8_t kHighestFunction = FossilFunction::DriverInfo;
 constexpr uint8_t kDriverRevision = 1;
-constexpr uint8_t kFlowCtsRts = 0x02;  // 0Fh: AL bit 1
-
-// 03h: AH and AL bits.
-namespace StatusBit {
-constexpr uint8_t InputReady = 0x01;
-constexpr uint8_t InputOverrun = 0x02;
-constexpr uint8_t OutputRoom = 0x20;
-constexpr uint8_t OutputEmpty = 0x40;
-constexpr uint8_t AlwaysSet = 0x08;  // AL bit 3
-constexpr uint8_t ModemLines = 0xF0;
-}  // namespace StatusBit
-
-// Information block of 1Bh.
-namespace Info {
-constexpr uint8_t Size = 0x00;
-constexpr uint8_t SpecRevision = 0x02;
-constexpr uint8_t DriverRevision = 0x03;
-constexpr uint8_t Name = 0x04;
-constexpr uint8_t InSize = 0x08;
-constexpr uint8_t InFree = 0x0A;
-constexpr uint8_t OutSize = 0x0C;
-constexpr uint8_t OutFree = 0x0E;
-constexpr uint8_t ScreenWidth = 0x10;
-constexpr uint8_t ScreenHeight = 0x11;
-constexpr uint8_t Rate = 0x12;
-constexpr uint8_t Bytes = 0x13;
-}  // namespace Info
+constexpr uint8_t kModemLines = 0xF0;  // CTS, DSR, RI and DCD of the MSR, as 03h's AL has them
+constexpr uint8_t kScreenWidth = 80;
+constexpr uint8_t kScreenHeight = 25;
+// The rate byte's code for lines slower than any listed rate.
+constexpr uint8_t kSlowestCode = 2;
 
 // UART registers, offsets from the base, and the bits used.
 enum class Uart : uint8_t { Data = 0, Ier = 1, Iir = 2, Lcr = 3, Mcr = 4, Lsr = 5, Msr = 6 };
@@ -115,9 +77,6 @@ constexpr uint8_t kFifoBurst = 16;  // bytes a 16550A's transmit FIFO takes when
 constexpr uint8_t kMaxIrqPasses = 64;
 
 constexpr uint32_t kUartClock = 115200;
-// Baud codes (bits 7..5 of 00h's AL and of the information block's rate byte).
-constexpr uint16_t kRateOfCode[8] = {19200, 38400, 300, 600, 1200, 2400, 4800, 9600};
-constexpr uint8_t kRateShift = 5;
 
 constexpr uint16_t kInSize = 2048;
 constexpr uint16_t kOutSize = 2048;
@@ -282,15 +241,17 @@ uint8_t RateCode(uint8_t port) {
   InterruptsRestore(wereOn);
   uint32_t rate = divisor == 0 ? 0 : kUartClock / divisor;
   // The highest listed rate that the line reaches; faster lines report 38400.
-  uint8_t best = 2;
-  for (uint8_t code = 0; code < 8; ++code) {
-    if (kRateOfCode[code] <= rate && kRateOfCode[code] > kRateOfCode[best]) best = code;
+  uint8_t best = kSlowestCode;
+  for (uint8_t code = 0; code < kFossilRateCodes; ++code) {
+    const uint32_t listed = static_cast<uint32_t>(kFossilRateOfCode[code]);
+    if (listed <= rate && kFossilRateOfCode[code] > kFossilRateOfCode[best]) best = code;
   }
-  return static_cast<uint8_t>((best << kRateShift) | (lcr & Lcr::WordMask));
+  return static_cast<uint8_t>((best << kFossilRateShift) | (lcr & Lcr::WordMask));
 }
 
 void SetRate(uint8_t port, uint8_t setting) {
-  uint16_t divisor = static_cast<uint16_t>(kUartClock / kRateOfCode[setting >> kRateShift]);
+  uint16_t divisor =
+      static_cast<uint16_t>(kUartClock / static_cast<uint32_t>(FossilRateOfCode(setting)));
   bool wereOn = InterruptsOff();
   Out(port, Uart::Lcr, Lcr::Dlab);
   Out(port, Uart::Data, static_cast<uint8_t>(divisor));
@@ -302,13 +263,14 @@ void SetRate(uint8_t port, uint8_t setting) {
 uint16_t StatusWord(uint8_t port) {
   FossilPort& p = ports[port];
   uint8_t ah = 0;
-  if (p.in.count > 0) ah |= StatusBit::InputReady;
-  if (p.overrun) ah |= StatusBit::InputOverrun;
+  if (p.in.count > 0) ah |= FossilStatus::InputReady;
+  if (p.overrun) ah |= FossilStatus::InputOverrun;
   p.overrun = false;
-  if (!p.out.Full()) ah |= StatusBit::OutputRoom;
-  if (p.out.count == 0 && (In(port, Uart::Lsr) & Lsr::TxEmpty) != 0) ah |= StatusBit::OutputEmpty;
+  if (!p.out.Full()) ah |= FossilStatus::OutputRoom;
+  if (p.out.count == 0 && (In(port, Uart::Lsr) & Lsr::TxEmpty) != 0)
+    ah |= FossilStatus::OutputEmpty;
   p.msr = In(port, Uart::Msr);
-  uint8_t al = static_cast<uint8_t>((p.msr & StatusBit::ModemLines) | StatusBit::AlwaysSet);
+  uint8_t al = static_cast<uint8_t>((p.msr & kModemLines) | FossilStatus::AlwaysSet);
   return static_cast<uint16_t>((ah << 8) | al);
 }
 
@@ -389,19 +351,19 @@ void PutInfo16(uint16_t offset, uint16_t value) {
 
 void DriverInfo(uint8_t port) {
   const FossilPort& p = ports[port];
-  PutInfo16(Info::Size, Info::Bytes);
-  PutInfo8(Info::SpecRevision, kSpecRevision);
-  PutInfo8(Info::DriverRevision, kDriverRevision);
-  PutInfo16(Info::Name, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(kName)));
-  PutInfo16(Info::Name + 2, CodeSegment());
-  PutInfo16(Info::InSize, kInSize);
-  PutInfo16(Info::InFree, static_cast<uint16_t>(kInSize - p.in.count));
-  PutInfo16(Info::OutSize, kOutSize);
-  PutInfo16(Info::OutFree, static_cast<uint16_t>(kOutSize - p.out.count));
-  PutInfo8(Info::ScreenWidth, 80);
-  PutInfo8(Info::ScreenHeight, 25);
-  PutInfo8(Info::Rate, RateCode(port));
-  FossilAx = FossilCx < Info::Bytes ? FossilCx : Info::Bytes;
+  PutInfo16(FossilInfo::Size, FossilInfo::Bytes);
+  PutInfo8(FossilInfo::SpecRevision, kFossilSpecRevision);
+  PutInfo8(FossilInfo::DriverRevision, kDriverRevision);
+  PutInfo16(FossilInfo::Name, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(kName)));
+  PutInfo16(FossilInfo::Name + 2, CodeSegment());
+  PutInfo16(FossilInfo::InSize, kInSize);
+  PutInfo16(FossilInfo::InFree, static_cast<uint16_t>(kInSize - p.in.count));
+  PutInfo16(FossilInfo::OutSize, kOutSize);
+  PutInfo16(FossilInfo::OutFree, static_cast<uint16_t>(kOutSize - p.out.count));
+  PutInfo8(FossilInfo::ScreenWidth, kScreenWidth);
+  PutInfo8(FossilInfo::ScreenHeight, kScreenHeight);
+  PutInfo8(FossilInfo::RateCode, RateCode(port));
+  FossilAx = FossilCx < FossilInfo::Bytes ? FossilCx : FossilInfo::Bytes;
 }
 
 void WriteText(const char* text) {
@@ -422,52 +384,53 @@ void FossilService() {
   const uint8_t function = static_cast<uint8_t>(FossilAx >> 8);
   const uint8_t al = static_cast<uint8_t>(FossilAx);
   const uint8_t port = static_cast<uint8_t>(FossilDx);
-  if (function != Function::Initialise && !ports[port].active) {
+  if (function != FossilFunction::Initialise && !ports[port].active) {
     // A port that was never initialised: its status says nothing is there.
-    if (function == Function::Status || function == Function::TransmitWait) FossilAx = 0;
-    if (function == Function::TransmitNoWait) FossilAx = 0;
+    if (function == FossilFunction::Status || function == FossilFunction::TransmitWait)
+      FossilAx = 0;
+    if (function == FossilFunction::TransmitNoWait) FossilAx = 0;
     return;
   }
   FossilPort& p = ports[port];
   switch (function) {
-    case Function::SetRate:
+    case FossilFunction::SetRate:
       SetRate(port, al);
       FossilAx = StatusWord(port);
       break;
-    case Function::TransmitWait:
+    case FossilFunction::TransmitWait:
       while (!Enqueue(port, al)) {
       }
       FossilAx = StatusWord(port);
       break;
-    case Function::Status:
+    case FossilFunction::Status:
       FossilAx = StatusWord(port);
       break;
-    case Function::Initialise:
+    case FossilFunction::Initialise:
       if (Initialise(port)) {
-        FossilAx = kSignature;
-        FossilBx = static_cast<uint16_t>((kSpecRevision << 8) | kHighestFunction);
+        FossilAx = kFossilSignature;
+        FossilBx = static_cast<uint16_t>((kFossilSpecRevision << 8) | kHighestFunction);
       }
       break;
-    case Function::Deinitialise:
+    case FossilFunction::Deinitialise:
       Deinitialise(port);
       break;
-    case Function::SetDtr: {
+    case FossilFunction::SetDtr: {
       bool wereOn = InterruptsOff();
       uint8_t mcr = In(port, Uart::Mcr);
       Out(port, Uart::Mcr, static_cast<uint8_t>(al != 0 ? (mcr | Mcr::Dtr) : (mcr & ~Mcr::Dtr)));
       InterruptsRestore(wereOn);
       break;
     }
-    case Function::FlushOutput:
+    case FossilFunction::FlushOutput:
       while (p.out.count > 0 || (In(port, Uart::Lsr) & Lsr::TxEmpty) == 0) Kick(port);
       break;
-    case Function::PurgeOutput: {
+    case FossilFunction::PurgeOutput: {
       bool wereOn = InterruptsOff();
       p.out.Clear();
       InterruptsRestore(wereOn);
       break;
     }
-    case Function::PurgeInput: {
+    case FossilFunction::PurgeInput: {
       bool wereOn = InterruptsOff();
       p.in.Clear();
       p.overrun = false;
@@ -475,15 +438,15 @@ void FossilService() {
       InterruptsRestore(wereOn);
       break;
     }
-    case Function::TransmitNoWait:
+    case FossilFunction::TransmitNoWait:
       FossilAx = Enqueue(port, al) ? 1 : 0;
       break;
-    case Function::FlowControl:
-      p.ctsFlow = (al & kFlowCtsRts) != 0;
+    case FossilFunction::FlowControl:
+      p.ctsFlow = (al & FossilFlow::CtsRts) != 0;
       if (!p.ctsFlow) ReleaseRts(port);
       Kick(port);
       break;
-    case Function::DriverInfo:
+    case FossilFunction::DriverInfo:
       DriverInfo(port);
       break;
     default:
@@ -506,7 +469,7 @@ uint16_t FossilInstall() {
   uint32_t current = GetVector(kSerialVector);
   uint16_t segment = static_cast<uint16_t>(current >> 16);
   uint16_t offset = static_cast<uint16_t>(current);
-  if (FarPeek16(segment, static_cast<uint16_t>(offset + 6)) == kSignature) {
+  if (FarPeek16(segment, static_cast<uint16_t>(offset + 6)) == kFossilSignature) {
     WriteText("VXFOSSIL: a FOSSIL is already loaded\r\n");
     return 0;
   }
