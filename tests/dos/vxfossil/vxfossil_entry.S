@@ -50,29 +50,8 @@ FossilEntry:
         movw    %di, %cs:FossilDi
         movw    %es, %cs:FossilEs
         pushal
-        pushw   %ds
-        pushw   %es
-        pushw   %fs
-        pushw   %gs
-        movw    %cs, %ax
-        movw    %ax, %ds
-        movw    %ax, %es
-        movw    %ss, %dx
-        movl    %esp, %ecx
-        movw    %ax, %ss                // interrupts stay off for the next instruction
-        movl    $FossilStackTop, %esp
-        pushl   %edx
-        pushl   %ecx
-        calll   FossilService           // reads and writes FossilAx..FossilEs
-        cli
-        popl    %ecx
-        popl    %edx
-        movw    %dx, %ss
-        movl    %ecx, %esp
-        popw    %gs
-        popw    %fs
-        popw    %es
-        popw    %ds
+        movl    $FossilService, %edi    // reads and writes FossilAx..FossilEs
+        calll   FossilOnOwnStack
         popal
         movw    %cs:FossilAx, %ax
         movw    %cs:FossilBx, %bx
@@ -80,19 +59,26 @@ FossilEntry:
         movw    %cs:FossilDx, %dx
         iretw
 
-// The UARTs' interrupts (IRQ 3 and IRQ 4). When they arrive inside the interrupt 14h
-// service, the stack is already ours and the handler continues below it.
+// The UARTs' interrupts (IRQ 3 and IRQ 4).
         .globl  FossilIrq3Entry
         .globl  FossilIrq4Entry
 FossilIrq3Entry:
         pushal
         movl    $3, %eax
-        jmp     FossilIrqCommon
+        jmp     1f
 FossilIrq4Entry:
         pushal
         movl    $4, %eax
-        jmp     FossilIrqCommon
-FossilIrqCommon:
+1:      movl    $FossilIrq, %edi        // regparm(3): the IRQ number in EAX
+        calll   FossilOnOwnStack
+        popal
+        iretw
+
+// Calls the handler at EDI (its argument in EAX) with DS and ES on this program's segment
+// and on this program's stack; an interrupt that arrives inside the interrupt 14h service
+// finds that stack in use and continues below it. The caller's segment registers and stack
+// come back; the general registers are the caller's to save.
+FossilOnOwnStack:
         pushw   %ds
         pushw   %es
         pushw   %fs
@@ -104,14 +90,15 @@ FossilIrqCommon:
         movl    %esp, %ecx
         cmpw    %bx, %dx
         je      1f
-        movw    %bx, %ss
+        movw    %bx, %ss                // interrupts stay off for the next instruction
         movl    $FossilStackTop, %esp
         jmp     2f
 1:      movzwl  %sp, %esp
 2:      pushl   %edx
         pushl   %ecx
         cld
-        calll   FossilIrq               // regparm(3): the IRQ number in EAX
+        calll   *%edi
+        cli
         popl    %ecx
         popl    %edx
         movw    %dx, %ss
@@ -120,5 +107,4 @@ FossilIrqCommon:
         popw    %fs
         popw    %es
         popw    %ds
-        popal
-        iretw
+        retl
