@@ -1,13 +1,11 @@
 #include "comm/port.h"
 
 #include "comm/tick_timer.h"
+#include "comm/uart_registers.h"
 
 namespace {
 
-constexpr uint8_t kMsrDcd = 0x80;
-constexpr uint8_t kLsrTransmitterEmpty = 0x40;
-constexpr uint8_t kMcrDtr = 0x01;
-constexpr uint8_t kMcrRts = 0x02;
+// The record keeps the modem and line status in the UART's layouts, whatever the driver.
 constexpr uint8_t kKeepAll = 0xFF;
 constexpr uint8_t kStartBits = 1;
 
@@ -40,11 +38,11 @@ bool LineOn(PortHandle handle, uint8_t line) {
 }  // namespace
 
 void PortSetDtr(PortHandle handle, bool on) {
-  PortSetDtrRts(handle, on, LineOn(handle, kMcrRts));
+  PortSetDtrRts(handle, on, LineOn(handle, Mcr::Rts));
 }
 
 void PortSetRts(PortHandle handle, bool on) {
-  PortSetDtrRts(handle, LineOn(handle, kMcrDtr), on);
+  PortSetDtrRts(handle, LineOn(handle, Mcr::Dtr), on);
 }
 
 void PortHardwareFlowOn(PortHandle handle, uint16_t fullMark, uint16_t resumeMark,
@@ -69,13 +67,13 @@ uint8_t PortModemStatus(PortHandle handle, uint8_t keepMask) {
 }
 
 bool PortCarrierPresent(PortHandle handle) {
-  return (PortModemStatus(handle, kKeepAll) & kMsrDcd) != 0;
+  return (PortModemStatus(handle, kKeepAll) & Msr::Dcd) != 0;
 }
 
 bool PortTransmitterEmpty(PortHandle handle) {
-  if (handle == nullptr) return (PortDriver.ReadLineStatus(handle) & kLsrTransmitterEmpty) != 0;
+  if (handle == nullptr) return (PortDriver.ReadLineStatus(handle) & Lsr::TransmitterEmpty) != 0;
   handle->LineStatus = PortDriver.ReadLineStatus(handle);
-  return (handle->LineStatus & kLsrTransmitterEmpty) != 0;
+  return (handle->LineStatus & Lsr::TransmitterEmpty) != 0;
 }
 
 void PortDrainOutput(PortHandle handle, uint16_t ticks) {
@@ -105,7 +103,7 @@ void PortDrainWhileSending(PortHandle handle, uint16_t ticks) {
     }
     if (DrainStopsFor(handle, limit) || DrainStopsFor(handle, stall)) break;
     // A caller who has hung up receives nothing more: no reason to wait for the bytes.
-    if (!(handle->ModemStatus & kMsrDcd)) {
+    if (!(handle->ModemStatus & Msr::Dcd)) {
       PortStatus = PortError::DrainAborted;
       break;
     }

@@ -34,18 +34,6 @@ constexpr RateSkipTable MakeRateSkipTable() {
 
 constexpr RateSkipTable kRateSkip = MakeRateSkipTable();
 
-// Position of the first long rate in the `length` characters at `chars`, or -1.
-int FindLongRate(const char* chars, uint8_t length) {
-  if (length < kLongRateLength) return -1;
-  for (size_t at = 0; at + kLongRateLength <= length;) {
-    size_t i = 0;
-    while (i < kLongRateLength && chars[at + i] == kLongRate[i]) ++i;
-    if (i == kLongRateLength) return static_cast<int>(at);
-    at += kRateSkip.skip[static_cast<uint8_t>(chars[at + kLongRateLength - 1])];
-  }
-  return -1;
-}
-
 // What is left of the line: characters [start, end) of `chars`. Taking text off the front
 // moves `start`; nothing is copied.
 class LineRest {
@@ -135,12 +123,24 @@ void RemoveDirectory(LineRest& text) {
 
 }  // namespace
 
+int FindLongRate(const ShortStringBase& line) {
+  const char* chars = line.Data();
+  const size_t length = line.Length();
+  for (size_t at = 0; at + kLongRateLength <= length;) {
+    size_t i = 0;
+    while (i < kLongRateLength && chars[at + i] == kLongRate[i]) ++i;
+    if (i == kLongRateLength) return static_cast<int>(at);
+    at += kRateSkip.skip[static_cast<uint8_t>(chars[at + kLongRateLength - 1])];
+  }
+  return -1;
+}
+
 bool ParseLogLine(const ShortStringBase& line, const ShortStringBase& upCode,
                   const ShortStringBase& downCode, LogEntry& entry) {
   // A line with the long rate is read from a copy without the rate's first digit.
   char shortened[255];
   LineRest work(line.Data(), line.Length());
-  int longRate = FindLongRate(line.Data(), line.Length());
+  int longRate = FindLongRate(line);
   if (longRate >= 0) {
     uint8_t length = 0;
     for (uint8_t i = 0; i < line.Length(); ++i)

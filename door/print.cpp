@@ -46,7 +46,7 @@ constexpr CodeKindTable MakeCodeKindTable() {
 constexpr CodeKindTable kCodeKinds = MakeCodeKindTable();
 
 // True when a pass that is on would find something in `text`. Other texts go out as they
-// are. The kinds are gathered four characters at a time, without a test per character.
+// are.
 bool NeedsPasses(const ShortStringBase& text) {
   uint8_t wanted = 0;
   if (DoorState.ExpandPipeCodes) wanted |= CodeKind::Pipe;
@@ -56,10 +56,7 @@ bool NeedsPasses(const ShortStringBase& text) {
   const uint8_t* kinds = kCodeKinds.kinds;
   const size_t length = text.Length();
   uint8_t seen = 0;
-  size_t i = 0;
-  for (; i + 4 <= length; i += 4)
-    seen |= kinds[chars[i]] | kinds[chars[i + 1]] | kinds[chars[i + 2]] | kinds[chars[i + 3]];
-  for (; i < length; ++i) seen |= kinds[chars[i]];
+  for (size_t i = 0; i < length; ++i) seen |= kinds[chars[i]];
   return (seen & wanted) != 0;
 }
 

@@ -17,7 +17,10 @@ using PcInterruptHandler = void (*)();
 
 PcVector PcGetVector(uint8_t number);
 void PcSetVector(uint8_t number, PcVector vector);
-// A vector that enters `handler` with interrupts off, as after a hardware interrupt.
+// A vector that enters `handler` with interrupts off, as after a hardware interrupt. There
+// are kPcHandlerEntries entries; the same handler keeps its entry, and with every entry in
+// use the result is 0.
+constexpr uint8_t kPcHandlerEntries = 8;
 PcVector PcMakeVector(PcInterruptHandler handler);
 
 // The BIOS timer tick count at 0040:006C.

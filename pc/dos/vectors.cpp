@@ -8,7 +8,7 @@
 extern "C" {
 // The generic entries' code offsets and the handlers they call.
 extern const uint32_t DosIrqEntries[];
-PcInterruptHandler DosIrqHandlers[8];
+PcInterruptHandler DosIrqHandlers[kPcHandlerEntries];
 // Set by start-up, in the code segment.
 extern uint16_t DosDataSegment;
 }

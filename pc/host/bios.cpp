@@ -6,6 +6,7 @@
 #include "host_scheduler.h"
 #include "pc/cpu.h"
 #include "pc/timer_clock.h"
+#include "uart_registers.h"
 
 namespace {
 
@@ -39,45 +40,37 @@ int64_t DayOf(int64_t localNanos) {
   return (localNanos >= 0 ? localNanos : localNanos - perDay + 1) / perDay;
 }
 
-// BIOS data area words and the serial service's functions.
+// The serial service's COM table and functions.
 constexpr uint16_t kComTable[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
-namespace Uart {
-constexpr uint16_t Data = 0;
-constexpr uint16_t LineControl = 3;
-constexpr uint16_t DivisorLow = 0;
-constexpr uint16_t DivisorHigh = 1;
-constexpr uint16_t LineStatus = 5;
-constexpr uint16_t ModemStatus = 6;
-constexpr uint8_t DivisorLatch = 0x80;
-constexpr uint8_t DataReady = 0x01;
-constexpr uint8_t ThrEmpty = 0x20;
-}  // namespace Uart
 namespace Int14 {
 constexpr uint8_t Initialise = 0x00;
 constexpr uint8_t Send = 0x01;
 constexpr uint8_t Receive = 0x02;
 constexpr uint8_t Status = 0x03;
 constexpr uint8_t TimedOut = 0x80;  // in AH
-// AH after sending: the line status; after receiving: its error bits only (overrun,
-// parity, framing, break).
+// AH after receiving: the line status's error bits only.
 constexpr uint16_t LineStatusInAh = 0xFF00;
-constexpr uint16_t LineErrorsInAh = 0x1E00;
-// AL of function 00h: baud code in bits 7-5, the line settings in bits 4-0.
+constexpr uint16_t LineErrorsInAh = static_cast<uint16_t>(host_uart::Lsr::Errors << 8);
+// AL of function 00h: the rate's code in bits 7-5, the line settings (LCR's) in bits 4-0.
 constexpr uint8_t BaudShift = 5;
 constexpr uint8_t LineBits = 0x1F;
-constexpr uint16_t kDivisors[] = {1047, 768, 384, 192, 96, 48, 24, 12};
+constexpr uint16_t kRates[] = {110, 150, 300, 600, 1200, 2400, 4800, 9600};
 // The BIOS polls a register this often before it reports a time-out.
 constexpr int kPolls = 1000;
 }  // namespace Int14
 
+uint16_t Register(uint16_t base, host_uart::Reg reg) {
+  return static_cast<uint16_t>(base + static_cast<uint16_t>(reg));
+}
+
 uint16_t ComStatus(uint16_t base) {
-  return static_cast<uint16_t>(PcPortIn(static_cast<uint16_t>(base + Uart::LineStatus)) << 8 |
-                               PcPortIn(static_cast<uint16_t>(base + Uart::ModemStatus)));
+  return static_cast<uint16_t>(PcPortIn(Register(base, host_uart::Reg::LineStatus)) << 8 |
+                               PcPortIn(Register(base, host_uart::Reg::ModemStatus)));
 }
 
 bool PollLineStatus(uint16_t base, uint8_t bit) {
   for (int i = 0; i < Int14::kPolls; ++i)
-    if (PcPortIn(static_cast<uint16_t>(base + Uart::LineStatus)) & bit) return true;
+    if (PcPortIn(Register(base, host_uart::Reg::LineStatus)) & bit) return true;
   return false;
 }
 
@@ -134,31 +127,32 @@ bool PcSystemConfigTable(uint8_t*, uint8_t) {
 }
 
 void HostBiosInt14(PcRegisters* registers) {
+  using host_uart::Reg;
   const uint8_t function = static_cast<uint8_t>(registers->ax >> 8);
   if (function > Int14::Status || registers->dx >= sizeof kComTable / sizeof kComTable[0]) return;
   const uint16_t base = kComTable[registers->dx];
   const uint8_t al = static_cast<uint8_t>(registers->ax);
   switch (function) {
     case Int14::Initialise: {
-      const uint16_t divisor = Int14::kDivisors[al >> Int14::BaudShift];
-      PcPortOut(static_cast<uint16_t>(base + Uart::LineControl), Uart::DivisorLatch);
-      PcPortOut(static_cast<uint16_t>(base + Uart::DivisorLow), static_cast<uint8_t>(divisor));
-      PcPortOut(static_cast<uint16_t>(base + Uart::DivisorHigh),
-                static_cast<uint8_t>(divisor >> 8));
-      PcPortOut(static_cast<uint16_t>(base + Uart::LineControl), al & Int14::LineBits);
+      const uint16_t divisor =
+          static_cast<uint16_t>(host_uart::kBaudClock / Int14::kRates[al >> Int14::BaudShift]);
+      PcPortOut(Register(base, Reg::LineControl), host_uart::Lcr::Dlab);
+      PcPortOut(Register(base, Reg::Data), static_cast<uint8_t>(divisor));
+      PcPortOut(Register(base, Reg::IntEnable), static_cast<uint8_t>(divisor >> 8));
+      PcPortOut(Register(base, Reg::LineControl), al & Int14::LineBits);
       registers->ax = ComStatus(base);
       return;
     }
     case Int14::Send: {
-      const bool ready = PollLineStatus(base, Uart::ThrEmpty);
-      if (ready) PcPortOut(static_cast<uint16_t>(base + Uart::Data), al);
+      const bool ready = PollLineStatus(base, host_uart::Lsr::ThrEmpty);
+      if (ready) PcPortOut(Register(base, Reg::Data), al);
       registers->ax = static_cast<uint16_t>((ComStatus(base) & Int14::LineStatusInAh) |
                                             (ready ? 0 : Int14::TimedOut << 8) | al);
       return;
     }
     case Int14::Receive: {
-      const bool ready = PollLineStatus(base, Uart::DataReady);
-      const uint8_t byte = ready ? PcPortIn(static_cast<uint16_t>(base + Uart::Data)) : 0;
+      const bool ready = PollLineStatus(base, host_uart::Lsr::DataReady);
+      const uint8_t byte = ready ? PcPortIn(Register(base, Reg::Data)) : 0;
       registers->ax = static_cast<uint16_t>((ComStatus(base) & Int14::LineErrorsInAh) |
                                             (ready ? 0 : Int14::TimedOut << 8) | byte);
       return;

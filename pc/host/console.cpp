@@ -5,6 +5,7 @@
 #include "console_output.h"
 #include "console_screen.h"
 #include "host_console.h"
+#include "host_machine.h"
 #include "pc/console.h"
 #include "pc/delay.h"
 #include "pc/speaker.h"
@@ -19,7 +20,8 @@ constexpr uint8_t kCarriageReturn = 13;
 constexpr uint16_t kBellHertz = 800;
 constexpr uint16_t kBellMilliseconds = 100;
 
-ConsoleScreen screen;
+// The screen is the machine's.
+ConsoleScreen& screen = TheMachine().console;
 // The cells of the cursor's row, set again wherever the row or the ring's top moves.
 uint8_t* cursorRowChars = screen.chars[0];
 uint8_t* cursorRowAttrs = screen.attrs[0];
@@ -126,14 +128,11 @@ int LastNonBlankRow() {
 
 void PcConsoleWrite(uint8_t ch) {
   if (ch <= kCarriageReturn && CarryOutControl(ch)) return;
-  // Read before the stores, which the compiler must assume could change them.
-  const uint8_t column = screen.column;
-  const uint8_t attr = screen.attr;
-  cursorRowChars[column] = ch;
-  cursorRowAttrs[column] = attr;
+  cursorRowChars[screen.column] = ch;
+  cursorRowAttrs[screen.column] = screen.attr;
   ConsoleOutputRowChanged(screen.row);
-  if (column + 1 < kPcScreenColumns) {
-    screen.column = static_cast<uint8_t>(column + 1);
+  if (screen.column + 1 < kPcScreenColumns) {
+    ++screen.column;
   } else {
     screen.column = 0;
     LineFeed();

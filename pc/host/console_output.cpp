@@ -56,18 +56,17 @@ constexpr bool AsciiIsItsOwnGlyph() {
 }
 static_assert(AsciiIsItsOwnGlyph(), "printable ASCII goes out as it is");
 
-// True when each byte of `cells` is in kFirstAscii..kLastAscii. With every byte below 80h,
-// adding 60h to each sets its top bit exactly when it is 20h or more, and adding 01h exactly
-// when it is 7Fh, and no byte carries into the next.
+}  // namespace
+
 bool AllPrintableAscii(uint64_t cells) {
   constexpr uint64_t kTopBits = 0x8080808080808080ull;
   constexpr uint64_t kToBlank = 0x6060606060606060ull;
   constexpr uint64_t kToDelete = 0x0101010101010101ull;
+  // With every byte below 80h, adding 60h to each sets its top bit exactly when it is 20h
+  // or more, and adding 01h exactly when it is 7Fh, and no byte carries into the next.
   if ((cells & kTopBits) != 0) return false;
   return ((cells + kToBlank) & kTopBits) == kTopBits && ((cells + kToDelete) & kTopBits) == 0;
 }
-
-}  // namespace
 
 // The row is written straight into the output, sized for the longest glyphs and cut back.
 void AppendRowUtf8(std::string* out, uint8_t row, bool trimmed) {

@@ -36,6 +36,10 @@ void ConsoleOutputFinish();
 // Drops everything buffered (test hook).
 void ConsoleOutputDiscard();
 
+// True when each of the eight bytes of `cells` is printable ASCII (20h..7Eh), its own UTF-8.
+// Testing a row's cells eight at a time buys about a tenth of the converter benchmark's margin.
+bool AllPrintableAscii(uint64_t cells);
+
 // The row as UTF-8: all 80 cells, or without trailing blanks.
 std::string ConsoleRowUtf8(uint8_t row, bool trimmed);
 void AppendRowUtf8(std::string* out, uint8_t row, bool trimmed);

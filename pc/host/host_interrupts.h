@@ -54,8 +54,7 @@ class HostInterrupts {
 
   static constexpr int kIrqCount = 16;
   static constexpr int kVectorCount = 256;
-  // As many entry points as the DOS platform has for handlers.
-  static constexpr int kHandlerCount = 8;
+  static constexpr int kHandlerCount = kPcHandlerEntries;
   static constexpr int kServiceCount = 4;
 
   Line cascade;  // the second controller's INT into the first's IR2

@@ -1,7 +1,7 @@
 // The simulated PC as one object: its configuration, clock, interrupt controllers and
 // vectors, scheduler, bus, BIOS timer, file handles, the devices it owns and the trace
-// channel. A program's machine is built once at start from the environment; a test builds
-// a fresh one for each test. The console's screen is a part that a reset starts afresh.
+// channel, the console's screen. A program's machine is built once at start from the
+// environment; a test builds a fresh one for each test.
 #pragma once
 
 #include <stdint.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bios_ticks.h"
+#include "console_screen.h"
 #include "host_bus.h"
 #include "host_clock.h"
 #include "host_file_table.h"
@@ -32,6 +33,7 @@ struct HostMachine {
   HostBus bus;
   HostBiosTimer timer;
   HostOpenFile files[kHostHandleCount] = {};
+  ConsoleScreen console = {};  // the text screen; the console's operations start it
   // Other devices made for this machine, destroyed with it.
   std::vector<std::unique_ptr<HostPortDevice>> devices;
   HostSerialPorts serialPorts;  // COM1..COM8 with their lines and captures

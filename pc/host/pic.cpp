@@ -133,6 +133,7 @@ void HostPic::WriteOcw2(uint8_t value) {
   const uint8_t command = static_cast<uint8_t>(value >> Ocw2::CommandShift);
   switch (command) {
     case Ocw2::NonSpecificEoi:
+      if (isr_ == 0) HostTrace("%s: end of interrupt with no interrupt in service", name_);
       EndOfInterrupt();
       return;
     case Ocw2::SpecificEoi:

@@ -17,14 +17,9 @@ constexpr uint64_t kMillisecond = 1000000;
 
 class UartDataPathTest : public ::testing::Test {
  protected:
-  void SetUp() override { previousHeapHandler = SetHeapFailureHandler(ReturnEmpty); }
-  void TearDown() override { SetHeapFailureHandler(previousHeapHandler); }
-  static HeapFailureAnswer ReturnEmpty(uint16_t) { return HeapFailureAnswer::ReturnEmpty; }
-
   // COM1 opened and set up as the door core does it.
   PortHandle OpenAsTheDoorDoes(Port& port) {
-    UartProbeType(kCom1, false);
-    if (!UartFifoEnabled(kCom1)) UartSetFifo(kCom1, true, 8);
+    PrepareAsTheDoorDoes(kCom1);
     PortHandle handle = nullptr;
     PortOpen(handle, 0, 5000, 5000);
     EXPECT_EQ(PortStatus, 0);
@@ -49,7 +44,6 @@ class UartDataPathTest : public ::testing::Test {
     return text;
   }
 
-  HeapFailureHandler previousHeapHandler = nullptr;
   Rig rig;
 };
 

@@ -14,6 +14,10 @@ namespace uart_rig {
 namespace {
 constexpr uint64_t kStepNanos = 100000;  // RunUntil looks every 100 us
 
+HeapFailureAnswer ReturnEmpty(uint16_t) {
+  return HeapFailureAnswer::ReturnEmpty;
+}
+
 std::vector<CallerScriptEvent> Script(const std::string& text) {
   std::vector<CallerScriptEvent> events;
   std::string error;
@@ -27,6 +31,11 @@ uint64_t NowNanos() {
 }
 void Step() {
   HostAdvance(kStepNanos);
+}
+
+void PrepareAsTheDoorDoes(uint16_t base) {
+  UartProbeType(base, false);
+  if (!UartFifoEnabled(base)) UartSetFifo(base, true, 8);
 }
 
 Port::Port(HostUartType type, uint32_t baud, const std::string& script, uint8_t irq)
@@ -52,6 +61,7 @@ Rig::Rig() {
   ComAddressTableReset();
   InstallUartDriver();
   UartDriverStart();
+  previousHeapHandler_ = SetHeapFailureHandler(ReturnEmpty);
   PortStatus = 0;
 }
 
@@ -65,6 +75,7 @@ Rig::~Rig() {
   }
   HostBusUnmap(&pics.first);
   HostBusUnmap(&pics.second);
+  SetHeapFailureHandler(previousHeapHandler_);
   PcHostMachineReset();
 }
 

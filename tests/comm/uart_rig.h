@@ -13,6 +13,7 @@
 #include "pc/host/host_pic.h"
 #include "pc/host/script_line.h"
 #include "pc/host/uart.h"
+#include "runtime/heap.h"
 
 namespace uart_rig {
 
@@ -76,8 +77,8 @@ struct Port : HostPortDevice {
   std::vector<RegisterWrite> writes;
 };
 
-// A fresh machine with no COM port of its own, the UART driver installed, and UARTs added
-// by AddUart.
+// A fresh machine with no COM port of its own, the UART driver installed, a failed
+// allocation returning empty (as the layer's start-up makes it), and UARTs added by AddUart.
 class Rig {
  public:
   Rig();
@@ -99,9 +100,12 @@ class Rig {
 
  private:
   std::vector<std::unique_ptr<Port>> ports_;
+  HeapFailureHandler previousHeapHandler_ = nullptr;
 };
 
 uint64_t NowNanos();
+// The door core's steps before its open: a probe, and the FIFO on at level 8 unless on.
+void PrepareAsTheDoorDoes(uint16_t base);
 void Step();
 
 template <typename Done>

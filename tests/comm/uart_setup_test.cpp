@@ -17,17 +17,6 @@ constexpr uint8_t kCom1Vector = 0x0C;
 
 class UartSetupTest : public ::testing::Test {
  protected:
-  void SetUp() override { previousHeapHandler = SetHeapFailureHandler(ReturnEmpty); }
-  void TearDown() override { SetHeapFailureHandler(previousHeapHandler); }
-  static HeapFailureAnswer ReturnEmpty(uint16_t) { return HeapFailureAnswer::ReturnEmpty; }
-
-  // The door core's steps before its open.
-  static void PrepareAsTheDoorDoes(uint16_t base) {
-    UartProbeType(base, false);
-    if (!UartFifoEnabled(base)) UartSetFifo(base, true, 8);
-  }
-
-  HeapFailureHandler previousHeapHandler = nullptr;
   Rig rig;
 };
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -120,5 +122,40 @@ INSTANTIATE_TEST_SUITE_P(
                   LogLine("z", "5000", "19200", "1678", "C:\\UP\\|07A@X1F.ZIP"), "z", "Z", true,
                   EntryKind::Up, 5000, 1678, 1678, "C:\\UP\\|07A@X1F.ZIP", "|07A@X1F.ZIP"}),
     CaseName());
+
+// The search with its skip table finds what a search at every position finds: the rate at
+// each place of a line, near misses made of the rate's own characters, and random lines of
+// those characters (and one with the top bit set) up to the full length.
+TEST(FindLongRateTest, FindsWhatASearchAtEveryPositionFinds) {
+  const std::string rate = "115200 bps";
+  std::vector<std::string> lines = {"",
+                                    "115200 bp",
+                                    rate,
+                                    " " + rate,
+                                    "x" + rate + "y",
+                                    "1115200 bps",
+                                    "11520 bps 115200 bps",
+                                    "115200 bpx115200 bps",
+                                    "115200  bps 115200 bps",
+                                    "z  5000 11520 bps 1678 cps",
+                                    std::string(245, 's') + rate,
+                                    std::string(246, 's') + rate};
+  std::mt19937 random(1996);
+  const char alphabet[] = "1520 bps\xC4";
+  for (int i = 0; i < 3000; ++i) {
+    std::string line(random() % 256, ' ');
+    for (char& ch : line) ch = alphabet[random() % (sizeof alphabet - 1)];
+    if (random() % 4 == 0 && line.size() >= rate.size())
+      line.replace(random() % (line.size() - rate.size() + 1), rate.size(), rate);
+    lines.push_back(line);
+  }
+  for (const std::string& line : lines) {
+    const String255 text(line.c_str());
+    const std::string kept(text.Data(), text.Length());
+    const size_t expected = kept.find(rate);
+    EXPECT_EQ(FindLongRate(text), expected == std::string::npos ? -1 : static_cast<int>(expected))
+        << kept;
+  }
+}
 
 }  // namespace

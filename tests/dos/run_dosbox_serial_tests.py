@@ -44,7 +44,7 @@ import screen  # noqa: E402
 
 SKIPPED = 77
 CLOCK = "1996-03-02 09:05:07"
-FIXTURES = ("UPROBE.EXE", "ANSWER.EXE", "USTATE.EXE", "CLOCK.EXE")
+FIXTURES = ("UPROBE.EXE", "ANSWER.EXE", "USTATE.EXE", "ISTACK.EXE", "CLOCK.EXE")
 
 # --- The UART probe -------------------------------------------------------------------
 
@@ -196,44 +196,66 @@ def check_probe(probe, dos_build):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def check_fault_in_handler(dos_build):
-    """A division by zero inside a UART interrupt handler on DOS: the program ends with
-    the fault's level (100 plus PcFault::DivisionByZero, 0) after putting the UART, mask
-    and vector back, and the interrupt is
-    ended at the 8259, so the next program's COM1 interrupts still arrive."""
-    work = tempfile.mkdtemp(prefix="vx-dos-isr-fault-")
+def run_fixtures(dos_build, batch, names):
+    """Runs `batch` in DOSBox with COM1 a null modem; the texts of D:\\<name>.TXT for each
+    of `names` ("" for a file not written), and the problems of the run itself."""
+    work = tempfile.mkdtemp(prefix="vx-dos-fixture-")
     try:
         c_dir, d_dir = os.path.join(work, "c"), os.path.join(work, "d")
         os.makedirs(c_dir)
         os.makedirs(d_dir)
-        for name in ("UPROBE.EXE", "USTATE.EXE"):
+        for name in FIXTURES:
             shutil.copy(os.path.join(dos_build, name), d_dir)
-        batch = ["@echo off", "D:\\USTATE.EXE D:\\S0.TXT"]
-        batch += dosbox_run.exit_level_lines("D:\\UPROBE.EXE D:\\FAULT.TXT fault",
-                                             "D:\\RC.TXT")
-        batch += ["D:\\USTATE.EXE D:\\S1.TXT", "D:\\UPROBE.EXE D:\\NEXT.TXT local"]
-        result = dosbox_run.run(c_dir, d_dir, batch, serial1=PROBE_LINE, timeout=60)
-        problems = ["DOSBox did not end within its time and was stopped"] if result.timed_out \
-            else []
+        result = dosbox_run.run(c_dir, d_dir, ["@echo off"] + batch, serial1=PROBE_LINE,
+                                timeout=60)
+        problems = ["DOSBox did not end within its time and was stopped"] \
+            if result.timed_out else []
         texts = {}
-        for name in ("S0", "RC", "FAULT", "S1", "NEXT"):
+        for name in names:
             try:
                 with open(os.path.join(d_dir, name + ".TXT"), "rb") as f:
                     texts[name] = f.read().decode("ascii")
             except OSError:
                 texts[name] = ""
-        if texts["RC"].strip() != "100" or not texts["FAULT"].endswith("fault 0\r\n"):
-            problems.append(f"the fault in the handler: level {texts['RC'].strip()!r}, "
-                            f"report:\n{texts['FAULT']}")
-        if texts["S0"] == "" or texts["S0"] != texts["S1"]:
-            problems.append(f"state not put back:\n  before {texts['S0']}  after  {texts['S1']}")
-        want = "thre-irq out2-off/out2-on/ier-write/iir " + PROBE_DIFFERENCES["thre-irq"][1]
-        if want not in texts["NEXT"].splitlines():
-            problems.append(f"the next program's interrupt did not arrive ({want!r} "
-                            f"expected):\n{texts['NEXT']}")
-        return problems
+        return texts, problems
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+def check_interrupt_on_foreign_stack(dos_build):
+    """COM1's interrupt arriving while the program runs on a stack in another segment (as
+    DOS and the BIOS do) is handled on the entries' own stack, and the program leaves the
+    UART, mask and vector as it found them."""
+    batch = ["D:\\USTATE.EXE D:\\S0.TXT", "D:\\ISTACK.EXE D:\\ISTACK.TXT",
+             "D:\\USTATE.EXE D:\\S1.TXT"]
+    texts, problems = run_fixtures(dos_build, batch, ("S0", "ISTACK", "S1"))
+    if texts["ISTACK"] != "foreign-stack irqs/own-stack 8 8\r\n":
+        problems.append("8 interrupts, all on the entries' own stack, expected: "
+                        + repr(texts["ISTACK"]))
+    if texts["S0"] == "" or texts["S0"] != texts["S1"]:
+        problems.append(f"state not put back:\n  before {texts['S0']}  after  {texts['S1']}")
+    return problems
+
+
+def check_fault_in_handler(dos_build):
+    """A division by zero inside a UART interrupt handler on DOS: the program ends with
+    the fault's level (100 plus PcFault::DivisionByZero, 0) after putting the UART, mask
+    and vector back, and the interrupt is ended at the 8259, so the next program's COM1
+    interrupts still arrive."""
+    batch = ["D:\\USTATE.EXE D:\\S0.TXT"]
+    batch += dosbox_run.exit_level_lines("D:\\UPROBE.EXE D:\\FAULT.TXT fault", "D:\\RC.TXT")
+    batch += ["D:\\USTATE.EXE D:\\S1.TXT", "D:\\UPROBE.EXE D:\\NEXT.TXT local"]
+    texts, problems = run_fixtures(dos_build, batch, ("S0", "RC", "FAULT", "S1", "NEXT"))
+    if texts["RC"].strip() != "100" or not texts["FAULT"].endswith("fault 0\r\n"):
+        problems.append(f"the fault in the handler: level {texts['RC'].strip()!r}, "
+                        f"report:\n{texts['FAULT']}")
+    if texts["S0"] == "" or texts["S0"] != texts["S1"]:
+        problems.append(f"state not put back:\n  before {texts['S0']}  after  {texts['S1']}")
+    want = "thre-irq out2-off/out2-on/ier-write/iir " + PROBE_DIFFERENCES["thre-irq"][1]
+    if want not in texts["NEXT"].splitlines():
+        problems.append(f"the next program's interrupt did not arrive ({want!r} "
+                        f"expected):\n{texts['NEXT']}")
+    return problems
 
 
 # --- Remote runs behind DOSBox's modem --------------------------------------------------
@@ -537,6 +559,8 @@ def main():
         bins[name] = os.path.abspath(path)
     copies, paths = cases_run.program_paths(bins, tempfile.gettempdir())
     checks = [("uart_probe", lambda: check_probe(probe, args.dos_build)),
+              ("uart_interrupt_on_foreign_stack",
+               lambda: check_interrupt_on_foreign_stack(args.dos_build)),
               ("uart_fault_in_handler", lambda: check_fault_in_handler(args.dos_build))]
     checks += [(case[0], lambda case=case: check_remote(case, paths, args.dos_build, vxhost))
                for case in REMOTE_CASES]

@@ -4,7 +4,10 @@
 // DTR/RTS changes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -100,6 +103,7 @@ class RemoteRun : public ::testing::Test {
     dirs.push_back(std::make_unique<TempDir>());
     TempDir& dir = *dirs.back();
     MakeNodeFiles(dir, 0, options);
+    if (prepare) prepare(dir);
     dir.Write("caller.txt", script);
     env.emplace("PCSIM_TIME", "virtual");
     env.emplace("PCSIM_LINE1", "script:caller.txt");
@@ -136,6 +140,8 @@ class RemoteRun : public ::testing::Test {
 
   std::vector<std::unique_ptr<TempDir>> dirs;
   Capture capture;
+  // Run before each run's script is written, on its fresh directory.
+  std::function<void(TempDir&)> prepare;
 };
 
 // The screen's text as one line: a message that wrapped at the right edge reads whole.
@@ -308,6 +314,29 @@ TEST_F(RemoteRun, ACarrierLostWhileWaitingForRoomEndsTheRunUnlessMinusC) {
 }  // namespace
 
 namespace {
+
+// A run-time error (the record file on a full disk) is reported to the caller too: the
+// colour set (ANSI only), the clear-screen sequence (always), then the report's lines.
+TEST_F(RemoteRun, TheRunTimeErrorReportReachesTheCaller) {
+  prepare = [](TempDir& dir) {
+    ASSERT_EQ(symlink("/dev/full", (dir.path() + "/PCETRANS.1").c_str()), 0);
+  };
+  struct Case {
+    const char* ansi;
+    const char* beforeReport;
+  } cases[] = {{"1", "\x1b[0;37;40m\x1b[2J"}, {"0", "\r\n\x1b[2J"}};
+  for (const Case& c : cases) {
+    ProgramRun run = Run(kCallerOnLine, {"--ansi", c.ansi});
+    EXPECT_EQ(run.exitLevel, 101) << run.screen.Text();
+    const size_t report = capture.bytes.find(c.beforeReport);
+    ASSERT_NE(report, std::string::npos) << c.ansi;
+    EXPECT_EQ(capture.bytes.find("\x1b[0;37;40m"), c.ansi[0] == '1' ? report : std::string::npos);
+    EXPECT_NE(capture.bytes.find("  VEZIrU has intercepted a run-time error!\r\n", report),
+              std::string::npos);
+    EXPECT_NE(capture.bytes.find("  I/O ERROR: Disk write error\r\n", report), std::string::npos);
+    ExpectLinesAsAtStart();
+  }
+}
 
 // ---- Through a resident FOSSIL (PortDriverType 3, PCSIM_FOSSIL) -------------------------
 

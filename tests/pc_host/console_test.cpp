@@ -234,4 +234,38 @@ TEST(ConsoleRowTextTest, TrimmedRowsStopAtTheLastVisibleCell) {
   EXPECT_EQ(ConsoleRowUtf8(0, true), "0123456789▲ABCDEFGHIJ" + std::string(19, ' ') + "─");
 }
 
+// Eight cells are printable ASCII exactly when each of them is 20h..7Eh: every byte value
+// in every position among printable neighbours, and the range's edges side by side (a
+// carry from one byte into the next would show there).
+TEST(AllPrintableAsciiTest, AnswersForEachOfTheEightBytes) {
+  auto cellsOf = [](const uint8_t(&bytes)[8]) {
+    uint64_t cells = 0;
+    std::memcpy(&cells, bytes, sizeof cells);
+    return cells;
+  };
+  auto printable = [](int ch) { return ch >= 0x20 && ch <= 0x7E; };
+  for (int ch = 0; ch < 256; ++ch) {
+    for (int position = 0; position < 8; ++position) {
+      for (uint8_t neighbour : {0x20, 0x7E, 0x41}) {
+        uint8_t bytes[8];
+        std::memset(bytes, neighbour, sizeof bytes);
+        bytes[position] = static_cast<uint8_t>(ch);
+        ASSERT_EQ(AllPrintableAscii(cellsOf(bytes)), printable(ch)) << ch << " at " << position;
+      }
+    }
+  }
+  const uint8_t edges[] = {0x00, 0x1F, 0x20, 0x21, 0x7E, 0x7F, 0x80, 0xFF};
+  for (uint8_t first : edges) {
+    for (uint8_t second : edges) {
+      for (int position = 0; position < 7; ++position) {
+        uint8_t bytes[8] = {0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41, 0x41};
+        bytes[position] = first;
+        bytes[position + 1] = second;
+        ASSERT_EQ(AllPrintableAscii(cellsOf(bytes)), printable(first) && printable(second))
+            << int(first) << " " << int(second) << " at " << position;
+      }
+    }
+  }
+}
+
 }  // namespace

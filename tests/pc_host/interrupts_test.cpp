@@ -382,6 +382,7 @@ TEST_F(InterruptsTest, MisuseGoesToTheTraceWhenOn) {
   config.trace = dir.path() + "/trace.txt";
   HostMachineReset(config);
   PcPortOut(0x20, 0xA0);  // OCW2: rotate on non-specific EOI
+  PcPortOut(0xA0, 0x20);  // an EOI with nothing in service
   PcSetVector(0x0C, 0x12345678);
   PcPortOut(0x21, 0xE8);
   Pulse(4);
@@ -390,6 +391,8 @@ TEST_F(InterruptsTest, MisuseGoesToTheTraceWhenOn) {
   PcHostMachineReset();
   const std::string trace = dir.Read("trace.txt");
   EXPECT_NE(trace.find(" PIC1: OCW2 A0h asks for priority rotation"), std::string::npos) << trace;
+  EXPECT_NE(trace.find(" PIC2: end of interrupt with no interrupt in service"), std::string::npos)
+      << trace;
   EXPECT_NE(trace.find(" interrupt 0Ch: vector 1234:5678 is no handler"), std::string::npos)
       << trace;
   HostTrace("off: %d", 1);  // no file: nothing happens

@@ -111,4 +111,23 @@ TEST(ShortString, CopyToCutsAndTerminates) {
   EXPECT_STREQ(out, "ABCD");
 }
 
+// Append copies the characters as they were when it began, the string's own text included,
+// and CopyChars writes exactly the count it is given.
+TEST(ShortString, AppendOfItsOwnTextCopiesWhatItHeld) {
+  String255 text("abc");
+  EXPECT_TRUE(text.Append(text));
+  EXPECT_EQ(Text(text), "abcabc");
+  EXPECT_TRUE(text.Append(text.Data() + 1, 2));
+  EXPECT_EQ(Text(text), "abcabcbc");
+  ShortString<5> small("abc");
+  EXPECT_FALSE(small.Append(small));
+  EXPECT_EQ(Text(small), "abcab");
+
+  char out[] = "-----";
+  ShortStringBase::CopyChars(out + 1, "xyz", 3);
+  EXPECT_STREQ(out, "-xyz-");
+  ShortStringBase::CopyChars(out, "q", 0);
+  EXPECT_STREQ(out, "-xyz-");
+}
+
 }  // namespace
