@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "comm/fossil_interface.h"
+#include "comm/uart_registers.h"
 #include "pc/dos/far_memory.h"
 #include "pc/dos/port_io.h"
 
@@ -33,50 +34,14 @@ constexpr uint8_t kScreenHeight = 25;
 // The rate byte's code for lines slower than any listed rate.
 constexpr uint8_t kSlowestCode = 2;
 
-// UART registers, offsets from the base, and the bits used.
-enum class Uart : uint8_t { Data = 0, Ier = 1, Iir = 2, Lcr = 3, Mcr = 4, Lsr = 5, Msr = 6 };
-namespace Ier {
-constexpr uint8_t All = 0x0F;  // received data, THR empty, line status, modem status
-}
-namespace Iir {
-constexpr uint8_t NonePending = 0x01;
-constexpr uint8_t Source = 0x06;
-constexpr uint8_t ModemStatus = 0x00;
-constexpr uint8_t ThrEmpty = 0x02;
-constexpr uint8_t ReceivedData = 0x04;
-constexpr uint8_t LineStatus = 0x06;
-constexpr uint8_t FifoOn = 0xC0;
-}  // namespace Iir
-namespace Lcr {
-constexpr uint8_t WordMask = 0x1F;  // word length, stop bits and parity, as 00h takes them
-constexpr uint8_t Dlab = 0x80;
-}  // namespace Lcr
-namespace Mcr {
-constexpr uint8_t Dtr = 0x01;
-constexpr uint8_t Rts = 0x02;
-constexpr uint8_t Out2 = 0x08;
-}  // namespace Mcr
-namespace Lsr {
-constexpr uint8_t DataReady = 0x01;
-constexpr uint8_t Overrun = 0x02;
-constexpr uint8_t ThrEmpty = 0x20;
-constexpr uint8_t TxEmpty = 0x40;
-constexpr uint8_t Absent = 0xFF;  // a port that is not there reads FFh
-}  // namespace Lsr
-namespace Msr {
-constexpr uint8_t Cts = 0x10;
-}
-
-// The 8259's command and mask ports.
-constexpr uint16_t kPicCommand = 0x20;
-constexpr uint16_t kPicMask = 0x21;
-constexpr uint8_t kEndOfInterrupt = 0x20;
+// The bits the chips' header has no name for.
+constexpr uint8_t kLineFormat = 0x1F;  // LCR: word length, stop bits, parity, as 00h has them
+constexpr uint8_t kLsrOverrun = 0x02;
+constexpr uint8_t kAbsent = 0xFF;  // a port that is not there reads FFh
 constexpr uint8_t kFirstIrqVector = 0x08;
 constexpr uint8_t kSerialVector = 0x14;
 constexpr uint8_t kFifoBurst = 16;  // bytes a 16550A's transmit FIFO takes when empty
 constexpr uint8_t kMaxIrqPasses = 64;
-
-constexpr uint32_t kUartClock = 115200;
 
 constexpr uint16_t kInSize = 2048;
 constexpr uint16_t kOutSize = 2048;
@@ -121,11 +86,11 @@ FossilPort ports[kPortCount];
 uint32_t oldIrqVector[8];
 bool irqHooked[8];
 
-uint8_t In(uint8_t port, Uart reg) {
-  return DosInByte(static_cast<uint16_t>(kPortBase[port] + static_cast<uint8_t>(reg)));
+uint8_t In(uint8_t port, UartRegister reg) {
+  return DosInByte(UartPort(kPortBase[port], reg));
 }
-void Out(uint8_t port, Uart reg, uint8_t value) {
-  DosOutByte(static_cast<uint16_t>(kPortBase[port] + static_cast<uint8_t>(reg)), value);
+void Out(uint8_t port, UartRegister reg, uint8_t value) {
+  DosOutByte(UartPort(kPortBase[port], reg), value);
 }
 
 bool InterruptsOff() {
@@ -173,22 +138,22 @@ bool SendAllowed(uint8_t port) {
 void SendQueued(uint8_t port, uint8_t room) {
   FossilPort& p = ports[port];
   while (room > 0 && p.out.count > 0 && SendAllowed(port)) {
-    Out(port, Uart::Data, p.out.Take());
+    Out(port, UartRegister::Data, p.out.Take());
     --room;
   }
 }
 
 void Kick(uint8_t port) {
   bool wereOn = InterruptsOff();
-  if ((In(port, Uart::Lsr) & Lsr::ThrEmpty) != 0) SendQueued(port, 1);
+  if ((In(port, UartRegister::LineStatus) & Lsr::ThrEmpty) != 0) SendQueued(port, 1);
   InterruptsRestore(wereOn);
 }
 
 void Receive(uint8_t port) {
   FossilPort& p = ports[port];
   uint8_t lsr;
-  while (((lsr = In(port, Uart::Lsr)) & Lsr::DataReady) != 0) {
-    uint8_t value = In(port, Uart::Data);
+  while (((lsr = In(port, UartRegister::LineStatus)) & Lsr::DataReady) != 0) {
+    uint8_t value = In(port, UartRegister::Data);
     if (p.in.Full()) {
       p.overrun = true;
     } else {
@@ -196,37 +161,39 @@ void Receive(uint8_t port) {
     }
     if (p.ctsFlow && !p.rtsHeld && p.in.count >= kInHoldMark) {
       p.rtsHeld = true;
-      Out(port, Uart::Mcr, static_cast<uint8_t>(In(port, Uart::Mcr) & ~Mcr::Rts));
+      Out(port, UartRegister::ModemControl,
+          static_cast<uint8_t>(In(port, UartRegister::ModemControl) & ~Mcr::Rts));
     }
   }
-  if ((lsr & Lsr::Overrun) != 0) p.overrun = true;
+  if ((lsr & kLsrOverrun) != 0) p.overrun = true;
 }
 
 void ReleaseRts(uint8_t port) {
   FossilPort& p = ports[port];
   if (!p.rtsHeld) return;
   p.rtsHeld = false;
-  Out(port, Uart::Mcr, static_cast<uint8_t>(In(port, Uart::Mcr) | Mcr::Rts));
+  Out(port, UartRegister::ModemControl,
+      static_cast<uint8_t>(In(port, UartRegister::ModemControl) | Mcr::Rts));
 }
 
 // Services one pending condition of the port; false when it has none.
 bool ServiceOne(uint8_t port) {
   FossilPort& p = ports[port];
-  uint8_t iir = In(port, Uart::Iir);
-  if ((iir & Iir::NonePending) != 0) return false;
-  switch (iir & Iir::Source) {
+  uint8_t iir = In(port, UartRegister::InterruptId);
+  if ((iir & Iir::NothingPending) != 0) return false;
+  switch (iir & Iir::SourceMask) {
     case Iir::LineStatus:
-      if ((In(port, Uart::Lsr) & Lsr::Overrun) != 0) p.overrun = true;
+      if ((In(port, UartRegister::LineStatus) & kLsrOverrun) != 0) p.overrun = true;
       break;
     case Iir::ReceivedData:
       Receive(port);
       break;
     case Iir::ThrEmpty:
-      SendQueued(port, (iir & Iir::FifoOn) == Iir::FifoOn ? kFifoBurst : 1);
+      SendQueued(port, (iir & Iir::FifoMask) == Iir::FifoWorking ? kFifoBurst : 1);
       break;
     case Iir::ModemStatus:
-      p.msr = In(port, Uart::Msr);
-      if ((In(port, Uart::Lsr) & Lsr::ThrEmpty) != 0) SendQueued(port, 1);
+      p.msr = In(port, UartRegister::ModemStatus);
+      if ((In(port, UartRegister::LineStatus) & Lsr::ThrEmpty) != 0) SendQueued(port, 1);
       break;
   }
   return true;
@@ -234,29 +201,30 @@ bool ServiceOne(uint8_t port) {
 
 uint8_t RateCode(uint8_t port) {
   bool wereOn = InterruptsOff();
-  uint8_t lcr = In(port, Uart::Lcr);
-  Out(port, Uart::Lcr, static_cast<uint8_t>(lcr | Lcr::Dlab));
-  uint16_t divisor = static_cast<uint16_t>(In(port, Uart::Data) | (In(port, Uart::Ier) << 8));
-  Out(port, Uart::Lcr, lcr);
+  uint8_t lcr = In(port, UartRegister::LineControl);
+  Out(port, UartRegister::LineControl, static_cast<uint8_t>(lcr | Lcr::DivisorLatch));
+  uint16_t divisor = static_cast<uint16_t>(In(port, UartRegister::Data) |
+                                           (In(port, UartRegister::InterruptEnable) << 8));
+  Out(port, UartRegister::LineControl, lcr);
   InterruptsRestore(wereOn);
-  uint32_t rate = divisor == 0 ? 0 : kUartClock / divisor;
+  uint32_t rate = divisor == 0 ? 0 : static_cast<uint32_t>(kUartBaudClock) / divisor;
   // The highest listed rate that the line reaches; faster lines report 38400.
   uint8_t best = kSlowestCode;
   for (uint8_t code = 0; code < kFossilRateCodes; ++code) {
     const uint32_t listed = static_cast<uint32_t>(kFossilRateOfCode[code]);
     if (listed <= rate && kFossilRateOfCode[code] > kFossilRateOfCode[best]) best = code;
   }
-  return static_cast<uint8_t>((best << kFossilRateShift) | (lcr & Lcr::WordMask));
+  return static_cast<uint8_t>((best << kFossilRateShift) | (lcr & kLineFormat));
 }
 
 void SetRate(uint8_t port, uint8_t setting) {
-  uint16_t divisor =
-      static_cast<uint16_t>(kUartClock / static_cast<uint32_t>(FossilRateOfCode(setting)));
+  uint16_t divisor = static_cast<uint16_t>(static_cast<uint32_t>(kUartBaudClock) /
+                                           static_cast<uint32_t>(FossilRateOfCode(setting)));
   bool wereOn = InterruptsOff();
-  Out(port, Uart::Lcr, Lcr::Dlab);
-  Out(port, Uart::Data, static_cast<uint8_t>(divisor));
-  Out(port, Uart::Ier, static_cast<uint8_t>(divisor >> 8));
-  Out(port, Uart::Lcr, static_cast<uint8_t>(setting & Lcr::WordMask));
+  Out(port, UartRegister::LineControl, Lcr::DivisorLatch);
+  Out(port, UartRegister::Data, static_cast<uint8_t>(divisor));
+  Out(port, UartRegister::InterruptEnable, static_cast<uint8_t>(divisor >> 8));
+  Out(port, UartRegister::LineControl, static_cast<uint8_t>(setting & kLineFormat));
   InterruptsRestore(wereOn);
 }
 
@@ -267,9 +235,9 @@ uint16_t StatusWord(uint8_t port) {
   if (p.overrun) ah |= FossilStatus::InputOverrun;
   p.overrun = false;
   if (!p.out.Full()) ah |= FossilStatus::OutputRoom;
-  if (p.out.count == 0 && (In(port, Uart::Lsr) & Lsr::TxEmpty) != 0)
+  if (p.out.count == 0 && (In(port, UartRegister::LineStatus) & Lsr::TransmitterEmpty) != 0)
     ah |= FossilStatus::OutputEmpty;
-  p.msr = In(port, Uart::Msr);
+  p.msr = In(port, UartRegister::ModemStatus);
   uint8_t al = static_cast<uint8_t>((p.msr & kModemLines) | FossilStatus::AlwaysSet);
   return static_cast<uint16_t>((ah << 8) | al);
 }
@@ -291,7 +259,7 @@ void HookIrq(uint8_t irq) {
   oldIrqVector[irq] = GetVector(vector);
   SetVector(vector, OwnVector(irq == 3 ? FossilIrq3Entry : FossilIrq4Entry));
   bool wereOn = InterruptsOff();
-  DosOutByte(kPicMask, static_cast<uint8_t>(DosInByte(kPicMask) & ~(1 << irq)));
+  DosOutByte(Pic::FirstMask, static_cast<uint8_t>(DosInByte(Pic::FirstMask) & ~(1 << irq)));
   InterruptsRestore(wereOn);
 }
 
@@ -302,13 +270,13 @@ void UnhookIrq(uint8_t irq) {
   if (!irqHooked[irq]) return;
   irqHooked[irq] = false;
   bool wereOn = InterruptsOff();
-  DosOutByte(kPicMask, static_cast<uint8_t>(DosInByte(kPicMask) | (1 << irq)));
+  DosOutByte(Pic::FirstMask, static_cast<uint8_t>(DosInByte(Pic::FirstMask) | (1 << irq)));
   InterruptsRestore(wereOn);
   SetVector(static_cast<uint8_t>(kFirstIrqVector + irq), oldIrqVector[irq]);
 }
 
 bool Initialise(uint8_t port) {
-  if (In(port, Uart::Lsr) == Lsr::Absent) return false;
+  if (In(port, UartRegister::LineStatus) == kAbsent) return false;
   FossilPort& p = ports[port];
   bool wereOn = InterruptsOff();
   if (!p.active) {
@@ -319,11 +287,12 @@ bool Initialise(uint8_t port) {
     p.overrun = false;
   }
   p.active = true;
-  Out(port, Uart::Mcr, static_cast<uint8_t>(In(port, Uart::Mcr) | Mcr::Dtr | Mcr::Rts | Mcr::Out2));
-  In(port, Uart::Lsr);
-  p.msr = In(port, Uart::Msr);
-  In(port, Uart::Iir);
-  Out(port, Uart::Ier, Ier::All);
+  Out(port, UartRegister::ModemControl,
+      static_cast<uint8_t>(In(port, UartRegister::ModemControl) | Mcr::Dtr | Mcr::Rts | Mcr::Out2));
+  In(port, UartRegister::LineStatus);
+  p.msr = In(port, UartRegister::ModemStatus);
+  In(port, UartRegister::InterruptId);
+  Out(port, UartRegister::InterruptEnable, Ier::Sending);
   InterruptsRestore(wereOn);
   HookIrq(kPortIrq[port]);
   Kick(port);
@@ -334,8 +303,9 @@ void Deinitialise(uint8_t port) {
   FossilPort& p = ports[port];
   if (!p.active) return;
   bool wereOn = InterruptsOff();
-  Out(port, Uart::Ier, 0);
-  Out(port, Uart::Mcr, static_cast<uint8_t>(In(port, Uart::Mcr) & ~Mcr::Out2));
+  Out(port, UartRegister::InterruptEnable, 0);
+  Out(port, UartRegister::ModemControl,
+      static_cast<uint8_t>(In(port, UartRegister::ModemControl) & ~Mcr::Out2));
   p.active = false;
   InterruptsRestore(wereOn);
   UnhookIrq(kPortIrq[port]);
@@ -416,13 +386,15 @@ void FossilService() {
       break;
     case FossilFunction::SetDtr: {
       bool wereOn = InterruptsOff();
-      uint8_t mcr = In(port, Uart::Mcr);
-      Out(port, Uart::Mcr, static_cast<uint8_t>(al != 0 ? (mcr | Mcr::Dtr) : (mcr & ~Mcr::Dtr)));
+      uint8_t mcr = In(port, UartRegister::ModemControl);
+      Out(port, UartRegister::ModemControl,
+          static_cast<uint8_t>(al != 0 ? (mcr | Mcr::Dtr) : (mcr & ~Mcr::Dtr)));
       InterruptsRestore(wereOn);
       break;
     }
     case FossilFunction::FlushOutput:
-      while (p.out.count > 0 || (In(port, Uart::Lsr) & Lsr::TxEmpty) == 0) Kick(port);
+      while (p.out.count > 0 || (In(port, UartRegister::LineStatus) & Lsr::TransmitterEmpty) == 0)
+        Kick(port);
       break;
     case FossilFunction::PurgeOutput: {
       bool wereOn = InterruptsOff();
@@ -462,7 +434,7 @@ void FossilIrq(uint32_t irq) {
     }
     if (!any) break;
   }
-  DosOutByte(kPicCommand, kEndOfInterrupt);
+  DosOutByte(Pic::FirstCommand, Pic::EndOfInterrupt);
 }
 
 uint16_t FossilInstall() {
