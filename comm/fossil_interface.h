@@ -27,7 +27,7 @@ constexpr uint8_t DriverInfo = 0x1B;
 constexpr uint16_t kFossilSignature = 0x1954;
 constexpr uint8_t kFossilSignatureOffset = 6;
 // The revision of the interface, in BH after 04h and in the information block.
-constexpr uint8_t kFossilSpecRevision = 5;
+constexpr uint8_t kFossilRevision = 5;
 // 0Ch answers this in AX when no byte waits.
 constexpr uint16_t kFossilNoByte = 0xFFFF;
 
@@ -55,8 +55,8 @@ constexpr uint8_t XonXoffReceive = 0x08;
 // The information block of 1Bh (ES:DI the caller's buffer, CX its size; AX the bytes
 // copied).
 namespace FossilInfo {
-constexpr uint8_t Size = 0x00;  // word: the block's size
-constexpr uint8_t SpecRevision = 0x02;
+constexpr uint8_t Size = 0x00;      // word: the block's size
+constexpr uint8_t Revision = 0x02;  // the interface revision the driver follows
 constexpr uint8_t DriverRevision = 0x03;
 constexpr uint8_t Name = 0x04;     // far pointer to an ASCIIZ name
 constexpr uint8_t InSize = 0x08;   // word

@@ -184,7 +184,7 @@ void HostFossil::DriverInfo(Port& port, PcRegisters* registers) {
     block[at + 1] = HighByte(value);
   };
   put16(FossilInfo::Size, FossilInfo::Bytes);
-  block[FossilInfo::SpecRevision] = kFossilSpecRevision;
+  block[FossilInfo::Revision] = kFossilRevision;
   block[FossilInfo::DriverRevision] = kDriverRevision;
   put16(FossilInfo::Name, 0);  // no name a program of the simulated PC could follow
   put16(FossilInfo::Name + 2, 0);
@@ -218,7 +218,7 @@ void HostFossil::Call(PcRegisters* registers, uint64_t nanos) {
       ReportControl(port);
       registers->ax = kFossilSignature;
       registers->bx =
-          static_cast<uint16_t>((kFossilSpecRevision << 8) | FossilFunction::DriverInfo);
+          static_cast<uint16_t>((kFossilRevision << 8) | FossilFunction::DriverInfo);
       break;
     case FossilFunction::Deinitialise:
       break;  // DTR and the buffers stay as they are

@@ -322,7 +322,7 @@ void PutInfo16(uint16_t offset, uint16_t value) {
 void DriverInfo(uint8_t port) {
   const FossilPort& p = ports[port];
   PutInfo16(FossilInfo::Size, FossilInfo::Bytes);
-  PutInfo8(FossilInfo::SpecRevision, kFossilSpecRevision);
+  PutInfo8(FossilInfo::Revision, kFossilRevision);
   PutInfo8(FossilInfo::DriverRevision, kDriverRevision);
   PutInfo16(FossilInfo::Name, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(kName)));
   PutInfo16(FossilInfo::Name + 2, CodeSegment());
@@ -378,7 +378,7 @@ void FossilService() {
     case FossilFunction::Initialise:
       if (Initialise(port)) {
         FossilAx = kFossilSignature;
-        FossilBx = static_cast<uint16_t>((kFossilSpecRevision << 8) | kHighestFunction);
+        FossilBx = static_cast<uint16_t>((kFossilRevision << 8) | kHighestFunction);
       }
       break;
     case FossilFunction::Deinitialise:
