@@ -89,7 +89,8 @@ void PortDrainOutput(PortHandle handle, uint16_t ticks) {
 
 void PortDrainWhileSending(PortHandle handle, uint16_t ticks) {
   PortStatus = 0;
-  if (handle == nullptr) return;
+  // Sending held by flow control (CTS low): the transmitter is empty and stays so.
+  if (handle == nullptr || handle->TxBlocked != 0) return;
   TickTimer limit;
   TimerStart(limit, TicksForBits(handle->OutCount * FrameBits(*handle), handle->BaudRate) +
                         static_cast<int32_t>(ticks));

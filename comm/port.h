@@ -48,9 +48,10 @@ bool PortTransmitterEmpty(PortHandle handle);
 // Polls until the output ring is empty, at most `ticks` BIOS ticks (DrainTimeout) or until
 // the abort hook says so (DrainAborted).
 void PortDrainOutput(PortHandle handle, uint16_t ticks);
-// Waits while queued bytes keep leaving: at most the time they need at the port's line
-// rate plus `ticks`, no longer than `ticks` without a byte leaving, and not once the
-// carrier is gone (DrainAborted). Ends as PortDrainOutput does.
+// Waits while queued bytes keep leaving, and then for the UART's transmitter to empty: at
+// most the time they need at the port's line rate plus `ticks`, no longer than `ticks`
+// without a byte leaving, not once the carrier is gone (DrainAborted), and not at all when
+// flow control holds the output. Ends as PortDrainOutput does.
 void PortDrainWhileSending(PortHandle handle, uint16_t ticks);
 void PortOptionsOn(PortHandle handle, uint16_t bits);
 void PortOptionsOff(PortHandle handle, uint16_t bits);

@@ -45,9 +45,9 @@ void WriteBackNodeConfig() {
 void ShutDownPort() {
   DoorStateRecord& s = DoorState;
   if (s.LocalMode || s.Port == nullptr) return;
-  if (PortCarrierPresent(s.Port) && !PortTransmitterEmpty(s.Port)) {
-    PortDrainWhileSending(s.Port, kDrainTicks);
-  }
+  // Queued bytes are waited for even at a moment when the UART itself happens to be empty
+  // between two of them; the drain returns at once when flow control holds them.
+  if (PortCarrierPresent(s.Port)) PortDrainWhileSending(s.Port, kDrainTicks);
   PortFlushInput(s.Port);
   PortClose(s.Port);
   s.CarrierCheck = false;

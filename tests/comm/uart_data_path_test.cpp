@@ -275,6 +275,8 @@ TEST_F(UartDataPathTest, TheExitDrainWaitsWhileBytesLeaveAndStopsWhenTheyDoNot) 
       {"0s dcd 1\n0s cts 1\n", true, 0, 4900 * kMillisecond, 5100 * kMillisecond},
       // CTS drops after 1 s for good: the wait ends 10 ticks (0.55 s) after the last byte.
       {"0s dcd 1\n0s cts 1\n1s cts 0\n", false, 12923, 1500 * kMillisecond, 1700 * kMillisecond},
+      // CTS low from the start: the output is held, no wait at all.
+      {"0s dcd 1\n", false, 0, 0, kMillisecond},
       // The caller hangs up 1 s after the machine's start (a few microseconds before the
       // wait's): the wait ends there.
       {"0s dcd 1\n0s cts 1\n1s dcd 0\n", false, 12926, 990 * kMillisecond, 1100 * kMillisecond},
