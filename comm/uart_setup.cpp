@@ -114,8 +114,13 @@ void RestoreStep(uint16_t base, const UartSaveArea& area) {
       UartSetFifo(base, false, 0);
     }
   }
-  for (const ComAddressRow& row : ComAddressTable.Rows)
-    if (row.Base == base) PcSetVector(row.Vector, area.Vector);
+  // The vector goes back where the save step read it: the first row with this base. Another
+  // row with the same base names another IRQ's vector, which the saved one is not.
+  for (const ComAddressRow& row : ComAddressTable.Rows) {
+    if (row.Base != base) continue;
+    PcSetVector(row.Vector, area.Vector);
+    break;
+  }
 }
 
 // Reads LSR, MSR, RBR and IIR, which clears every pending condition.

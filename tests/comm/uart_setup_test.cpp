@@ -308,4 +308,21 @@ TEST_F(UartSetupTest, AnEntryPointWithoutItsPortStillEndsTheInterrupt) {
   }
 }
 
+// COM1 moved to COM4's address on IRQ 11: the restore at close puts the saved vector back at
+// 73h, where it was read, and leaves 0Bh (COM4's row, the same base) alone.
+TEST_F(UartSetupTest, TheRestoreLeavesTheVectorOfAnotherRowWithTheSameBase) {
+  rig.AddUart(0x2E8, 11);
+  PortSetComAddress(0, 0x2E8, 11, 0x73);
+  const PcVector irq3Before = PcGetVector(0x0B);
+  const PcVector irq11Before = PcGetVector(0x73);
+  PortHandle handle = nullptr;
+  PortOpen(handle, 0, 5000, 5000);
+  ASSERT_EQ(PortStatus, 0);
+  EXPECT_NE(PcGetVector(0x73), irq11Before);
+  PortOptionsOff(handle, 0x20);  // the door core's options: the UART restored at close
+  PortClose(handle);
+  EXPECT_EQ(PcGetVector(0x73), irq11Before);
+  EXPECT_EQ(PcGetVector(0x0B), irq3Before);
+}
+
 }  // namespace
