@@ -40,6 +40,13 @@ struct HostMachine {
   std::FILE* trace = nullptr;   // PCSIM_TRACE, null when off
   bool programRunning = false;  // set up for the program: the screen dump is written at exit
   std::string speakerLog;
+  // What a program must leave as it found it, taken when it starts: the controllers' masks,
+  // the vectors, and IER, LCR and MCR of each UART. At its end a difference is traced.
+  struct StartState {
+    uint8_t masks[2] = {};
+    PcVector vectors[HostInterrupts::kVectorCount] = {};
+    uint8_t uarts[kHostComPorts][3] = {};
+  } atStart;
 
   // Puts together the parts that hold no outside resources, from `config`.
   void Build();

@@ -38,6 +38,48 @@ void OpenTrace(HostMachine& machine) {
   setvbuf(machine.trace, nullptr, _IOLBF, 0);
 }
 
+// The UART registers that reading leaves alone: IER, LCR and MCR.
+constexpr uint16_t kKeptUartRegisters[3] = {1, 3, 4};
+constexpr const char* kKeptUartNames[3] = {"IER", "LCR", "MCR"};
+constexpr const char* kControllerNames[2] = {"first", "second"};
+
+using StartState = HostMachine::StartState;
+
+StartState TakeState(HostMachine& machine) {
+  StartState state;
+  state.masks[0] = machine.interrupts.master.Mask();
+  state.masks[1] = machine.interrupts.slave.Mask();
+  for (int i = 0; i < HostInterrupts::kVectorCount; ++i)
+    state.vectors[i] = machine.interrupts.vectors[i];
+  for (int com = 0; com < kHostComPorts; ++com) {
+    HostUart* uart = machine.serialPorts.Uart(com + 1);
+    for (int r = 0; r < 3 && uart != nullptr; ++r)
+      state.uarts[com][r] = uart->Read(kKeptUartRegisters[r]);
+  }
+  return state;
+}
+
+// A program that ends with a vector pointing into it, an IRQ unmasked or a UART's
+// interrupts on leaves the next program a machine that fails at the next interrupt.
+void TraceStateLeft(HostMachine& machine) {
+  if (machine.trace == nullptr) return;
+  const StartState now = TakeState(machine);
+  const StartState& was = machine.atStart;
+  for (int c = 0; c < 2; ++c)
+    if (now.masks[c] != was.masks[c])
+      HostTrace("at exit: the %s controller's mask is %02Xh, at start %02Xh", kControllerNames[c],
+                now.masks[c], was.masks[c]);
+  for (int i = 0; i < HostInterrupts::kVectorCount; ++i)
+    if (now.vectors[i] != was.vectors[i])
+      HostTrace("at exit: interrupt %02Xh's vector is %08Xh, at start %08Xh", i, now.vectors[i],
+                was.vectors[i]);
+  for (int com = 0; com < kHostComPorts; ++com)
+    for (int r = 0; r < 3; ++r)
+      if (now.uarts[com][r] != was.uarts[com][r])
+        HostTrace("at exit: COM%d's %s is %02Xh, at start %02Xh", com + 1, kKeptUartNames[r],
+                  now.uarts[com][r], was.uarts[com][r]);
+}
+
 }  // namespace
 
 HostMachine::HostMachine() {
@@ -81,6 +123,7 @@ void HostMachineReset(const HostMachineConfig& config) {
   OpenTrace(machine);
   std::string error;
   if (!machine.serialPorts.Start(machine.config, &error)) HostFatal("%s", error.c_str());
+  machine.atStart = TakeState(machine);
 }
 
 void PcHostMachineReset() {
@@ -111,6 +154,7 @@ void HostMachineShutdown() {
   const std::string& dump = machine.config.screenDump;
   if (machine.programRunning && !dump.empty() && !ConsoleWriteDump(dump.c_str()))
     std::fprintf(stderr, "PCSIM_SCREEN: cannot write \"%s\"\n", HostEscaped(dump).c_str());
+  if (machine.programRunning) TraceStateLeft(machine);
   machine.serialPorts.Stop();
   machine.devices.clear();
   CloseTrace(machine);

@@ -108,8 +108,10 @@ class RemoteRun : public ::testing::Test {
     env.emplace("PCSIM_TIME", "virtual");
     env.emplace("PCSIM_LINE1", "script:caller.txt");
     env.emplace("PCSIM_CAPTURE1", "cap.txt");
+    env.emplace("PCSIM_TRACE", "trace.txt");
     ProgramRun run = RunDoor(dir, switches, names, env);
     capture = ReadCapture(dir.Exists("cap.txt") ? dir.Read("cap.txt") : "");
+    trace = dir.Exists("trace.txt") ? dir.Read("trace.txt") : "";
     return run;
   }
   // The rows of the final screen as the caller's text: each row's characters in code page
@@ -125,8 +127,10 @@ class RemoteRun : public ::testing::Test {
     }
     return text;
   }
-  // The DTR, RTS and line settings at the start of the capture are those at its end.
+  // The DTR, RTS and line settings at the start of the capture are those at its end; the
+  // machine found IER, LCR, MCR, the controllers' masks and the vectors as at start.
   void ExpectLinesAsAtStart() {
+    EXPECT_EQ(trace.find("at exit:"), std::string::npos) << trace;
     ASSERT_GE(capture.lines.size(), 3u);
     EXPECT_EQ(capture.lines[0].second, "dtr 1");
     EXPECT_EQ(capture.lines[1].second, "rts 1");
@@ -140,6 +144,7 @@ class RemoteRun : public ::testing::Test {
 
   std::vector<std::unique_ptr<TempDir>> dirs;
   Capture capture;
+  std::string trace;  // the machine's trace of the last run
   // Run before each run's script is written, on its fresh directory.
   std::function<void(TempDir&)> prepare;
 };

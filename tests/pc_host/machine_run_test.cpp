@@ -71,4 +71,22 @@ TEST(MachineRunTest, WaitsOnTheClockOrAFewIdleReleasesAreNoDeadlock) {
   EXPECT_EQ(run.err, "");
 }
 
+// A program that ends with an IRQ unmasked and a UART's interrupts on is traced: the next
+// program would meet interrupts that nobody serves.
+TEST(MachineRunTest, TheTraceNamesWhatAProgramLeftChangedAtItsEnd) {
+  TempDir dir;
+  const std::map<std::string, std::string> env = {{"PCSIM_TRACE", "trace.txt"}};
+  const ProgramRun left = Probe(dir, {"out:21:E8", "out:3F9:0D", "exit:3"}, env);
+  EXPECT_EQ(left.exitLevel, 3);
+  const std::string trace = dir.Read("trace.txt");
+  EXPECT_NE(trace.find(" at exit: the first controller's mask is E8h, at start F8h"),
+            std::string::npos)
+      << trace;
+  EXPECT_NE(trace.find(" at exit: COM1's IER is 0Dh, at start 00h"), std::string::npos) << trace;
+  const ProgramRun restored =
+      Probe(dir, {"out:21:E8", "out:3F9:0D", "out:21:F8", "out:3F9:00", "exit:3"}, env);
+  EXPECT_EQ(restored.exitLevel, 3);
+  EXPECT_EQ(dir.Read("trace.txt").find("at exit:"), std::string::npos) << dir.Read("trace.txt");
+}
+
 }  // namespace
