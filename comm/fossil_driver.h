@@ -1,6 +1,24 @@
-// The FOSSIL driver: every port operation passed to a resident FOSSIL driver through
-// interrupt 14h.
+// The FOSSIL driver: every port operation passed to a FOSSIL driver already resident in
+// the machine, through interrupt 14h with one register block. The resident driver does
+// the buffering, the interrupts and the flow control; this driver keeps no rings.
 #pragma once
 
-// Fills the operation table with the FOSSIL driver's operations (slot 11 stays as it was).
+#include <stdint.h>
+
+#include "comm/fossil_interface.h"
+#include "pc/cpu.h"
+
+// The information block is asked for with CX = this, into an area of that size filled
+// with FFh first.
+constexpr uint8_t kFossilInfoRequest = 21;
+constexpr uint8_t kFossilInfoUnfilled = 0xFF;
+
+// The one register block of every FOSSIL request: AH the function, DX the port.
+extern PcRegisters FossilRegisters;
+
+// Interrupt 14h with FossilRegisters, which receive the registers after the call.
+void FossilCall();
+
+// Fills every slot of PortDriverTable with the FOSSIL driver's operations, except the
+// transmitter start (slot 11), which it has no use for and leaves as it was.
 void InstallFossilDriver();

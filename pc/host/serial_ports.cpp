@@ -1,6 +1,7 @@
 // The COM ports: each UART with its line and capture, on the bus and in the scheduler.
 #include "serial_ports.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "host_bus.h"
@@ -18,15 +19,39 @@ constexpr size_t kScriptPrefixSize = sizeof kScriptPrefix - 1;
 }  // namespace
 
 bool HostSerialPorts::Start(const HostMachineConfig& config, std::string* error) {
-  for (int i = 0; i < kHostComPorts; ++i)
-    if (!StartPort(i, config.com[i], error)) return false;
+  if (!config.fossilPorts.empty()) fossil_.reset(new HostFossil);
+  for (int i = 0; i < kHostComPorts; ++i) {
+    const std::vector<uint8_t>& served = config.fossilPorts;
+    const bool fossil = std::find(served.begin(), served.end(), i + 1) != served.end();
+    if (!StartPort(i, config.com[i], fossil, error)) return false;
+  }
+  if (fossil_ != nullptr) HostFossilInstall(fossil_.get());
   return true;
 }
 
-bool HostSerialPorts::StartPort(int index, const HostComConfig& com, std::string* error) {
-  if (com.type == HostUartType::None) return true;
+bool HostSerialPorts::StartPort(int index, const HostComConfig& com, bool fossil,
+                                std::string* error) {
+  if (com.type == HostUartType::None && !fossil) return true;
   Port& port = ports_[index];
   std::snprintf(port.name, sizeof port.name, "COM%d", index + 1);
+  if (!StartLine(index, com, error)) return false;
+  // A FOSSIL port's line and capture are the FOSSIL's; it works at the port's rate.
+  if (fossil) {
+    fossil_->Serve(static_cast<uint8_t>(index), com.baud, port.line.get(), port.capture.get(),
+                   HostClockNanos());
+  }
+  if (com.type == HostUartType::None) return true;
+  port.irq = HostIrq(com.irq);
+  port.uart.reset(new HostUart(com.type, com.baud, port.name, port.irq,
+                               fossil ? nullptr : port.line.get(),
+                               fossil ? nullptr : port.capture.get(), HostClockNanos));
+  HostBusMap(com.base, host_uart::kRegisterCount, port.uart.get());
+  HostAddTimedDevice(port.uart.get());
+  return true;
+}
+
+bool HostSerialPorts::StartLine(int index, const HostComConfig& com, std::string* error) {
+  Port& port = ports_[index];
   const std::string number = std::to_string(index + 1);
 
   if (com.line.compare(0, kScriptPrefixSize, kScriptPrefix) == 0) {
@@ -52,16 +77,15 @@ bool HostSerialPorts::StartPort(int index, const HostComConfig& com, std::string
       return false;
     }
   }
-
-  port.irq = HostIrq(com.irq);
-  port.uart.reset(new HostUart(com.type, com.baud, port.name, port.irq, port.line.get(),
-                               port.capture.get(), HostClockNanos));
-  HostBusMap(com.base, host_uart::kRegisterCount, port.uart.get());
-  HostAddTimedDevice(port.uart.get());
   return true;
 }
 
 void HostSerialPorts::Stop() {
+  if (fossil_ != nullptr) {
+    HostFossilDrain(fossil_.get());
+    HostFossilInstall(nullptr);
+    fossil_.reset();
+  }
   for (Port& port : ports_) {
     if (port.uart != nullptr) {
       port.uart->RunUntil(port.uart->TransmitterEmptyNanos());

@@ -1,6 +1,8 @@
 // The COM ports of the simulated PC: for each configured port a UART at its base and IRQ,
 // with what its line is connected to (PCSIM_LINE<n>) and its capture (PCSIM_CAPTURE<n>).
-// The machine owns one; a port of type none maps nothing, so its registers read FFh.
+// The machine owns one; a port of type none maps nothing, so its registers read FFh. The
+// ports PCSIM_FOSSIL names are served by a resident FOSSIL on interrupt 14h, which takes
+// their lines and captures (their UARTs, if any, are left unconnected).
 #pragma once
 
 #include <memory>
@@ -8,6 +10,7 @@
 
 #include "line_capture.h"
 #include "machine_config.h"
+#include "resident_fossil.h"
 #include "script_line.h"
 #include "uart.h"
 
@@ -22,9 +25,9 @@ class HostSerialPorts {
   // line or a capture that cannot be used; the ports built before it stay.
   bool Start(const HostMachineConfig& config, std::string* error);
 
-  // Lets each UART finish sending what it holds (those bytes reach the capture at the
-  // times they leave), then takes the ports off the machine, lowering their IRQ lines as
-  // a card taken out would, and closes their files.
+  // Lets each UART and the FOSSIL finish sending what they hold (those bytes reach the
+  // capture at the times they leave), then takes the ports off the machine, lowering
+  // their IRQ lines as a card taken out would, and closes their files.
   void Stop();
 
   // The UART of COM port `com` (1..8); null for a port of type none.
@@ -39,7 +42,9 @@ class HostSerialPorts {
     std::unique_ptr<HostUart> uart;
   };
 
-  bool StartPort(int index, const HostComConfig& com, std::string* error);
+  bool StartPort(int index, const HostComConfig& com, bool fossil, std::string* error);
+  bool StartLine(int index, const HostComConfig& com, std::string* error);
 
   Port ports_[kHostComPorts];
+  std::unique_ptr<HostFossil> fossil_;
 };

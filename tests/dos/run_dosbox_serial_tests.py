@@ -279,6 +279,8 @@ REMOTE_CASES = [
                                          "-N1"], 6, 0, None),
     ("remote_2400", 2400, "vortalix", ["1", "h", "H", "6000", "3000", "-", "-", "-", "-",
                                        "-N1"], 3, 0, None),
+    ("remote_57600_no_ansi", 57600, "vortalix", ["1", "h", "H", "6000", "3000", "-", "-",
+                                                "-", "-", "-N1", "-A"], 4, 0, None),
     ("remote_2400_log_missing", 2400, "vortalix", ["1", "h", "H", "6000", "3000", "-", "-",
                                                    "-", "-", "-N1"], None, 253, None),
     ("remote_57600_division_by_zero", 57600, "fault", ["divide", "-", "-N1"], 0, 200, None),

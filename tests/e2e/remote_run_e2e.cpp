@@ -349,4 +349,64 @@ TEST_F(RemoteRun, TheRunTimeErrorReportReachesTheCaller) {
   }
 }
 
+// ---- Through a resident FOSSIL (PortDriverType 3, PCSIM_FOSSIL) -------------------------
+
+const std::vector<std::string> kFossilDriver = {"--port-driver", "3"};
+
+TEST_F(RemoteRun, ThroughTheFossilTheCallerReceivesWhatTheUartDriverSends) {
+  ASSERT_EQ(Run(kCallerOnLine, {}, Names(3)).exitLevel, 0);
+  const std::string uart = capture.bytes;
+  ProgramRun run = Run(kCallerOnLine, kFossilDriver, Names(3), {{"PCSIM_FOSSIL", "1"}});
+  ASSERT_EQ(run.exitLevel, 0) << run.screen.Text();
+  EXPECT_EQ(capture.bytes, uart);
+  EXPECT_EQ(capture.bytes, ExpectedReport(3));
+  ExpectLinesAsAtStart();
+}
+
+// At 2400 bps the door ends long before its report has left: the rest is in the FOSSIL's
+// buffer, which keeps sending after the door closed its port.
+TEST_F(RemoteRun, ThroughTheFossilAtALowRateTheWholeReportArrives) {
+  ProgramRun run = Run(kCallerOnLine, kFossilDriver, Names(3),
+                       {{"PCSIM_FOSSIL", "1"}, {"PCSIM_COM1", "16550A,baud=2400"}});
+  ASSERT_EQ(run.exitLevel, 0) << run.screen.Text();
+  EXPECT_EQ(capture.bytes, ExpectedReport(3));
+  ExpectLinesAsAtStart();
+}
+
+TEST_F(RemoteRun, WithoutAFossilForThePortTheOpenEndsWith134) {
+  const std::map<std::string, std::string> machines[] = {
+      {},                       // none loaded: interrupt 14h is the BIOS's
+      {{"PCSIM_FOSSIL", "2"}},  // one for COM2 only
+  };
+  for (const auto& machine : machines) {
+    ProgramRun run = Run(kCallerOnLine, kFossilDriver, {"FILE.ZIP"}, machine);
+    EXPECT_EQ(run.exitLevel, 134);
+    EXPECT_EQ(run.screen.Text(), "\nFailed to open port...\nError code: 134\n");
+    EXPECT_EQ(capture.bytes, "");
+    EXPECT_EQ(TimeLeftOf(Dir().Read("PCEDOOR.DA0")), 60) << "the drop file is written back";
+  }
+}
+
+TEST_F(RemoteRun, ThroughTheFossilNoCarrierAtTheOpenEndsWith99) {
+  ProgramRun run =
+      Run("0s dsr 1\n0s cts 1\n", kFossilDriver, {"FILE.ZIP"}, {{"PCSIM_FOSSIL", "1"}});
+  EXPECT_EQ(run.exitLevel, 99);
+  EXPECT_EQ(run.screen.Text(), "\nNo carrier...\nError code: 99\n");
+}
+
+// 80 report lines at 2400 bps outrun the FOSSIL's buffer, so the run is still printing
+// when the caller hangs up at 5 s.
+TEST_F(RemoteRun, ThroughTheFossilACarrierLostDuringTheRunEndsWith99) {
+  ProgramRun run = Run(std::string(kCallerOnLine) + "5s dcd 0\n", kFossilDriver, Names(80),
+                       {{"PCSIM_FOSSIL", "1"}, {"PCSIM_COM1", "16550A,baud=2400"}});
+  EXPECT_EQ(run.exitLevel, 99);
+  EXPECT_NE(Unwrapped(run).find("No carrier..., Exiting with error level 99."), std::string::npos)
+      << run.screen.Text();
+  const std::string whole = ExpectedReport(80);
+  EXPECT_GT(capture.bytes.size(), 0u);
+  EXPECT_LT(capture.bytes.size(), whole.size());
+  EXPECT_EQ(whole.compare(0, capture.bytes.size(), capture.bytes), 0);
+  EXPECT_TRUE(Dir().Exists("DSZ.LOG"));
+}
+
 }  // namespace
