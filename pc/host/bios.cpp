@@ -3,6 +3,7 @@
 #include "bios_ticks.h"
 #include "host_clock.h"
 #include "host_interrupts.h"
+#include "host_machine.h"
 #include "host_scheduler.h"
 #include "pc/cpu.h"
 #include "pc/timer_clock.h"
@@ -13,7 +14,6 @@ namespace {
 // The count goes back to 0 after 1800B0h ticks, at midnight.
 constexpr uint32_t kTicksPerDay = 0x1800B0;
 constexpr uint64_t kTickReadNanos = 1000;
-constexpr uint8_t kModelAt = 0xFC;
 constexpr uint8_t kTimerIrq = 0;
 
 // The BIOS's tick count maps the day linearly on 1800B0h ticks, which is the timer's rate
@@ -119,11 +119,14 @@ uint32_t PcBiosTicks() {
 }
 
 uint8_t PcBiosModelByte() {
-  return kModelAt;
+  return TheMachine().config.biosModel;
 }
 
-bool PcSystemConfigTable(uint8_t*, uint8_t) {
-  return false;
+bool PcSystemConfigTable(uint8_t* out, uint8_t count) {
+  const std::vector<uint8_t>& table = TheMachine().config.systemConfigTable;
+  if (table.empty()) return false;
+  for (uint8_t i = 0; i < count; ++i) out[i] = i < table.size() ? table[i] : 0;
+  return true;
 }
 
 void HostBiosInt14(PcRegisters* registers) {

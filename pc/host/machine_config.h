@@ -31,6 +31,11 @@ struct HostMachineConfig {
   std::string screenDump;  // PCSIM_SCREEN
   std::string trace;       // PCSIM_TRACE
   std::string drives[26];  // PCSIM_DRIVE_<X>
+  // How the BIOS names the machine (tests set them; no variable): the model byte at
+  // F000:FFFE, FCh for an AT, and the system configuration table of interrupt 15h function
+  // C0h (length word, model, submodel, ...), empty where the BIOS has none.
+  uint8_t biosModel = 0xFC;
+  std::vector<uint8_t> systemConfigTable;
 };
 
 // The defaults alone, with real time.

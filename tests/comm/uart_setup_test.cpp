@@ -235,3 +235,45 @@ TEST_F(UartSetupTest, CloseWithoutTheRestoreOptionPutsBackOnlyTheVector) {
 }
 
 }  // namespace
+
+namespace {
+
+// COM3 and COM4 take the PS/2 or the AT address set at open, by Com34Mode and, in mode 2,
+// by the BIOS's model byte and configuration table (length word, model, submodel).
+TEST(Com34Choice, ThePs2OrTheAtSetByModeAndMachine) {
+  struct Case {
+    uint8_t mode;
+    uint8_t modelByte;
+    std::vector<uint8_t> table;
+    ComIndex index;
+    ComAddressRow row;
+  } cases[] = {
+      {2, 0xFC, {8, 0, 0xFC, 0x04}, 2, {0x3220, 3, 0x0B}},  // a PS/2: model FCh, submodel 4
+      {2, 0xFC, {8, 0, 0xFC, 0x04}, 3, {0x3228, 3, 0x0B}},
+      {2, 0xFF, {8, 0, 0xFC, 0x04}, 2, {0x3E8, 4, 0x0C}},   // model byte FFh: not a PS/2
+      {2, 0xFC, {}, 2, {0x3E8, 4, 0x0C}},                   // no configuration table
+      {2, 0xFC, {8, 0, 0xFC, 0x03}, 2, {0x3E8, 4, 0x0C}},   // an AT's submodel
+      {2, 0xFC, {8, 0, 0xF8, 0x00}, 3, {0x3228, 3, 0x0B}},  // model below FCh
+      {2, 0xF8, {8, 0, 0xF8, 0x80}, 2, {0x3E8, 4, 0x0C}},   // submodel bit 7: not a PS/2
+      {0, 0xFF, {}, 2, {0x3220, 3, 0x0B}},                  // always PS/2
+      {1, 0xFC, {8, 0, 0xFC, 0x04}, 3, {0x2E8, 3, 0x0B}},   // always AT
+      {3, 0xFC, {8, 0, 0xFC, 0x04}, 2, {0x3E8, 4, 0x0C}},   // kept as the table has it
+  };
+  for (const Case& c : cases) {
+    Rig rig([&](HostMachineConfig& config) {
+      config.biosModel = c.modelByte;
+      config.systemConfigTable = c.table;
+    });
+    Com34Mode = c.mode;
+    PortHandle handle = nullptr;
+    PortOpen(handle, c.index, 100, 100);
+    EXPECT_EQ(PortStatus, 8906) << "no UART there: only the address is looked at";
+    const ComAddressRow& row = ComAddressTable.Rows[c.index];
+    EXPECT_EQ(row.Base, c.row.Base)
+        << int(c.mode) << " " << int(c.modelByte) << " " << int(c.index);
+    EXPECT_EQ(row.Irq, c.row.Irq) << int(c.mode) << " " << int(c.modelByte);
+    EXPECT_EQ(row.Vector, c.row.Vector) << int(c.mode) << " " << int(c.modelByte);
+  }
+}
+
+}  // namespace
