@@ -122,10 +122,9 @@ uint32_t PcBiosTicks() {
 }
 
 uint8_t PcBiosModelByte() {
-  return TheMachine().config.biosModelByte;
+  return TheMachine().config.biosModel;
 }
 
-// A table shorter than asked for reads as zeros past its end.
 bool PcSystemConfigTable(uint8_t* out, uint8_t count) {
   const std::vector<uint8_t>& table = TheMachine().config.systemConfigTable;
   if (table.empty()) return false;

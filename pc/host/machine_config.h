@@ -31,10 +31,10 @@ struct HostMachineConfig {
   std::string screenDump;  // PCSIM_SCREEN
   std::string trace;       // PCSIM_TRACE
   std::string drives[26];  // PCSIM_DRIVE_<X>
-  // The BIOS's machine identification, set by tests only: the model byte at F000:FFFE and
-  // the system configuration table of interrupt 15h function C0h (empty: the BIOS has
-  // none). An AT's by default.
-  uint8_t biosModelByte = 0xFC;
+  // How the BIOS names the machine (tests set them; no variable): the model byte at
+  // F000:FFFE, FCh for an AT, and the system configuration table of interrupt 15h function
+  // C0h (length word, model, submodel, ...), empty where the BIOS has none.
+  uint8_t biosModel = 0xFC;
   std::vector<uint8_t> systemConfigTable;
 };
 

@@ -159,7 +159,9 @@ void HostUart::WriteData(uint8_t value) {
     if (!FifoWorks()) tx_.Clear();  // the holding register is overwritten
   }
   if (tx_.count < Capacity()) tx_.Push(value);
+  if (tx_.count >= 2) txFifoHeldTwo_ = true;
   thrPending_ = false;
+  thrDelayedNanos_ = UINT64_MAX;
   if (!txShifting_) StartTransmit();
   UpdateInterrupt();
 }
@@ -167,7 +169,8 @@ void HostUart::WriteData(uint8_t value) {
 void HostUart::WriteIer(uint8_t value) {
   ier_ = value & Ier::Writable;
   // Enabling the THR-empty interrupt while THR is empty raises it again.
-  if ((ier_ & Ier::ThrEmpty) && tx_.count == 0) thrPending_ = true;
+  if ((ier_ & Ier::ThrEmpty) && tx_.count == 0 && thrDelayedNanos_ == UINT64_MAX)
+    thrPending_ = true;
   UpdateInterrupt();
 }
 
@@ -239,6 +242,7 @@ uint8_t HostUart::ReadMsr() {
 
 uint64_t HostUart::NextEventNanos() {
   uint64_t next = timeoutNanos_;
+  if (thrDelayedNanos_ < next) next = thrDelayedNanos_;
   if (txShifting_ && txDoneNanos_ < next) next = txDoneNanos_;
   if (rxShifting_ && rxDoneNanos_ < next) next = rxDoneNanos_;
   if (line_ != nullptr) {
@@ -259,6 +263,10 @@ void HostUart::RunUntil(uint64_t nanos) {
 }
 
 void HostUart::ProcessDueEvents() {
+  if (thrDelayedNanos_ <= now_) {
+    thrDelayedNanos_ = UINT64_MAX;
+    thrPending_ = true;
+  }
   if (txShifting_ && txDoneNanos_ <= now_) FinishTransmit();
   if (rxShifting_ && rxDoneNanos_ <= now_) FinishReceive();
   if (timeoutNanos_ <= now_) {
@@ -282,7 +290,21 @@ void HostUart::StartTransmit() {
   txByte_ = tx_.Pop();
   txShifting_ = true;
   txDoneNanos_ = now_ + frameNanos_;
-  if (tx_.count == 0) thrPending_ = true;
+  if (tx_.count == 0) RaiseThrEmpty();
+}
+
+// With the FIFO working, the THR-empty interrupt of a FIFO that never held two bytes at
+// once since it last emptied comes one character time less the last stop bit later.
+void HostUart::RaiseThrEmpty() {
+  const bool delayed = FifoWorks() && !txFifoHeldTwo_;
+  txFifoHeldTwo_ = false;
+  if (!delayed) {
+    thrPending_ = true;
+    return;
+  }
+  const uint64_t divisor = divisor_ != 0 ? divisor_ : kDivisorZero;
+  const uint64_t stopBitNanos = divisor * kNanosPerSecond / kBaudClock;
+  thrDelayedNanos_ = now_ + frameNanos_ - stopBitNanos;
 }
 
 void HostUart::FinishTransmit() {
@@ -302,7 +324,9 @@ uint64_t HostUart::TransmitterEmptyNanos() const {
 
 void HostUart::ClearTransmitFifo() {
   tx_.Clear();
-  thrPending_ = true;
+  txFifoHeldTwo_ = false;
+  thrDelayedNanos_ = UINT64_MAX;
+  thrPending_ = true;  // the first interrupt after a FIFO change is immediate
 }
 
 // ---- Receiver ------------------------------------------------------------------------

@@ -70,6 +70,7 @@ class HostUart final : public HostPortDevice, public HostTimedDevice {
 
   void ProcessDueEvents();
   void StartTransmit();
+  void RaiseThrEmpty();
   void FinishTransmit();
   void StartReceive();
   void FinishReceive();
@@ -107,6 +108,8 @@ class HostUart final : public HostPortDevice, public HostTimedDevice {
   uint8_t rbr_ = 0;  // the last byte read: what an empty receiver reads
   Fifo tx_;
   bool thrPending_ = false;  // the THR-empty interrupt, until IIR shows it or THR is written
+  uint64_t thrDelayedNanos_ = UINT64_MAX;  // when a delayed THR-empty interrupt comes
+  bool txFifoHeldTwo_ = false;             // the transmit FIFO held two bytes since it last emptied
   bool txShifting_ = false;
   uint8_t txByte_ = 0;
   uint64_t txDoneNanos_ = 0;

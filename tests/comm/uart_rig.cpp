@@ -49,9 +49,10 @@ std::vector<uint8_t> Port::WritesTo(uint16_t offset) const {
   return values;
 }
 
-Rig::Rig() {
+Rig::Rig(const std::function<void(HostMachineConfig&)>& configure) {
   HostMachineConfig config = HostTestMachineConfig();
   for (HostComConfig& com : config.com) com.type = HostUartType::None;
+  if (configure) configure(config);
   HostMachineReset(config);
   pics.first.pic = &TheMachine().interrupts.master;
   pics.second.pic = &TheMachine().interrupts.slave;

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "pc/host/host_devices.h"
 #include "pc/host/host_pic.h"
+#include "pc/host/machine_config.h"
 #include "pc/host/script_line.h"
 #include "pc/host/uart.h"
 #include "runtime/heap.h"
@@ -84,7 +86,8 @@ struct Port : HostPortDevice {
 // allocation returning empty (as the layer's start-up makes it), and UARTs added by AddUart.
 class Rig {
  public:
-  Rig();
+  // `configure` may change the machine's configuration (its BIOS) before it is built.
+  explicit Rig(const std::function<void(HostMachineConfig&)>& configure = nullptr);
   ~Rig();
   Port& AddUart(uint16_t base, uint8_t irq, HostUartType type = HostUartType::U16550A,
                 const std::string& script = "0s dcd 1\n0s cts 1\n0s dsr 1\n",

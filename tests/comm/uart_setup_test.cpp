@@ -246,39 +246,6 @@ TEST_F(UartSetupTest, CloseWithoutTheRestoreOptionPutsBackOnlyTheVector) {
 
 namespace {
 
-// COM3 and COM4 by the machine: the PS/2 set (3220h, 3228h, IRQ 3) only where the model
-// byte is FCh or below and the configuration table names a PS/2; the AT set otherwise.
-TEST_F(UartSetupTest, Com3AndCom4TakeThePs2AddressesOnlyOnAPs2) {
-  struct Case {
-    uint8_t modelByte;
-    std::vector<uint8_t> table;  // length word, model, submodel
-    bool ps2;
-  } cases[] = {
-      {0xFC, {0x08, 0x00, 0xFC, 0x04}, true},
-      {0xFC, {0x08, 0x00, 0xF8, 0x00}, true},   // a model below FCh
-      {0xFC, {0x08, 0x00, 0xFC, 0x03}, false},  // an AT's submodel
-      {0xFC, {0x08, 0x00, 0xF8, 0x84}, false},  // submodel bit 7
-      {0xFC, {}, false},                        // no configuration table
-      {0xFF, {0x08, 0x00, 0xFC, 0x04}, false},  // a model byte above FCh
-  };
-  for (const Case& c : cases) {
-    TheMachine().config.biosModelByte = c.modelByte;
-    TheMachine().config.systemConfigTable = c.table;
-    for (ComIndex index : {2, 3}) {
-      ComAddressTableReset();
-      PortHandle handle = nullptr;
-      PortOpen(handle, index, 5000, 5000);  // no UART behind either set: 8906
-      EXPECT_EQ(PortStatus, 8906);
-      const ComAddressRow row = ComAddressTable.Rows[index];
-      const uint16_t base = c.ps2 ? (index == 2 ? 0x3220 : 0x3228) : (index == 2 ? 0x3E8 : 0x2E8);
-      const uint8_t irq = c.ps2 || index == 3 ? 3 : 4;
-      EXPECT_EQ(row.Base, base) << int(c.modelByte) << " " << c.table.size() << " " << index;
-      EXPECT_EQ(row.Irq, irq) << int(c.modelByte) << " " << index;
-      EXPECT_EQ(row.Vector, irq + 8) << int(c.modelByte) << " " << index;
-    }
-  }
-}
-
 // A request that reaches an entry point after its port has closed is still ended, at the
 // controllers of the IRQ that the entry point served, so that no level stays in service.
 TEST_F(UartSetupTest, AnEntryPointWithoutItsPortStillEndsTheInterrupt) {
@@ -323,6 +290,44 @@ TEST_F(UartSetupTest, TheRestoreLeavesTheVectorOfAnotherRowWithTheSameBase) {
   PortClose(handle);
   EXPECT_EQ(PcGetVector(0x73), irq11Before);
   EXPECT_EQ(PcGetVector(0x0B), irq3Before);
+}
+
+// COM3 and COM4 take the PS/2 or the AT address set at open, by Com34Mode and, in mode 2,
+// by the BIOS's model byte and configuration table (length word, model, submodel).
+TEST(Com34Choice, ThePs2OrTheAtSetByModeAndMachine) {
+  struct Case {
+    uint8_t mode;
+    uint8_t modelByte;
+    std::vector<uint8_t> table;
+    ComIndex index;
+    ComAddressRow row;
+  } cases[] = {
+      {2, 0xFC, {8, 0, 0xFC, 0x04}, 2, {0x3220, 3, 0x0B}},  // a PS/2: model FCh, submodel 4
+      {2, 0xFC, {8, 0, 0xFC, 0x04}, 3, {0x3228, 3, 0x0B}},
+      {2, 0xFF, {8, 0, 0xFC, 0x04}, 2, {0x3E8, 4, 0x0C}},   // model byte FFh: not a PS/2
+      {2, 0xFC, {}, 2, {0x3E8, 4, 0x0C}},                   // no configuration table
+      {2, 0xFC, {8, 0, 0xFC, 0x03}, 2, {0x3E8, 4, 0x0C}},   // an AT's submodel
+      {2, 0xFC, {8, 0, 0xF8, 0x00}, 3, {0x3228, 3, 0x0B}},  // model below FCh
+      {2, 0xF8, {8, 0, 0xF8, 0x80}, 2, {0x3E8, 4, 0x0C}},   // submodel bit 7: not a PS/2
+      {0, 0xFF, {}, 2, {0x3220, 3, 0x0B}},                  // always PS/2
+      {1, 0xFC, {8, 0, 0xFC, 0x04}, 3, {0x2E8, 3, 0x0B}},   // always AT
+      {3, 0xFC, {8, 0, 0xFC, 0x04}, 2, {0x3E8, 4, 0x0C}},   // kept as the table has it
+  };
+  for (const Case& c : cases) {
+    Rig rig([&](HostMachineConfig& config) {
+      config.biosModel = c.modelByte;
+      config.systemConfigTable = c.table;
+    });
+    Com34Mode = c.mode;
+    PortHandle handle = nullptr;
+    PortOpen(handle, c.index, 100, 100);
+    EXPECT_EQ(PortStatus, 8906) << "no UART there: only the address is looked at";
+    const ComAddressRow& row = ComAddressTable.Rows[c.index];
+    EXPECT_EQ(row.Base, c.row.Base)
+        << int(c.mode) << " " << int(c.modelByte) << " " << int(c.index);
+    EXPECT_EQ(row.Irq, c.row.Irq) << int(c.mode) << " " << int(c.modelByte);
+    EXPECT_EQ(row.Vector, c.row.Vector) << int(c.mode) << " " << int(c.modelByte);
+  }
 }
 
 }  // namespace

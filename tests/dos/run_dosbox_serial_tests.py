@@ -78,12 +78,6 @@ PROBE_DIFFERENCES = {
                  "DOSBox does not raise the interrupt line when OUT2 is turned on while "
                  "THR empty is pending; on a PC OUT2 gates the line, so the 8259 sees the "
                  "rising edge then", False),
-    "tx-burst": ("64 6 C2 60", "64 5 C2 60",
-                 "the simulated 16550A raises THR empty again as soon as the first byte "
-                 "written moves on into the shift register, so the 8259 latches a request "
-                 "that finds nothing pending (IIR C1) after the handler's end of interrupt; "
-                 "the 16550A datasheet delays that interrupt by a character time until the "
-                 "transmit FIFO has held two bytes at once", True),
     "msr/msr": ("30 30 F8 F0 0F 00", "30 30 F0 F0 0F 00",
                 "DOSBox sets no delta-DCD when loopback turns DCD on (OUT2 on); the "
                 "datasheet's delta bits follow the looped-back inputs", False),

@@ -201,11 +201,22 @@ TEST_F(RemoteRun, ACarrierLostDuringALongRunEndsWith99KeepingWholeRecordsAndTheL
   ExpectLinesAsAtStart();
 }
 
-TEST_F(RemoteRun, NoUartAtThePortsAddressEndsWith202) {
-  ProgramRun run = Run(kCallerOnLine, {}, {"FILE.ZIP"}, {{"PCSIM_COM1", "none"}});
-  EXPECT_EQ(run.exitLevel, 202);
-  EXPECT_EQ(run.screen.Text(), "\nFailed to open port...\nError code: 202\n");
-  EXPECT_TRUE(Dir().Exists("DSZ.LOG"));
+// No UART at the port's address, and the FOSSIL driver chosen where no FOSSIL answers.
+TEST_F(RemoteRun, AnOpenThatFailsEndsWithTheLowByteOfItsCode) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* com1;
+    int level;
+  } cases[] = {{{}, "none", 202}, {{"--port-driver", "3"}, "16550A", 134}};
+  for (const Case& c : cases) {
+    ProgramRun run = Run(kCallerOnLine, c.options, {"FILE.ZIP"}, {{"PCSIM_COM1", c.com1}});
+    EXPECT_EQ(run.exitLevel, c.level);
+    EXPECT_EQ(run.screen.Text(),
+              "\nFailed to open port...\nError code: " + std::to_string(c.level) + "\n");
+    EXPECT_EQ(capture.bytes, "");
+    EXPECT_TRUE(Dir().Exists("DSZ.LOG"));
+    EXPECT_EQ(TimeLeftOf(Dir().Read("PCEDOOR.DA0")), 60) << "the drop file is written back";
+  }
 }
 
 // The whole output reaches the caller only if every interrupt is ended at both controllers:

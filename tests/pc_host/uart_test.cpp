@@ -369,6 +369,34 @@ TEST(UartTest, FcrClearsTheFifos) {
   EXPECT_EQ(rig.In(kLsr), 0x60);
 }
 
+// With the FIFO on, THR empty for a FIFO that never held two bytes at once comes one
+// character time less the last stop bit after the byte moved on; after two bytes at once it
+// comes as the FIFO empties. The first after a FIFO change is immediate.
+TEST(UartTest, FifoDelaysThrEmptyUntilItHasHeldTwoBytes) {
+  const uint64_t frame = Frame8N1(3);
+  const uint64_t stopBit = 26041;  // 3 / 115200 s
+  Rig rig(HostUartType::U16550A);
+  rig.Out(kIir, 0x01);
+  rig.Out(kIer, 0x02);
+  EXPECT_EQ(rig.In(kIir), 0xC2);
+  EXPECT_EQ(rig.In(kIir), 0xC1);
+  rig.Out(kData, 0x41);
+  const uint64_t start = rig.Now();
+  EXPECT_EQ(rig.In(kLsr), 0x20);
+  EXPECT_EQ(rig.ReadAt(start + frame - stopBit - 1, kIir), 0xC1);
+  EXPECT_EQ(rig.ReadAt(start + frame - stopBit, kIir), 0xC2);
+  rig.Out(kData, 0x42);
+  rig.Out(kData, 0x43);
+  EXPECT_EQ(rig.ReadAt(start + 2 * frame - 1, kIir), 0xC1);
+  EXPECT_EQ(rig.ReadAt(start + 2 * frame, kIir), 0xC2);
+  // Without the FIFO the holding register empties at once.
+  rig.Out(kIir, 0x00);
+  rig.ReadAt(start + 4 * frame, kLsr);
+  rig.In(kIir);
+  rig.Out(kData, 0x44);
+  EXPECT_EQ(rig.In(kIir), 0x02);
+}
+
 TEST(UartTest, TransmitFifoTakesSixteenBytes) {
   const uint64_t frame = Frame8N1(3);
   Rig rig(HostUartType::U16550A);
