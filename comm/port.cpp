@@ -2,6 +2,7 @@
 
 #include "comm/tick_timer.h"
 #include "comm/uart_registers.h"
+#include "pc/cpu.h"
 
 namespace {
 
@@ -28,6 +29,14 @@ bool DrainStopsFor(PortHandle handle, const TickTimer& timer) {
     PortStatus = PortError::DrainAborted;
   }
   return PortStatus != 0;
+}
+
+// One round of the exit's wait: the rest of the time slice goes to a multitasker (the
+// bytes leave through the interrupt side meanwhile, so a slow line is not waited on by
+// spinning), then either timer or the abort hook may end the wait.
+bool WhileSendingStops(PortHandle handle, const TickTimer& limit, const TickTimer& stall) {
+  PcReleaseTimeSlice();
+  return DrainStopsFor(handle, limit) || DrainStopsFor(handle, stall);
 }
 
 // A line's level as ModemControl has it; off for an empty handle.
@@ -102,7 +111,7 @@ void PortDrainWhileSending(PortHandle handle, uint16_t ticks) {
       lastCount = handle->OutCount;
       TimerStart(stall, ticks);
     }
-    if (DrainStopsFor(handle, limit) || DrainStopsFor(handle, stall)) break;
+    if (WhileSendingStops(handle, limit, stall)) break;
     // A caller who has hung up receives nothing more: no reason to wait for the bytes.
     if (!(handle->ModemStatus & Msr::Dcd)) {
       PortStatus = PortError::DrainAborted;
@@ -112,7 +121,7 @@ void PortDrainWhileSending(PortHandle handle, uint16_t ticks) {
   // The last bytes are still in the UART (holding and shift register) when the ring runs
   // empty; the close's restore would cut them off.
   while (PortStatus == 0 && !PortTransmitterEmpty(handle)) {
-    if (DrainStopsFor(handle, limit) || DrainStopsFor(handle, stall)) break;
+    if (WhileSendingStops(handle, limit, stall)) break;
   }
   RaiseDrainResult(handle);
 }

@@ -274,12 +274,21 @@ namespace {
 
 // At 2400 bps the whole report (about 1,200 bytes, 5 s) is still queued when the converter
 // ends; the exit waits while it leaves instead of cutting it off after 10 ticks.
+// At 50 bps the report needs over four minutes of machine time: the exit's wait gives its
+// time slice away between polls, so in virtual time it takes no real time either (a wait
+// that spins runs into the run's time limit).
 TEST_F(RemoteRun, TheExitWaitsWhileTheReportLeavesAtALowRate) {
-  ProgramRun run = Run(kCallerOnLine, {}, Names(6), {{"PCSIM_COM1", "16550A,baud=2400"}});
-  ASSERT_EQ(run.exitLevel, 0) << run.screen.Text();
-  EXPECT_EQ(Cp437ToUtf8(capture.bytes), Cp437ToUtf8(ExpectedReport(6)));
-  EXPECT_GT(capture.times.back(), 4 * kSecond);
-  ExpectLinesAsAtStart();
+  const struct {
+    const char* uart;
+    uint64_t lastByteAfter;
+  } cases[] = {{"16550A,baud=2400", 4 * kSecond}, {"16550A,baud=50", 200 * kSecond}};
+  for (const auto& c : cases) {
+    ProgramRun run = Run(kCallerOnLine, {}, Names(6), {{"PCSIM_COM1", c.uart}});
+    ASSERT_EQ(run.exitLevel, 0) << c.uart << "\n" << run.screen.Text();
+    EXPECT_EQ(Cp437ToUtf8(capture.bytes), Cp437ToUtf8(ExpectedReport(6))) << c.uart;
+    EXPECT_GT(capture.times.back(), c.lastByteAfter) << c.uart;
+    ExpectLinesAsAtStart();
+  }
 }
 
 // The whole report fits in the ring, so the converter is done at once and the exit waits
