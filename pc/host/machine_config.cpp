@@ -32,6 +32,7 @@ constexpr int kDefaultUarts = 2;  // COM1 and COM2 have a 16550A
 
 // The UART's clock over 16: the rate of divisor 1.
 constexpr uint32_t kMaxBaud = 115200;
+constexpr uint32_t kMostDivisor = 0xFFFF;
 constexpr uint8_t kLowestIrq = 2;
 constexpr uint8_t kHighestIrq = 15;
 constexpr uint32_t kUartPorts = 8;
@@ -108,16 +109,20 @@ std::string ReadComOption(const std::string& option, HostComConfig* com, unsigne
   *seen |= bit;
   uint32_t number = 0;
   if (key == "base") {
-    if (!ReadHex(value, &number) || number > 0x10000 - kUartPorts)
-      return "base \"" + value + "\" is not a port address in hex (e.g. 2E8) up to FFF8";
+    // 0 is no address: the port would count as one without a UART.
+    if (!ReadHex(value, &number) || number == 0 || number > 0x10000 - kUartPorts)
+      return "base \"" + value + "\" is not a port address in hex (e.g. 2E8) from 1 to FFF8";
     com->base = static_cast<uint16_t>(number);
   } else if (key == "irq") {
     if (!ReadDecimal(value, &number) || number < kLowestIrq || number > kHighestIrq)
       return "irq \"" + value + "\" is not an IRQ from 2 to 15";
     com->irq = static_cast<uint8_t>(number);
   } else {
-    if (!ReadDecimal(value, &number) || number == 0 || number > kMaxBaud || kMaxBaud % number != 0)
-      return "baud \"" + value + "\" is not a rate that divides 115200 (e.g. 2400, 38400)";
+    // The divisor latch holds 16 bits, so the lowest rate is 2 (divisor 57600).
+    if (!ReadDecimal(value, &number) || number == 0 || number > kMaxBaud ||
+        kMaxBaud % number != 0 || kMaxBaud / number > kMostDivisor)
+      return "baud \"" + value +
+             "\" is not a rate from 2 to 115200 that divides 115200 (e.g. 2400, 38400)";
     com->baud = number;
   }
   return "";

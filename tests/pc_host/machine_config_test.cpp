@@ -81,6 +81,7 @@ TEST_F(MachineConfigTest, GoodComSettings) {
       {"PCSIM_COM3", "16550A", 2, HostUartType::U16550A, 0x3E8, 4, 38400},
       {"PCSIM_COM4", "16550A,baud=115200", 3, HostUartType::U16550A, 0x2E8, 3, 115200},
       {"PCSIM_COM8", "16550A,base=2E8,irq=15,baud=50", 7, HostUartType::U16550A, 0x2E8, 15, 50},
+      {"PCSIM_COM3", "8250B,base=1,irq=2,baud=2", 2, HostUartType::U8250B, 0x1, 2, 2},
   };
   for (const ComCase& c : cases) {
     HostMachineConfig config;
@@ -112,10 +113,12 @@ TEST_F(MachineConfigTest, MalformedValuesAreNamedWithWhatIsWrong) {
       {"PCSIM_COM1", "16550A,base=0x3F8", "base \"0x3F8\" is not a port address"},
       {"PCSIM_COM1", "16550A,base=FFF9", "base \"FFF9\" is not a port address"},
       {"PCSIM_COM1", "16550A,base=", "base \"\" is not a port address"},
+      {"PCSIM_COM1", "16550A,base=0,irq=4", "base \"0\" is not a port address"},
       {"PCSIM_COM2", "16550A,irq=1", "irq \"1\" is not an IRQ from 2 to 15"},
       {"PCSIM_COM2", "16550A,irq=16", "irq \"16\" is not an IRQ"},
       {"PCSIM_COM2", "16550A,irq=-3", "irq \"-3\" is not an IRQ"},
       {"PCSIM_COM2", "16550A,baud=0", "baud \"0\" is not a rate"},
+      {"PCSIM_COM2", "16550A,baud=1", "baud \"1\" is not a rate from 2 to 115200"},
       {"PCSIM_COM2", "16550A,baud=110", "baud \"110\" is not a rate"},
       {"PCSIM_COM2", "16550A,baud=230400", "baud \"230400\" is not a rate"},
       {"PCSIM_COM2", "16550A,baud=99999999999", "baud \"99999999999\" is not a rate"},
