@@ -3,12 +3,15 @@
 #include "line_capture.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+#include "host_message.h"
 
 HostLineCapture::~HostLineCapture() {
   if (fd_ >= 0) close(fd_);
@@ -22,7 +25,14 @@ bool HostLineCapture::Open(const std::string& path, std::string* error) {
     return false;
   }
   fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  path_ = path;
   return true;
+}
+
+bool HostLineCapture::SameFileAs(int fd) const {
+  struct stat mine, other;
+  if (fd_ < 0 || fd < 0 || fstat(fd_, &mine) != 0 || fstat(fd, &other) != 0) return false;
+  return S_ISREG(mine.st_mode) && mine.st_dev == other.st_dev && mine.st_ino == other.st_ino;
 }
 
 void HostLineCapture::LineTransmit(uint64_t nanos, uint8_t byte) {
@@ -42,7 +52,7 @@ void HostLineCapture::LineSettings(uint64_t nanos, const HostLineSettings& setti
 }
 
 void HostLineCapture::WriteEvent(uint64_t nanos, const char* format, ...) {
-  if (fd_ < 0) return;
+  if (fd_ < 0 || failed_) return;
   char text[96];
   int size = std::snprintf(text, sizeof text, "%llu ", static_cast<unsigned long long>(nanos));
   va_list args;
@@ -54,7 +64,13 @@ void HostLineCapture::WriteEvent(uint64_t nanos, const char* format, ...) {
   while (size > 0) {
     const ssize_t wrote = write(fd_, rest, static_cast<size_t>(size));
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return;  // a full disk loses the rest of the capture, not the run
+    if (wrote <= 0) {  // a full disk loses the rest of the capture, not the run
+      failed_ = true;
+      std::fprintf(stderr, "PCSIM: capture %s: cannot be written (%s); it ends before %llu ns\n",
+                   HostEscaped(path_).c_str(), wrote < 0 ? std::strerror(errno) : "nothing written",
+                   static_cast<unsigned long long>(nanos));
+      return;
+    }
     rest += wrote;
     size -= static_cast<int>(wrote);
   }

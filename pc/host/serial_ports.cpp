@@ -7,6 +7,7 @@
 #include "host_bus.h"
 #include "host_clock.h"
 #include "host_interrupts.h"
+#include "host_machine.h"
 #include "host_message.h"
 #include "host_scheduler.h"
 #include "uart_registers.h"
@@ -41,6 +42,18 @@ bool HostSerialPorts::StartPort(int index, const HostComConfig& com, bool fossil
                    HostClockNanos());
   }
   if (com.type == HostUartType::None) return true;
+  // A later mapping would hide the device below it (an interrupt controller, another UART).
+  for (uint16_t i = 0; i < host_uart::kRegisterCount; ++i) {
+    const uint16_t taken = static_cast<uint16_t>(com.base + i);
+    if (TheMachine().bus.RangeOf(taken) != nullptr) {
+      char text[120];
+      std::snprintf(text, sizeof text,
+                    "PCSIM_COM%d: base %Xh: port %Xh belongs to another device already", index + 1,
+                    com.base, taken);
+      *error = text;
+      return false;
+    }
+  }
   port.irq = HostIrq(com.irq);
   port.uart.reset(new HostUart(com.type, com.baud, port.name, port.irq,
                                fossil ? nullptr : port.line.get(),
@@ -76,8 +89,27 @@ bool HostSerialPorts::StartLine(int index, const HostComConfig& com, std::string
       port.capture.reset();
       return false;
     }
+    const std::string shared = SharerOf(index);
+    if (!shared.empty()) {
+      *error = "PCSIM_CAPTURE" + number + ": " + HostEscaped(com.capture) + " is also " + shared +
+               "'s file (each needs a file of its own)";
+      port.capture.reset();
+      return false;
+    }
   }
   return true;
+}
+
+// The variable whose file the capture of port `index` is as well: an earlier port's
+// capture or the trace; "" when it has a file of its own.
+std::string HostSerialPorts::SharerOf(int index) const {
+  const HostLineCapture& capture = *ports_[index].capture;
+  for (int i = 0; i < index; ++i)
+    if (ports_[i].capture != nullptr && capture.SameFileAs(ports_[i].capture->FileDescriptor()))
+      return "PCSIM_CAPTURE" + std::to_string(i + 1);
+  std::FILE* trace = TheMachine().trace;
+  if (trace != nullptr && capture.SameFileAs(fileno(trace))) return "PCSIM_TRACE";
+  return "";
 }
 
 void HostSerialPorts::Stop() {

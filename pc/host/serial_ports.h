@@ -44,6 +44,7 @@ class HostSerialPorts {
 
   bool StartPort(int index, const HostComConfig& com, bool fossil, std::string* error);
   bool StartLine(int index, const HostComConfig& com, std::string* error);
+  std::string SharerOf(int index) const;
 
   Port ports_[kHostComPorts];
   std::unique_ptr<HostFossil> fossil_;

@@ -235,28 +235,51 @@ TEST(SerialPortsRunTest, TheCaptureIsCompleteWhateverTheExit) {
 
 TEST(SerialPortsRunTest, ABadLineOrCaptureEndsTheRunBeforeItStarts) {
   struct Row {
-    const char* variable;
-    const char* value;
-    const char* message;  // after "PCSIM: "; $ stands for the directory
+    std::map<std::string, std::string> env;
+    const char* message;  // after "PCSIM: "
   };
   const Row rows[] = {
-      {"PCSIM_LINE1", "script:caller.txt",
+      {{{"PCSIM_LINE1", "script:caller.txt"}},
        "PCSIM_LINE1: caller.txt, line 3: bad byte \"0x41\" (hex 00 to FF, or <count>x<hex>)"},
-      {"PCSIM_LINE2", "script:missing.txt",
+      {{{"PCSIM_LINE2", "script:missing.txt"}},
        "PCSIM_LINE2: missing.txt: cannot be read (No such file or directory)"},
-      {"PCSIM_CAPTURE1", "no/such/dir/capture.txt",
+      {{{"PCSIM_CAPTURE1", "no/such/dir/capture.txt"}},
        "PCSIM_CAPTURE1: no/such/dir/capture.txt: cannot be written (No such file or "
        "directory)"},
+      // Two writers of one file would write over each other's lines.
+      {{{"PCSIM_CAPTURE1", "cap.txt"}, {"PCSIM_CAPTURE2", "./cap.txt"}},
+       "PCSIM_CAPTURE2: ./cap.txt is also PCSIM_CAPTURE1's file (each needs a file of its own)"},
+      {{{"PCSIM_TRACE", "cap.txt"}, {"PCSIM_CAPTURE2", "cap.txt"}},
+       "PCSIM_CAPTURE2: cap.txt is also PCSIM_TRACE's file (each needs a file of its own)"},
+      // A UART over the interrupt controller or another UART would hide its registers.
+      {{{"PCSIM_COM3", "16550A,base=20,irq=5"}},
+       "PCSIM_COM3: base 20h: port 20h belongs to another device already"},
+      {{{"PCSIM_COM4", "16450,base=A1,irq=5"}},
+       "PCSIM_COM4: base A1h: port A1h belongs to another device already"},
+      {{{"PCSIM_COM3", "8250B,base=2FC,irq=5"}},
+       "PCSIM_COM3: base 2FCh: port 2FCh belongs to another device already"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.variable);
+    SCOPED_TRACE(row.message);
     TempDir dir;
     dir.Write("caller.txt", "0s dcd 1\n\n0s send 0x41\n");
-    const ProgramRun run = Probe(dir, {"text:ran"}, {{row.variable, row.value}});
+    const ProgramRun run = Probe(dir, {"text:ran"}, row.env);
     EXPECT_EQ(run.exitLevel, 255);
     EXPECT_EQ(run.err, std::string("PCSIM: ") + row.message + "\n");
     EXPECT_EQ(run.screen.RowText(1), "");
   }
+}
+
+// A capture that cannot be written further (a full disk) is said once on standard error;
+// the program's run goes on to its own end.
+TEST(SerialPortsRunTest, ACaptureThatCannotBeWrittenIsSaidOnce) {
+  TempDir dir;
+  const ProgramRun run = Probe(dir, {"out:3F8:41", "out:3F8:42", "delay:10", "exit:3"},
+                               {{"PCSIM_CAPTURE1", "/dev/full"}});
+  EXPECT_EQ(run.exitLevel, 3);
+  EXPECT_EQ(run.err,
+            "PCSIM: capture /dev/full: cannot be written (No space left on device); it ends "
+            "before 0 ns\n");
 }
 
 }  // namespace
