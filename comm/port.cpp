@@ -9,6 +9,8 @@ namespace {
 // The record keeps the modem and line status in the UART's layouts, whatever the driver.
 constexpr uint8_t kKeepAll = 0xFF;
 constexpr uint8_t kStartBits = 1;
+// Bytes a UART holds on their way out without its FIFO: holding and shift register.
+constexpr uint32_t kInUart = 2;
 
 // The bits of one character on the line: start, data, parity, stop.
 uint32_t FrameBits(const PortRecord& port) {
@@ -98,18 +100,25 @@ void PortDrainOutput(PortHandle handle, uint16_t ticks) {
 
 void PortDrainWhileSending(PortHandle handle, uint16_t ticks) {
   PortStatus = 0;
-  // Sending held by flow control (CTS low): the transmitter is empty and stays so.
-  if (handle == nullptr || handle->TxBlocked != 0) return;
+  if (handle == nullptr) return;
+  // The queued bytes, and the two the UART may hold already (holding and shift register).
   TickTimer limit;
-  TimerStart(limit, TicksForBits(handle->OutCount * FrameBits(*handle), handle->BaudRate) +
-                        static_cast<int32_t>(ticks));
+  TimerStart(limit,
+             TicksForBits((handle->OutCount + kInUart) * FrameBits(*handle), handle->BaudRate) +
+                 static_cast<int32_t>(ticks));
+  // Sending held by flow control (CTS low) is a stall like any other: a modem that lowers
+  // CTS for a moment gets the rest once it raises it again, one held for good ends the
+  // wait. On a line so slow that the last two characters (holding and shift register)
+  // take longer, the stall waits for them.
+  const int32_t lastTwo = TicksForBits(kInUart * FrameBits(*handle), handle->BaudRate) + 1;
+  const int32_t stallTicks = lastTwo > ticks ? lastTwo : static_cast<int32_t>(ticks);
   TickTimer stall;
-  TimerStart(stall, ticks);
+  TimerStart(stall, stallTicks);
   uint16_t lastCount = handle->OutCount;
   while (PortStatus == 0 && handle->OutCount > 0) {
     if (handle->OutCount != lastCount) {
       lastCount = handle->OutCount;
-      TimerStart(stall, ticks);
+      TimerStart(stall, stallTicks);
     }
     if (WhileSendingStops(handle, limit, stall)) break;
     // A caller who has hung up receives nothing more: no reason to wait for the bytes.
@@ -119,7 +128,8 @@ void PortDrainWhileSending(PortHandle handle, uint16_t ticks) {
     }
   }
   // The last bytes are still in the UART (holding and shift register) when the ring runs
-  // empty; the close's restore would cut them off.
+  // empty; the close's restore would cut them off. The ring's last byte moved on just now.
+  if (handle->OutCount != lastCount) TimerStart(stall, stallTicks);
   while (PortStatus == 0 && !PortTransmitterEmpty(handle)) {
     if (WhileSendingStops(handle, limit, stall)) break;
   }

@@ -46,7 +46,7 @@ void ShutDownPort() {
   DoorStateRecord& s = DoorState;
   if (s.LocalMode || s.Port == nullptr) return;
   // Queued bytes are waited for even at a moment when the UART itself happens to be empty
-  // between two of them; the drain returns at once when flow control holds them.
+  // between two of them, and through a moment when flow control holds them.
   if (PortCarrierPresent(s.Port)) PortDrainWhileSending(s.Port, kDrainTicks);
   PortFlushInput(s.Port);
   PortClose(s.Port);

@@ -267,23 +267,31 @@ TEST_F(UartDataPathTest, TheAbortHookEndsADrain) {
 TEST_F(UartDataPathTest, TheExitDrainWaitsWhileBytesLeaveAndStopsWhenTheyDoNot) {
   struct Case {
     const char* script;
+    uint32_t baud;
     bool all;  // the caller gets every byte
     uint16_t status;
     uint64_t leastWait, mostWait;
   } cases[] = {
       // 1200 bytes at 2400 bps take 5 s: all arrive.
-      {"0s dcd 1\n0s cts 1\n", true, 0, 4900 * kMillisecond, 5100 * kMillisecond},
+      {"0s dcd 1\n0s cts 1\n", 2400, true, 0, 4900 * kMillisecond, 5100 * kMillisecond},
       // CTS drops after 1 s for good: the wait ends 10 ticks (0.55 s) after the last byte.
-      {"0s dcd 1\n0s cts 1\n1s cts 0\n", false, 12923, 1500 * kMillisecond, 1700 * kMillisecond},
-      // CTS low from the start: the output is held, no wait at all.
-      {"0s dcd 1\n", false, 0, 0, kMillisecond},
+      {"0s dcd 1\n0s cts 1\n1s cts 0\n", 2400, false, 12923, 1500 * kMillisecond,
+       1700 * kMillisecond},
+      // CTS low from the start and for good: the output is held, the wait ends after 10
+      // ticks.
+      {"0s dcd 1\n", 2400, false, 12923, 500 * kMillisecond, 600 * kMillisecond},
+      // CTS low at the start for a moment: the wait goes on once it rises, all arrive.
+      {"0s dcd 1\n300ms cts 1\n", 2400, true, 0, 5200 * kMillisecond, 5400 * kMillisecond},
       // The caller hangs up 1 s after the machine's start (a few microseconds before the
       // wait's): the wait ends there.
-      {"0s dcd 1\n0s cts 1\n1s dcd 0\n", false, 12926, 990 * kMillisecond, 1100 * kMillisecond},
+      {"0s dcd 1\n0s cts 1\n1s dcd 0\n", 2400, false, 12926, 990 * kMillisecond,
+       1100 * kMillisecond},
+      // At 5 bps a character takes 2 s, longer than 10 ticks: every one is waited for.
+      {"0s dcd 1\n0s cts 1\n", 5, true, 0, 2399 * 1000 * kMillisecond, 2410 * 1000 * kMillisecond},
   };
   for (const Case& c : cases) {
     Rig fresh;
-    Port& port = fresh.AddUart(kCom1, 4, HostUartType::U16550A, c.script, 2400);
+    Port& port = fresh.AddUart(kCom1, 4, HostUartType::U16550A, c.script, c.baud);
     PortHandle handle = OpenAsTheDoorDoes(port);
     const std::string text = Text(1200);
     const bool wereOn = PcInterruptsOff();
