@@ -2,6 +2,7 @@
 // output to the outside world written at exit.
 #include "host_machine.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -30,9 +31,16 @@ void CloseTrace(HostMachine& machine) {
   machine.trace = nullptr;
 }
 
+// Not waiting for a reader: a pipe that nobody reads is an error, not a hang.
 void OpenTrace(HostMachine& machine) {
   if (machine.config.trace.empty()) return;
-  machine.trace = std::fopen(machine.config.trace.c_str(), "w");
+  const int fd = open(machine.config.trace.c_str(),
+                      O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd >= 0) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    machine.trace = fdopen(fd, "w");
+    if (machine.trace == nullptr) close(fd);
+  }
   if (machine.trace == nullptr)
     HostFatal("PCSIM_TRACE: cannot write \"%s\"", HostEscaped(machine.config.trace).c_str());
   setvbuf(machine.trace, nullptr, _IOLBF, 0);

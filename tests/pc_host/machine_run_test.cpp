@@ -2,6 +2,8 @@
 // starts, and a wait that nothing could end ends it with a message instead of hanging.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "program_run.h"
@@ -34,10 +36,14 @@ TEST(MachineRunTest, AMalformedVariableEndsTheRunWithLevel255BeforeItStarts) {
       {"PCSIM_CLOCK", "2263-01-01 00:00:00", "DOS dates run from 1980-01-01 to 2107-12-31"},
       {"PCSIM_LINE1", "modem", "PCSIM: PCSIM_LINE1=\"modem\": not a connection"},
       {"PCSIM_TRACE", "/nonexistent/dir/trace", "PCSIM: PCSIM_TRACE: cannot write"},
+      // A pipe that nobody reads: refused at once instead of waiting for a reader.
+      {"PCSIM_TRACE", "nobody.fifo", "PCSIM: PCSIM_TRACE: cannot write \"nobody.fifo\""},
+      {"PCSIM_CAPTURE1", "nobody.fifo", "PCSIM: PCSIM_CAPTURE1: nobody.fifo: cannot be written"},
       {"PCSIM_LINE1", "script:/nonexistent/caller.txt", "PCSIM: PCSIM_LINE1: /nonexistent"},
   };
   for (const BadVariable& c : cases) {
     TempDir dir;
+    ASSERT_EQ(mkfifo((dir.path() + "/nobody.fifo").c_str(), 0600), 0);
     const ProgramRun run = Probe(dir, {"text:ran", "write:FILE.TXT:3"}, {{c.name, c.value}});
     EXPECT_EQ(run.exitLevel, 255) << c.name;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
