@@ -7,6 +7,10 @@
 //               pattern 00h, 01h, ... FFh, 00h, ... without 2Bh ("+", which DOSBox's modem
 //               takes for its escape), through 01h, then waits until they have left
 //   drain       waits until COM1's output has left (after a program that used the FOSSIL)
+//   cts         CTS/RTS flow control on COM1 in the UART's loopback mode (RTS drives CTS):
+//               a byte queued while CTS is low, CTS raised while IRQ 4 is masked, 03h
+//               called before the interrupt can be taken (so that it reads the change
+//               first); reports the 1Bh output free count some ticks later
 // Every wait is bounded; a wait that runs out writes "timeout <what>" and ends with 1.
 #include "comm/fossil_interface.h"
 #include "pc/cpu.h"
@@ -29,6 +33,16 @@ constexpr uint32_t kDrainWait = 60 * kTicksPerSecond;
 // the UART is empty everything has reached the caller.
 constexpr uint32_t kSettleTicks = kTicksPerSecond;
 constexpr uint8_t kModemEscape = '+';
+
+// COM1's modem control register and IRQ 4's bit in the first 8259A's mask (port 21h).
+constexpr uint16_t kCom1Mcr = 0x3FC;
+constexpr uint8_t kMcrDtr = 0x01;
+constexpr uint8_t kMcrRts = 0x02;
+constexpr uint8_t kMcrOut2 = 0x08;
+constexpr uint8_t kMcrLoop = 0x10;
+constexpr uint16_t kPicMask = 0x21;
+constexpr uint8_t kIrq4 = 0x10;
+constexpr uint32_t kCtsSettleTicks = 3;
 
 PcHandle out;
 
@@ -149,6 +163,44 @@ void CheckSend(uint32_t count) {
   Drain("sent");
 }
 
+void Pause(uint32_t ticks) {
+  const uint32_t start = PcBiosTicks();
+  while (PcBiosTicks() - start < ticks) PcReleaseTimeSlice();
+}
+
+uint16_t OutputFree() {
+  uint8_t block[kInfoBytes];
+  PcRegisters r{};
+  r.ax = static_cast<uint16_t>(FossilFunction::DriverInfo << 8);
+  r.cx = kInfoBytes;
+  r.dx = kCom1;
+  r.esDi = block;
+  PcInt14(&r);
+  return static_cast<uint16_t>(block[FossilInfo::OutFree] | (block[FossilInfo::OutFree + 1] << 8));
+}
+
+void CheckCtsResume() {
+  Report("init", FossilFunction::Initialise, kCom1);
+  Report("flow", FossilFunction::FlowControl, kCom1, FossilFlow::CtsRts);
+  PcPortOut(kCom1Mcr, kMcrDtr | kMcrOut2 | kMcrLoop);  // CTS follows RTS: low
+  Pause(kCtsSettleTicks);
+  Report("held", FossilFunction::TransmitNoWait, kCom1, 'X');
+  Pause(kCtsSettleTicks);
+  Write("free-held");
+  Hex(OutputFree(), 4);
+  Write("\r\n");
+  const uint8_t mask = PcPortIn(kPicMask);
+  PcPortOut(kPicMask, static_cast<uint8_t>(mask | kIrq4));
+  PcPortOut(kCom1Mcr, kMcrDtr | kMcrRts | kMcrOut2 | kMcrLoop);  // CTS up
+  Report("status", FossilFunction::Status, kCom1);
+  PcPortOut(kPicMask, mask);
+  Pause(kCtsSettleTicks);
+  Write("free-resumed");
+  Hex(OutputFree(), 4);
+  Write("\r\n");
+  PcPortOut(kCom1Mcr, kMcrDtr | kMcrRts | kMcrOut2);
+}
+
 bool Same(const char* a, const char* b) {
   while (*a != 0 && *a == *b) {
     ++a;
@@ -175,6 +227,8 @@ void ProgramMain() {
     CheckInfo();
   } else if (Same(check, "send")) {
     CheckSend(Decimal(count));
+  } else if (Same(check, "cts")) {
+    CheckCtsResume();
   } else if (Same(check, "drain")) {
     Drain("drained");
   } else {

@@ -143,6 +143,14 @@ void SendQueued(uint8_t port, uint8_t room) {
   }
 }
 
+// Reads the modem status. The read also clears a modem-status interrupt that is on its
+// way, so whatever that interrupt would do (send again once CTS is back) is done here;
+// with interrupts off.
+void ReadModemStatus(uint8_t port) {
+  ports[port].msr = In(port, UartRegister::ModemStatus);
+  if ((In(port, UartRegister::LineStatus) & Lsr::ThrEmpty) != 0) SendQueued(port, 1);
+}
+
 void Kick(uint8_t port) {
   bool wereOn = InterruptsOff();
   if ((In(port, UartRegister::LineStatus) & Lsr::ThrEmpty) != 0) SendQueued(port, 1);
@@ -192,8 +200,7 @@ bool ServiceOne(uint8_t port) {
       SendQueued(port, (iir & Iir::FifoMask) == Iir::FifoWorking ? kFifoBurst : 1);
       break;
     case Iir::ModemStatus:
-      p.msr = In(port, UartRegister::ModemStatus);
-      if ((In(port, UartRegister::LineStatus) & Lsr::ThrEmpty) != 0) SendQueued(port, 1);
+      ReadModemStatus(port);
       break;
   }
   return true;
@@ -237,7 +244,9 @@ uint16_t StatusWord(uint8_t port) {
   if (!p.out.Full()) ah |= FossilStatus::OutputRoom;
   if (p.out.count == 0 && (In(port, UartRegister::LineStatus) & Lsr::TransmitterEmpty) != 0)
     ah |= FossilStatus::OutputEmpty;
-  p.msr = In(port, UartRegister::ModemStatus);
+  bool wereOn = InterruptsOff();
+  ReadModemStatus(port);
+  InterruptsRestore(wereOn);
   uint8_t al = static_cast<uint8_t>((p.msr & kModemLines) | FossilStatus::AlwaysSet);
   return static_cast<uint16_t>((ah << 8) | al);
 }
