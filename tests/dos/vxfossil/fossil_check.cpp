@@ -11,6 +11,8 @@
 //               a byte queued while CTS is low, CTS raised while IRQ 4 is masked, 03h
 //               called before the interrupt can be taken (so that it reads the change
 //               first); reports the 1Bh output free count some ticks later
+//   overrun     COM1 in loopback mode with IRQ 4 masked: two bytes sent back to back
+//               overrun the receiver before the FOSSIL can take the first; 03h must say so
 // Every wait is bounded; a wait that runs out writes "timeout <what>" and ends with 1.
 #include "comm/fossil_interface.h"
 #include "pc/cpu.h"
@@ -35,6 +37,8 @@ constexpr uint32_t kSettleTicks = kTicksPerSecond;
 constexpr uint8_t kModemEscape = '+';
 
 // COM1's modem control register and IRQ 4's bit in the first 8259A's mask (port 21h).
+constexpr uint16_t kCom1Fcr = 0x3FA;
+constexpr uint8_t kFifoOff = 0x00;
 constexpr uint16_t kCom1Mcr = 0x3FC;
 constexpr uint8_t kMcrDtr = 0x01;
 constexpr uint8_t kMcrRts = 0x02;
@@ -201,6 +205,23 @@ void CheckCtsResume() {
   PcPortOut(kCom1Mcr, kMcrDtr | kMcrRts | kMcrOut2);
 }
 
+void CheckOverrun() {
+  Report("init", FossilFunction::Initialise, kCom1);
+  const uint8_t mask = PcPortIn(kPicMask);
+  PcPortOut(kPicMask, static_cast<uint8_t>(mask | kIrq4));
+  PcPortOut(kCom1Fcr, kFifoOff);  // one byte of room in the receiver
+  PcPortOut(kCom1Mcr, kMcrDtr | kMcrRts | kMcrOut2 | kMcrLoop);
+  Report("first", FossilFunction::TransmitNoWait, kCom1, 'A');
+  Pause(kCtsSettleTicks);
+  Report("second", FossilFunction::TransmitNoWait, kCom1, 'B');
+  Pause(kCtsSettleTicks);
+  Report("status", FossilFunction::Status, kCom1);
+  Report("status-again", FossilFunction::Status, kCom1);
+  PcPortOut(kCom1Mcr, kMcrDtr | kMcrRts | kMcrOut2);
+  PcPortOut(kPicMask, mask);
+  Report("purge-in", FossilFunction::PurgeInput, kCom1);
+}
+
 bool Same(const char* a, const char* b) {
   while (*a != 0 && *a == *b) {
     ++a;
@@ -229,6 +250,8 @@ void ProgramMain() {
     CheckSend(Decimal(count));
   } else if (Same(check, "cts")) {
     CheckCtsResume();
+  } else if (Same(check, "overrun")) {
+    CheckOverrun();
   } else if (Same(check, "drain")) {
     Drain("drained");
   } else {

@@ -93,6 +93,14 @@ void Out(uint8_t port, UartRegister reg, uint8_t value) {
   DosOutByte(UartPort(kPortBase[port], reg), value);
 }
 
+// The line status. Reading it clears the overrun bit, which the port keeps until 03h
+// reports it.
+uint8_t ReadLineStatus(uint8_t port) {
+  const uint8_t lsr = In(port, UartRegister::LineStatus);
+  if ((lsr & kLsrOverrun) != 0) ports[port].overrun = true;
+  return lsr;
+}
+
 bool InterruptsOff() {
   uint32_t flags;
   asm volatile("pushfl\n\tpopl %0\n\tcli" : "=r"(flags) : : "memory");
@@ -148,19 +156,18 @@ void SendQueued(uint8_t port, uint8_t room) {
 // with interrupts off.
 void ReadModemStatus(uint8_t port) {
   ports[port].msr = In(port, UartRegister::ModemStatus);
-  if ((In(port, UartRegister::LineStatus) & Lsr::ThrEmpty) != 0) SendQueued(port, 1);
+  if ((ReadLineStatus(port) & Lsr::ThrEmpty) != 0) SendQueued(port, 1);
 }
 
 void Kick(uint8_t port) {
   bool wereOn = InterruptsOff();
-  if ((In(port, UartRegister::LineStatus) & Lsr::ThrEmpty) != 0) SendQueued(port, 1);
+  if ((ReadLineStatus(port) & Lsr::ThrEmpty) != 0) SendQueued(port, 1);
   InterruptsRestore(wereOn);
 }
 
 void Receive(uint8_t port) {
   FossilPort& p = ports[port];
-  uint8_t lsr;
-  while (((lsr = In(port, UartRegister::LineStatus)) & Lsr::DataReady) != 0) {
+  while ((ReadLineStatus(port) & Lsr::DataReady) != 0) {
     uint8_t value = In(port, UartRegister::Data);
     if (p.in.Full()) {
       p.overrun = true;
@@ -173,7 +180,6 @@ void Receive(uint8_t port) {
           static_cast<uint8_t>(In(port, UartRegister::ModemControl) & ~Mcr::Rts));
     }
   }
-  if ((lsr & kLsrOverrun) != 0) p.overrun = true;
 }
 
 void ReleaseRts(uint8_t port) {
@@ -186,12 +192,11 @@ void ReleaseRts(uint8_t port) {
 
 // Services one pending condition of the port; false when it has none.
 bool ServiceOne(uint8_t port) {
-  FossilPort& p = ports[port];
   uint8_t iir = In(port, UartRegister::InterruptId);
   if ((iir & Iir::NothingPending) != 0) return false;
   switch (iir & Iir::SourceMask) {
     case Iir::LineStatus:
-      if ((In(port, UartRegister::LineStatus) & kLsrOverrun) != 0) p.overrun = true;
+      ReadLineStatus(port);
       break;
     case Iir::ReceivedData:
       Receive(port);
@@ -235,19 +240,20 @@ void SetRate(uint8_t port, uint8_t setting) {
   InterruptsRestore(wereOn);
 }
 
+// 03h's AX. The UART is read first, so that an overrun it reports now is in this answer.
 uint16_t StatusWord(uint8_t port) {
   FossilPort& p = ports[port];
+  bool wereOn = InterruptsOff();
+  ReadModemStatus(port);  // may send: the line status after it
+  const uint8_t lsr = ReadLineStatus(port);
   uint8_t ah = 0;
   if (p.in.count > 0) ah |= FossilStatus::InputReady;
   if (p.overrun) ah |= FossilStatus::InputOverrun;
   p.overrun = false;
   if (!p.out.Full()) ah |= FossilStatus::OutputRoom;
-  if (p.out.count == 0 && (In(port, UartRegister::LineStatus) & Lsr::TransmitterEmpty) != 0)
-    ah |= FossilStatus::OutputEmpty;
-  bool wereOn = InterruptsOff();
-  ReadModemStatus(port);
+  if (p.out.count == 0 && (lsr & Lsr::TransmitterEmpty) != 0) ah |= FossilStatus::OutputEmpty;
+  const uint8_t al = static_cast<uint8_t>((p.msr & kModemLines) | FossilStatus::AlwaysSet);
   InterruptsRestore(wereOn);
-  uint8_t al = static_cast<uint8_t>((p.msr & kModemLines) | FossilStatus::AlwaysSet);
   return static_cast<uint16_t>((ah << 8) | al);
 }
 
@@ -402,8 +408,7 @@ void FossilService() {
       break;
     }
     case FossilFunction::FlushOutput:
-      while (p.out.count > 0 || (In(port, UartRegister::LineStatus) & Lsr::TransmitterEmpty) == 0)
-        Kick(port);
+      while (p.out.count > 0 || (ReadLineStatus(port) & Lsr::TransmitterEmpty) == 0) Kick(port);
       break;
     case FossilFunction::PurgeOutput: {
       bool wereOn = InterruptsOff();
