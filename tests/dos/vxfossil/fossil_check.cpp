@@ -89,15 +89,21 @@ uint16_t Report(const char* name, uint8_t function, uint16_t port, uint8_t al = 
   return r.ax;
 }
 
-void Info(const char* name, uint16_t size) {
-  uint8_t block[kInfoBytes];
-  for (uint8_t& b : block) b = 0xFF;
+// 1Bh on COM1 into `block` (kInfoBytes, filled with FFh first), CX = `size`.
+PcRegisters ReadInfo(uint8_t* block, uint16_t size) {
+  for (uint8_t i = 0; i < kInfoBytes; ++i) block[i] = 0xFF;
   PcRegisters r{};
   r.ax = static_cast<uint16_t>(FossilFunction::DriverInfo << 8);
   r.cx = size;
   r.dx = kCom1;
   r.esDi = block;
   PcInt14(&r);
+  return r;
+}
+
+void Info(const char* name, uint16_t size) {
+  uint8_t block[kInfoBytes];
+  PcRegisters r = ReadInfo(block, size);
   Write(name);
   Hex(r.ax, 4);
   for (uint8_t b : block) Hex(b, 2);
@@ -144,11 +150,15 @@ void CheckInfo() {
   Report("status-after", FossilFunction::Status, kCom1);
 }
 
+void Pause(uint32_t ticks) {
+  const uint32_t start = PcBiosTicks();
+  while (PcBiosTicks() - start < ticks) PcReleaseTimeSlice();
+}
+
 void Drain(const char* name) {
   if (!WaitStatus(FossilStatus::OutputEmpty, false, kDrainWait, "empty")) Finish(1);
   Report(name, FossilFunction::Status, kCom1);
-  const uint32_t start = PcBiosTicks();
-  while (PcBiosTicks() - start < kSettleTicks) PcReleaseTimeSlice();
+  Pause(kSettleTicks);
 }
 
 void CheckSend(uint32_t count) {
@@ -167,19 +177,9 @@ void CheckSend(uint32_t count) {
   Drain("sent");
 }
 
-void Pause(uint32_t ticks) {
-  const uint32_t start = PcBiosTicks();
-  while (PcBiosTicks() - start < ticks) PcReleaseTimeSlice();
-}
-
 uint16_t OutputFree() {
   uint8_t block[kInfoBytes];
-  PcRegisters r{};
-  r.ax = static_cast<uint16_t>(FossilFunction::DriverInfo << 8);
-  r.cx = kInfoBytes;
-  r.dx = kCom1;
-  r.esDi = block;
-  PcInt14(&r);
+  ReadInfo(block, kInfoBytes);
   return static_cast<uint16_t>(block[FossilInfo::OutFree] | (block[FossilInfo::OutFree + 1] << 8));
 }
 
