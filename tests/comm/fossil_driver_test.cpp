@@ -221,15 +221,16 @@ TEST_F(FossilDriverTest, HardwareFlowNeedsBothRtsAndCts) {
     uint8_t al;
     uint8_t lines;
   } rows[] = {
-      {true, 0x0A, 0, true, 0x02, 1},  {true, 0x0B, 0, true, 0x02, 1},
-      {true, 0x08, 8904, false, 0, 0}, {true, 0x02, 8904, false, 0, 0},
-      {true, 0x00, 8904, false, 0, 0}, {false, 0x00, 0, true, 0x00, 0},
+      // In turn: a refused request leaves the flow control on or off as the row before did.
+      {true, 0x0A, 0, true, 0x02, 1},  {true, 0x08, 8904, false, 0, 1},
+      {true, 0x02, 8904, false, 0, 1}, {false, 0x00, 0, true, 0x00, 0},
+      {true, 0x00, 8904, false, 0, 0}, {true, 0x08, 8904, false, 0, 0},
+      {true, 0x0B, 0, true, 0x02, 1},
   };
   Load();
   PortHandle handle = Open();
   for (const auto& row : rows) {
     requests.clear();
-    handle->HwRxLines = 0;
     PortDriver.SetHardwareFlow(handle, row.enable, 4000, 500, row.options);
     EXPECT_EQ(PortStatus, row.status) << row.options;
     ASSERT_EQ(requests.size(), row.request ? 1u : 0u) << row.options;

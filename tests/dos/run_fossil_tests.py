@@ -140,6 +140,28 @@ def case_info(dos_build):
     check(after & 0x0008, f"03h after the calls {after:04X}")
 
 
+def case_cts_resume(dos_build):
+    # Reading the modem status for 03h takes the CTS change away from the interrupt that
+    # was coming; the FOSSIL must send on by itself all the same.
+    report, levels, _ = run_dosbox(dos_build, ["D:\\VXFOSSIL.COM", "D:\\FOSCHECK cts"])
+    check(levels == [0, 0], f"exit levels {levels}")
+    check(report["held"] == [1], f"0Bh gave {report['held']}")
+    check(report["free-held"] == [0x07FF], f"held by CTS: {report['free-held']} free")
+    check(report["status"][0] & 0x0010, f"03h {report['status'][0]:04X}: CTS expected")
+    check(report["free-resumed"] == [0x0800],
+          f"CTS back: {report['free-resumed']} free, the byte still waits")
+
+
+def case_overrun(dos_build):
+    # Every read of the line status clears its overrun bit, so each one must keep it.
+    report, levels, _ = run_dosbox(dos_build, ["D:\\VXFOSSIL.COM", "D:\\FOSCHECK overrun"])
+    check(levels == [0, 0], f"exit levels {levels}")
+    check(report["first"] == [1] and report["second"] == [1], f"0Bh gave {report}")
+    check(report["status"][0] & 0x0200, f"03h {report['status'][0]:04X}: overrun expected")
+    check(report["status-again"][0] & 0x0200 == 0,
+          f"03h {report['status-again'][0]:04X}: the overrun is reported once")
+
+
 def case_no_fossil(dos_build):
     report, levels, _ = run_dosbox(dos_build, ["D:\\FOSCHECK info"])
     check(levels == [0], f"exit levels {levels}")
@@ -236,7 +258,8 @@ def main():
     vortalix = os.path.join(host, "converter", "vortalix")
     vxhost = os.path.join(host, cases_run.VXHOST)
     cases = [("info", case_info), ("no FOSSIL", case_no_fossil),
-             ("loaded twice", case_loaded_twice), ("send", case_send)]
+             ("loaded twice", case_loaded_twice), ("send", case_send),
+             ("cts resume", case_cts_resume), ("overrun", case_overrun)]
     cases += [(case[0], lambda dos, case=case: door_case(case, dos, vortalix, vxhost))
               for case in REMOTE_CASES]
     failed = 0

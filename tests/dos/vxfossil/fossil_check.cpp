@@ -7,6 +7,12 @@
 //               pattern 00h, 01h, ... FFh, 00h, ... without 2Bh ("+", which DOSBox's modem
 //               takes for its escape), through 01h, then waits until they have left
 //   drain       waits until COM1's output has left (after a program that used the FOSSIL)
+//   cts         CTS/RTS flow control on COM1 in the UART's loopback mode (RTS drives CTS):
+//               a byte queued while CTS is low, CTS raised while IRQ 4 is masked, 03h
+//               called before the interrupt can be taken (so that it reads the change
+//               first); reports the 1Bh output free count some ticks later
+//   overrun     COM1 in loopback mode with IRQ 4 masked: two bytes sent back to back
+//               overrun the receiver before the FOSSIL can take the first; 03h must say so
 // Every wait is bounded; a wait that runs out writes "timeout <what>" and ends with 1.
 #include "comm/fossil_interface.h"
 #include "pc/cpu.h"
@@ -29,6 +35,18 @@ constexpr uint32_t kDrainWait = 60 * kTicksPerSecond;
 // the UART is empty everything has reached the caller.
 constexpr uint32_t kSettleTicks = kTicksPerSecond;
 constexpr uint8_t kModemEscape = '+';
+
+// COM1's modem control register and IRQ 4's bit in the first 8259A's mask (port 21h).
+constexpr uint16_t kCom1Fcr = 0x3FA;
+constexpr uint8_t kFifoOff = 0x00;
+constexpr uint16_t kCom1Mcr = 0x3FC;
+constexpr uint8_t kMcrDtr = 0x01;
+constexpr uint8_t kMcrRts = 0x02;
+constexpr uint8_t kMcrOut2 = 0x08;
+constexpr uint8_t kMcrLoop = 0x10;
+constexpr uint16_t kPicMask = 0x21;
+constexpr uint8_t kIrq4 = 0x10;
+constexpr uint32_t kCtsSettleTicks = 3;
 
 PcHandle out;
 
@@ -71,15 +89,21 @@ uint16_t Report(const char* name, uint8_t function, uint16_t port, uint8_t al = 
   return r.ax;
 }
 
-void Info(const char* name, uint16_t size) {
-  uint8_t block[kInfoBytes];
-  for (uint8_t& b : block) b = 0xFF;
+// 1Bh on COM1 into `block` (kInfoBytes, filled with FFh first), CX = `size`.
+PcRegisters ReadInfo(uint8_t* block, uint16_t size) {
+  for (uint8_t i = 0; i < kInfoBytes; ++i) block[i] = 0xFF;
   PcRegisters r{};
   r.ax = static_cast<uint16_t>(FossilFunction::DriverInfo << 8);
   r.cx = size;
   r.dx = kCom1;
   r.esDi = block;
   PcInt14(&r);
+  return r;
+}
+
+void Info(const char* name, uint16_t size) {
+  uint8_t block[kInfoBytes];
+  PcRegisters r = ReadInfo(block, size);
   Write(name);
   Hex(r.ax, 4);
   for (uint8_t b : block) Hex(b, 2);
@@ -126,11 +150,15 @@ void CheckInfo() {
   Report("status-after", FossilFunction::Status, kCom1);
 }
 
+void Pause(uint32_t ticks) {
+  const uint32_t start = PcBiosTicks();
+  while (PcBiosTicks() - start < ticks) PcReleaseTimeSlice();
+}
+
 void Drain(const char* name) {
   if (!WaitStatus(FossilStatus::OutputEmpty, false, kDrainWait, "empty")) Finish(1);
   Report(name, FossilFunction::Status, kCom1);
-  const uint32_t start = PcBiosTicks();
-  while (PcBiosTicks() - start < kSettleTicks) PcReleaseTimeSlice();
+  Pause(kSettleTicks);
 }
 
 void CheckSend(uint32_t count) {
@@ -147,6 +175,51 @@ void CheckSend(uint32_t count) {
     value = static_cast<uint8_t>(value + (value + 1 == kModemEscape ? 2 : 1));
   }
   Drain("sent");
+}
+
+uint16_t OutputFree() {
+  uint8_t block[kInfoBytes];
+  ReadInfo(block, kInfoBytes);
+  return static_cast<uint16_t>(block[FossilInfo::OutFree] | (block[FossilInfo::OutFree + 1] << 8));
+}
+
+void CheckCtsResume() {
+  Report("init", FossilFunction::Initialise, kCom1);
+  Report("flow", FossilFunction::FlowControl, kCom1, FossilFlow::CtsRts);
+  PcPortOut(kCom1Mcr, kMcrDtr | kMcrOut2 | kMcrLoop);  // CTS follows RTS: low
+  Pause(kCtsSettleTicks);
+  Report("held", FossilFunction::TransmitNoWait, kCom1, 'X');
+  Pause(kCtsSettleTicks);
+  Write("free-held");
+  Hex(OutputFree(), 4);
+  Write("\r\n");
+  const uint8_t mask = PcPortIn(kPicMask);
+  PcPortOut(kPicMask, static_cast<uint8_t>(mask | kIrq4));
+  PcPortOut(kCom1Mcr, kMcrDtr | kMcrRts | kMcrOut2 | kMcrLoop);  // CTS up
+  Report("status", FossilFunction::Status, kCom1);
+  PcPortOut(kPicMask, mask);
+  Pause(kCtsSettleTicks);
+  Write("free-resumed");
+  Hex(OutputFree(), 4);
+  Write("\r\n");
+  PcPortOut(kCom1Mcr, kMcrDtr | kMcrRts | kMcrOut2);
+}
+
+void CheckOverrun() {
+  Report("init", FossilFunction::Initialise, kCom1);
+  const uint8_t mask = PcPortIn(kPicMask);
+  PcPortOut(kPicMask, static_cast<uint8_t>(mask | kIrq4));
+  PcPortOut(kCom1Fcr, kFifoOff);  // one byte of room in the receiver
+  PcPortOut(kCom1Mcr, kMcrDtr | kMcrRts | kMcrOut2 | kMcrLoop);
+  Report("first", FossilFunction::TransmitNoWait, kCom1, 'A');
+  Pause(kCtsSettleTicks);
+  Report("second", FossilFunction::TransmitNoWait, kCom1, 'B');
+  Pause(kCtsSettleTicks);
+  Report("status", FossilFunction::Status, kCom1);
+  Report("status-again", FossilFunction::Status, kCom1);
+  PcPortOut(kCom1Mcr, kMcrDtr | kMcrRts | kMcrOut2);
+  PcPortOut(kPicMask, mask);
+  Report("purge-in", FossilFunction::PurgeInput, kCom1);
 }
 
 bool Same(const char* a, const char* b) {
@@ -175,6 +248,10 @@ void ProgramMain() {
     CheckInfo();
   } else if (Same(check, "send")) {
     CheckSend(Decimal(count));
+  } else if (Same(check, "cts")) {
+    CheckCtsResume();
+  } else if (Same(check, "overrun")) {
+    CheckOverrun();
   } else if (Same(check, "drain")) {
     Drain("drained");
   } else {

@@ -93,6 +93,14 @@ void Out(uint8_t port, UartRegister reg, uint8_t value) {
   DosOutByte(UartPort(kPortBase[port], reg), value);
 }
 
+// The line status. Reading it clears the overrun bit, which the port keeps until 03h
+// reports it.
+uint8_t ReadLineStatus(uint8_t port) {
+  const uint8_t lsr = In(port, UartRegister::LineStatus);
+  if ((lsr & kLsrOverrun) != 0) ports[port].overrun = true;
+  return lsr;
+}
+
 bool InterruptsOff() {
   uint32_t flags;
   asm volatile("pushfl\n\tpopl %0\n\tcli" : "=r"(flags) : : "memory");
@@ -143,16 +151,23 @@ void SendQueued(uint8_t port, uint8_t room) {
   }
 }
 
+// Reads the modem status. The read also clears a modem-status interrupt that is on its
+// way, so whatever that interrupt would do (send again once CTS is back) is done here;
+// with interrupts off.
+void ReadModemStatus(uint8_t port) {
+  ports[port].msr = In(port, UartRegister::ModemStatus);
+  if ((ReadLineStatus(port) & Lsr::ThrEmpty) != 0) SendQueued(port, 1);
+}
+
 void Kick(uint8_t port) {
   bool wereOn = InterruptsOff();
-  if ((In(port, UartRegister::LineStatus) & Lsr::ThrEmpty) != 0) SendQueued(port, 1);
+  if ((ReadLineStatus(port) & Lsr::ThrEmpty) != 0) SendQueued(port, 1);
   InterruptsRestore(wereOn);
 }
 
 void Receive(uint8_t port) {
   FossilPort& p = ports[port];
-  uint8_t lsr;
-  while (((lsr = In(port, UartRegister::LineStatus)) & Lsr::DataReady) != 0) {
+  while ((ReadLineStatus(port) & Lsr::DataReady) != 0) {
     uint8_t value = In(port, UartRegister::Data);
     if (p.in.Full()) {
       p.overrun = true;
@@ -165,7 +180,6 @@ void Receive(uint8_t port) {
           static_cast<uint8_t>(In(port, UartRegister::ModemControl) & ~Mcr::Rts));
     }
   }
-  if ((lsr & kLsrOverrun) != 0) p.overrun = true;
 }
 
 void ReleaseRts(uint8_t port) {
@@ -178,12 +192,11 @@ void ReleaseRts(uint8_t port) {
 
 // Services one pending condition of the port; false when it has none.
 bool ServiceOne(uint8_t port) {
-  FossilPort& p = ports[port];
   uint8_t iir = In(port, UartRegister::InterruptId);
   if ((iir & Iir::NothingPending) != 0) return false;
   switch (iir & Iir::SourceMask) {
     case Iir::LineStatus:
-      if ((In(port, UartRegister::LineStatus) & kLsrOverrun) != 0) p.overrun = true;
+      ReadLineStatus(port);
       break;
     case Iir::ReceivedData:
       Receive(port);
@@ -192,8 +205,7 @@ bool ServiceOne(uint8_t port) {
       SendQueued(port, (iir & Iir::FifoMask) == Iir::FifoWorking ? kFifoBurst : 1);
       break;
     case Iir::ModemStatus:
-      p.msr = In(port, UartRegister::ModemStatus);
-      if ((In(port, UartRegister::LineStatus) & Lsr::ThrEmpty) != 0) SendQueued(port, 1);
+      ReadModemStatus(port);
       break;
   }
   return true;
@@ -228,17 +240,20 @@ void SetRate(uint8_t port, uint8_t setting) {
   InterruptsRestore(wereOn);
 }
 
+// 03h's AX. The UART is read first, so that an overrun it reports now is in this answer.
 uint16_t StatusWord(uint8_t port) {
   FossilPort& p = ports[port];
+  bool wereOn = InterruptsOff();
+  ReadModemStatus(port);  // may send: the line status after it
+  const uint8_t lsr = ReadLineStatus(port);
   uint8_t ah = 0;
   if (p.in.count > 0) ah |= FossilStatus::InputReady;
   if (p.overrun) ah |= FossilStatus::InputOverrun;
   p.overrun = false;
   if (!p.out.Full()) ah |= FossilStatus::OutputRoom;
-  if (p.out.count == 0 && (In(port, UartRegister::LineStatus) & Lsr::TransmitterEmpty) != 0)
-    ah |= FossilStatus::OutputEmpty;
-  p.msr = In(port, UartRegister::ModemStatus);
-  uint8_t al = static_cast<uint8_t>((p.msr & kModemLines) | FossilStatus::AlwaysSet);
+  if (p.out.count == 0 && (lsr & Lsr::TransmitterEmpty) != 0) ah |= FossilStatus::OutputEmpty;
+  const uint8_t al = static_cast<uint8_t>((p.msr & kModemLines) | FossilStatus::AlwaysSet);
+  InterruptsRestore(wereOn);
   return static_cast<uint16_t>((ah << 8) | al);
 }
 
@@ -393,8 +408,7 @@ void FossilService() {
       break;
     }
     case FossilFunction::FlushOutput:
-      while (p.out.count > 0 || (In(port, UartRegister::LineStatus) & Lsr::TransmitterEmpty) == 0)
-        Kick(port);
+      while (p.out.count > 0 || (ReadLineStatus(port) & Lsr::TransmitterEmpty) == 0) Kick(port);
       break;
     case FossilFunction::PurgeOutput: {
       bool wereOn = InterruptsOff();
