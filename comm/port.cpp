@@ -100,16 +100,17 @@ void PortDrainOutput(PortHandle handle, uint16_t ticks) {
 
 void PortDrainWhileSending(PortHandle handle, uint16_t ticks) {
   PortStatus = 0;
-  if (handle == nullptr) return;
+  // Sending held by flow control (CTS low): the transmitter is empty and stays so; the
+  // door does not wait on a held line.
+  if (handle == nullptr || handle->TxBlocked != 0) return;
   // The queued bytes, and the two the UART may hold already (holding and shift register).
   TickTimer limit;
   TimerStart(limit,
              TicksForBits((handle->OutCount + kInUart) * FrameBits(*handle), handle->BaudRate) +
                  static_cast<int32_t>(ticks));
-  // Sending held by flow control (CTS low) is a stall like any other: a modem that lowers
-  // CTS for a moment gets the rest once it raises it again, one held for good ends the
-  // wait. On a line so slow that the last two characters (holding and shift register)
-  // take longer, the stall waits for them.
+  // A stall (CTS dropping during the wait, a slow line) ends the wait after `ticks` without
+  // a byte leaving; on a line so slow that the last two characters (holding and shift
+  // register) take longer, the stall waits for them.
   const int32_t lastTwo = TicksForBits(kInUart * FrameBits(*handle), handle->BaudRate) + 1;
   const int32_t stallTicks = lastTwo > ticks ? lastTwo : static_cast<int32_t>(ticks);
   TickTimer stall;

@@ -277,11 +277,8 @@ TEST_F(UartDataPathTest, TheExitDrainWaitsWhileBytesLeaveAndStopsWhenTheyDoNot) 
       // CTS drops after 1 s for good: the wait ends 10 ticks (0.55 s) after the last byte.
       {"0s dcd 1\n0s cts 1\n1s cts 0\n", 2400, false, 12923, 1500 * kMillisecond,
        1700 * kMillisecond},
-      // CTS low from the start and for good: the output is held, the wait ends after 10
-      // ticks.
-      {"0s dcd 1\n", 2400, false, 12923, 500 * kMillisecond, 600 * kMillisecond},
-      // CTS low at the start for a moment: the wait goes on once it rises, all arrive.
-      {"0s dcd 1\n300ms cts 1\n", 2400, true, 0, 5200 * kMillisecond, 5400 * kMillisecond},
+      // CTS low from the start: the output is held, no wait at all.
+      {"0s dcd 1\n", 2400, false, 0, 0, kMillisecond},
       // The caller hangs up 1 s after the machine's start (a few microseconds before the
       // wait's): the wait ends there.
       {"0s dcd 1\n0s cts 1\n1s dcd 0\n", 2400, false, 12926, 990 * kMillisecond,

@@ -259,23 +259,13 @@ TEST_F(RemoteRun, AFloodingCallerIsHeldByRtsUntilTheExitFlushAndNoOutputIsLost) 
 }
 
 // More output than the ring holds, so that the run waits for room until CTS rises.
-// 80 files fill the ring, so the converter waits for room; 6 fit, so the converter is done
-// while CTS holds the output and the exit's wait sees the hold.
 TEST_F(RemoteRun, WithCtsLowNothingLeavesUntilItRises) {
-  const struct {
-    const char* script;
-    int files;
-    uint64_t firstByteAfter;
-  } cases[] = {{"0s dcd 1\n0s dsr 1\n2s cts 1\n", 80, 2 * kSecond},
-               {"0s dcd 1\n0s dsr 1\n300ms cts 1\n", 6, 300 * kSecond / 1000}};
-  for (const auto& c : cases) {
-    ProgramRun run = Run(c.script, {}, Names(c.files));
-    ASSERT_EQ(run.exitLevel, 0) << c.script << run.screen.Text();
-    ASSERT_FALSE(capture.times.empty()) << c.script;
-    EXPECT_GT(capture.times.front(), c.firstByteAfter) << c.script;
-    EXPECT_EQ(Cp437ToUtf8(capture.bytes), Cp437ToUtf8(ExpectedReport(c.files))) << c.script;
-    ExpectLinesAsAtStart();
-  }
+  ProgramRun run = Run("0s dcd 1\n0s dsr 1\n2s cts 1\n", {}, Names(80));
+  ASSERT_EQ(run.exitLevel, 0) << run.screen.Text();
+  ASSERT_FALSE(capture.times.empty());
+  EXPECT_GT(capture.times.front(), 2 * kSecond);
+  EXPECT_EQ(Cp437ToUtf8(capture.bytes), Cp437ToUtf8(ExpectedReport(80)));
+  ExpectLinesAsAtStart();
 }
 
 }  // namespace
