@@ -4,8 +4,12 @@
 #include <stddef.h>
 #include <stdint.h>
 
-inline uint8_t GetU8(const uint8_t* record, size_t offset) { return record[offset]; }
-inline void SetU8(uint8_t* record, size_t offset, uint8_t value) { record[offset] = value; }
+inline uint8_t GetU8(const uint8_t* record, size_t offset) {
+  return record[offset];
+}
+inline void SetU8(uint8_t* record, size_t offset, uint8_t value) {
+  record[offset] = value;
+}
 
 inline uint16_t GetU16(const uint8_t* record, size_t offset) {
   return static_cast<uint16_t>(record[offset] | (record[offset + 1] << 8));

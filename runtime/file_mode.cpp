@@ -4,6 +4,10 @@ namespace {
 uint8_t currentMode = kDefaultFileMode;
 }  // namespace
 
-void SetFileMode(uint8_t mode) { currentMode = mode; }
+void SetFileMode(uint8_t mode) {
+  currentMode = mode;
+}
 
-uint8_t FileMode() { return currentMode; }
+uint8_t FileMode() {
+  return currentMode;
+}

@@ -217,8 +217,7 @@ void HostFossil::Call(PcRegisters* registers, uint64_t nanos) {
       port.dtr = true;
       ReportControl(port);
       registers->ax = kFossilSignature;
-      registers->bx =
-          static_cast<uint16_t>((kFossilRevision << 8) | FossilFunction::DriverInfo);
+      registers->bx = static_cast<uint16_t>((kFossilRevision << 8) | FossilFunction::DriverInfo);
       break;
     case FossilFunction::Deinitialise:
       break;  // DTR and the buffers stay as they are
