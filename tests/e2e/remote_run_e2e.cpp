@@ -438,7 +438,8 @@ std::vector<std::string> ScreenRows(const ProgramRun& run) {
 }
 
 // The rows that `text` (lines ending CR LF, code page 437) fills on a cleared screen of 80
-// columns, a long line wrapping, as UTF-8 without trailing blanks.
+// columns, a long line wrapping, as UTF-8 without trailing blanks. A line that ends in the
+// last column leaves the cursor on the next row, so its line end leaves an empty row.
 std::vector<std::string> RowsOfSentText(const std::string& text) {
   constexpr size_t kColumns = 80;
   std::vector<std::string> rows;
@@ -452,6 +453,7 @@ std::vector<std::string> RowsOfSentText(const std::string& text) {
       rows.push_back(Cp437ToUtf8(row));
       at += kColumns;
     } while (at < line.size());
+    if (!line.empty() && line.size() % kColumns == 0) rows.push_back("");
   }
   while (!rows.empty() && rows.back().empty()) rows.pop_back();
   return rows;
