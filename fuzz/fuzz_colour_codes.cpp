@@ -20,7 +20,7 @@ void Check(const String255& source, bool pipe) {
   FUZZ_CHECK(text.Length() <= N);
   const char marker = pipe ? '|' : '@';
   if (std::memchr(before.Data(), marker, before.Length()) == nullptr)
-    FUZZ_CHECK(SameText(text, before));
+    FUZZ_CHECK(text.Equals(before));
 }
 
 }  // namespace

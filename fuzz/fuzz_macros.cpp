@@ -81,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReplaceMacros(narrow);
   FUZZ_CHECK(narrow.Length() <= 40);
   if (std::memchr(text.Data(), '@', text.Length()) == nullptr) {
-    FUZZ_CHECK(SameText(wide, text));
-    FUZZ_CHECK(SameText(narrow, ShortString<40>(text)));
+    FUZZ_CHECK(wide.Equals(text));
+    FUZZ_CHECK(narrow.Equals(ShortString<40>(text)));
   }
   PcHostSpeakerLogClear();
   return 0;

@@ -47,7 +47,3 @@ struct FuzzInput {
     return text;
   }
 };
-
-inline bool SameText(const ShortStringBase& a, const ShortStringBase& b) {
-  return a.Length() == b.Length() && a.Equals(b.Data(), b.Length());
-}

@@ -2,7 +2,6 @@
 // default configuration (the 8259A pair, the BIOS timer, the 16550As of COM1 and COM2): to
 // an unmapped port, to a device's register, and to the first interrupt controller's mask
 // register, each against a floor of the same loop calling a plain function.
-#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 
 #include "pc/cpu.h"
 #include "pc/host/host_bus.h"
+#include "pc/host/host_clock.h"
 #include "pc/host/host_machine.h"
 
 namespace {
@@ -24,12 +24,6 @@ struct Latch : HostPortDevice {
   void Write(uint16_t, uint8_t v) override { value = v; }
 };
 
-uint64_t Nanos() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000000000ULL + static_cast<uint64_t>(now.tv_nsec);
-}
-
 volatile uint8_t sink;
 
 __attribute__((noinline)) uint8_t PlainCall(uint16_t port) {
@@ -41,9 +35,10 @@ template <typename Access>
 double Measure(long accesses, Access access) {
   double best = 1e30;
   for (int run = 0; run < kRuns; ++run) {
-    const uint64_t start = Nanos();
+    const uint64_t start = HostMonotonicNanos();
     for (long i = 0; i < accesses; ++i) access(i);
-    const double perAccess = static_cast<double>(Nanos() - start) / static_cast<double>(accesses);
+    const double perAccess =
+        static_cast<double>(HostMonotonicNanos() - start) / static_cast<double>(accesses);
     if (perAccess < best) best = perAccess;
   }
   return best;

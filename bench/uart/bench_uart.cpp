@@ -3,7 +3,6 @@
 // scripted caller received with the FIFO at trigger level 14, and bytes sent one per
 // transmit-empty interrupt. The floor is the same number of port accesses to an unmapped
 // port, so the difference is the UART's own work and its events.
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +12,7 @@
 
 #include "pc/cpu.h"
 #include "pc/delay.h"
+#include "pc/host/host_clock.h"
 #include "pc/host/host_machine.h"
 
 namespace {
@@ -26,12 +26,6 @@ constexpr uint8_t kIrq4Mask = 0x10;
 
 // Registers by their offsets, as the datasheet numbers them.
 constexpr uint16_t kRbr = 0, kIer = 1, kIir = 2, kLsr = 5;
-
-uint64_t Nanos() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * 1000000000ULL + static_cast<uint64_t>(now.tv_nsec);
-}
 
 struct Counters {
   long received = 0;
@@ -99,9 +93,10 @@ Figures Receive(const std::string& script, long bytes) {
   for (int run = 0; run < kRuns; ++run) {
     StartMachine(script);
     Out(kIer, 0x05);
-    const uint64_t start = Nanos();
+    const uint64_t start = HostMonotonicNanos();
     WaitFor([bytes] { return counters.received >= bytes; });
-    const double perByte = static_cast<double>(Nanos() - start) / static_cast<double>(bytes);
+    const double perByte =
+        static_cast<double>(HostMonotonicNanos() - start) / static_cast<double>(bytes);
     if (perByte < best.nanosPerByte) best.nanosPerByte = perByte;
     best.accessesPerByte = static_cast<double>(counters.accesses) / static_cast<double>(bytes);
   }
@@ -113,10 +108,11 @@ Figures Send(long bytes) {
   for (int run = 0; run < kRuns; ++run) {
     StartMachine("");
     counters.toSend = bytes;
-    const uint64_t start = Nanos();
+    const uint64_t start = HostMonotonicNanos();
     Out(kIer, 0x07);  // THR empty at once
     WaitFor([] { return counters.toSend == 0 && (PcPortIn(kCom1 + kLsr) & 0x40); });
-    const double perByte = static_cast<double>(Nanos() - start) / static_cast<double>(bytes);
+    const double perByte =
+        static_cast<double>(HostMonotonicNanos() - start) / static_cast<double>(bytes);
     if (perByte < best.nanosPerByte) best.nanosPerByte = perByte;
     best.accessesPerByte = static_cast<double>(counters.accesses) / static_cast<double>(bytes);
   }
@@ -129,9 +125,10 @@ double Floor(double accessesPerByte, long bytes) {
   double best = 1e30;
   for (int run = 0; run < kRuns; ++run) {
     StartMachine("");
-    const uint64_t start = Nanos();
+    const uint64_t start = HostMonotonicNanos();
     for (long i = 0; i < accesses; ++i) PcPortIn(kEmptyPort);
-    const double perByte = static_cast<double>(Nanos() - start) / static_cast<double>(bytes);
+    const double perByte =
+        static_cast<double>(HostMonotonicNanos() - start) / static_cast<double>(bytes);
     if (perByte < best) best = perByte;
   }
   return best;

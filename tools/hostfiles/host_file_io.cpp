@@ -86,6 +86,17 @@ bool HostFile::Compose(uint64_t position, uint8_t* buffer, size_t count, uint64_
   return true;
 }
 
+bool HostFile::WriteComposed(int fd, const std::vector<uint8_t>& record, uint64_t base,
+                             uint64_t length) const {
+  uint8_t buffer[kChunk];
+  for (uint64_t position = 0; position < length; position += kChunk) {
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(kChunk, length - position));
+    if (!Compose(position, buffer, count, base, record) || !WriteAll(fd, buffer, count))
+      return false;
+  }
+  return true;
+}
+
 bool HostFile::ReadRecord(uint64_t base, size_t size, std::vector<uint8_t>* record) const {
   record->assign(size, 0);
   return Compose(base, record->data(), size, 0, {});
@@ -104,11 +115,7 @@ bool HostFile::WriteBeside(const std::string& target, const std::vector<uint8_t>
     return false;
   }
   bool written = !exists || fchmod(fd, mode) == 0;  // the mode as it was, whatever the umask
-  uint8_t buffer[kChunk];
-  for (uint64_t position = 0; written && position < length; position += kChunk) {
-    const size_t count = static_cast<size_t>(std::min<uint64_t>(kChunk, length - position));
-    written = Compose(position, buffer, count, base, record) && WriteAll(fd, buffer, count);
-  }
+  written = written && WriteComposed(fd, record, base, length);
   written = close(fd) == 0 && written;
   if (written && rename(fresh.c_str(), target.c_str()) == 0) return true;
   unlink(fresh.c_str());
@@ -134,11 +141,7 @@ bool HostFile::WriteInPlace(const std::string& target, const std::vector<uint8_t
     written = written && ftruncate(fd, static_cast<off_t>(length)) == 0;
   } else if (written) {
     // A device takes the bytes from its start, as many as the file is to have.
-    uint8_t buffer[kChunk];
-    for (uint64_t position = 0; written && position < length; position += kChunk) {
-      const size_t count = static_cast<size_t>(std::min<uint64_t>(kChunk, length - position));
-      written = Compose(position, buffer, count, base, record) && WriteAll(fd, buffer, count);
-    }
+    written = WriteComposed(fd, record, base, length);
   }
   return close(fd) == 0 && written;
 }

@@ -47,6 +47,10 @@ class HostFile {
   // and zeros past the end of both.
   bool Compose(uint64_t position, uint8_t* buffer, size_t count, uint64_t base,
                const std::vector<uint8_t>& record) const;
+  // Writes the `length` bytes that Compose gives from the start to `fd`; false when any
+  // of it failed.
+  bool WriteComposed(int fd, const std::vector<uint8_t>& record, uint64_t base,
+                     uint64_t length) const;
 
   std::string path_;
   int fd_ = -1;

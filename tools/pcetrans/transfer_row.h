@@ -55,11 +55,9 @@ class RecordReader {
   // The next whole record; false when there is none (see Problem()).
   bool Next(TransferRow* row);
 
-  size_t RecordsRead() const { return records_; }
   // What ended the reading other than a clean end of the input, as a message ("" for
   // none): a partial record, input beyond kMostRecords, or a read error.
   std::string Problem() const;
-  bool ReadFailed() const { return readError_ != 0; }
 
  private:
   std::FILE* file_;
