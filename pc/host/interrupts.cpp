@@ -29,9 +29,6 @@ constexpr uint8_t kDefaultLevel = 7;
 // The BIOS's IRQ 9 handler ends it on the second controller and calls interrupt 0Ah.
 constexpr uint8_t kRedirectedIrq2Vector = 0x0A;
 constexpr uint8_t kIrq9Vector = 0x71;
-// The BIOS's timer handler calls interrupt 1Ch, the program's hook on the tick.
-constexpr uint8_t kTimerVector = 0x08;
-constexpr uint8_t kUserTickVector = 0x1C;
 
 // The BIOS's own handlers sit at F000:E000 and up, four bytes apart.
 constexpr PcVector kBiosVectorBase = 0xF000E000;
@@ -115,8 +112,8 @@ void RunVector(uint8_t number);
 // no end of interrupt there; the first controller's cascade level, in service for any
 // vector of the second, is ended all the same.
 void BiosHardwareInterrupt(HostInterrupts& interrupts, uint8_t number) {
-  if (number == kTimerVector && HandlerOf(interrupts, interrupts.vectors[kUserTickVector]))
-    RunVector(kUserTickVector);
+  if (number == kHostTimerVector && HandlerOf(interrupts, interrupts.vectors[kHostUserTickVector]))
+    RunVector(kHostUserTickVector);
   const uint8_t level = number & kLevelMask;
   if (IsVectorOf(interrupts.slave, number)) {
     if (InService(interrupts.slave, level)) interrupts.slave.EndOfInterrupt();
@@ -236,14 +233,13 @@ PcVector HostMakeServiceVector(HostSoftwareService service) {
 // Interrupt 14h goes through its vector, as on a PC: to a resident service where one is
 // installed, else to the BIOS.
 void PcInt14(PcRegisters* registers) {
-  constexpr uint8_t kSerialVector = 0x14;
   HostInterrupts& interrupts = Interrupts();
-  const PcVector value = interrupts.vectors[kSerialVector];
+  const PcVector value = interrupts.vectors[kHostSerialVector];
   if (HostSoftwareService service = ServiceOf(interrupts, value)) {
     service(registers);
     return;
   }
-  if (value != HostBiosVector(kSerialVector))
+  if (value != HostBiosVector(kHostSerialVector))
     HostTrace("interrupt 14h: vector %04X:%04X is no service of this machine; the BIOS answers",
               value >> kSegmentShift, value & kOffsetMask);
   HostBiosInt14(registers);
