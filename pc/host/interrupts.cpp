@@ -49,6 +49,14 @@ constexpr PcVector MadeVector(uint32_t segmentBase, int index, uint32_t offset) 
   return ((segmentBase + static_cast<uint32_t>(index)) << kSegmentShift) | offset;
 }
 
+// The index MadeVector made `value` from, or -1 when it is no such vector of `count` entries.
+int MadeIndex(PcVector value, uint32_t segmentBase, uint32_t offset, int count) {
+  if ((value & kOffsetMask) != offset) return -1;
+  const uint32_t segment = value >> kSegmentShift;
+  if (segment < segmentBase || segment - segmentBase >= static_cast<uint32_t>(count)) return -1;
+  return static_cast<int>(segment - segmentBase);
+}
+
 HostInterrupts& Interrupts() {
   return TheMachine().interrupts;
 }
@@ -80,20 +88,13 @@ bool Acknowledge(HostInterrupts& interrupts, uint8_t* vector) {
 }
 
 PcInterruptHandler HandlerOf(const HostInterrupts& interrupts, PcVector value) {
-  if ((value & kOffsetMask) != kMadeOffset) return nullptr;
-  const uint32_t segment = value >> kSegmentShift;
-  if (segment < kMadeSegmentBase || segment - kMadeSegmentBase >= HostInterrupts::kHandlerCount)
-    return nullptr;
-  return interrupts.handlers[segment - kMadeSegmentBase];
+  const int index = MadeIndex(value, kMadeSegmentBase, kMadeOffset, HostInterrupts::kHandlerCount);
+  return index >= 0 ? interrupts.handlers[index] : nullptr;
 }
 
 HostSoftwareService ServiceOf(const HostInterrupts& interrupts, PcVector value) {
-  if ((value & kOffsetMask) != 0) return nullptr;
-  const uint32_t segment = value >> kSegmentShift;
-  if (segment < kServiceSegmentBase ||
-      segment - kServiceSegmentBase >= HostInterrupts::kServiceCount)
-    return nullptr;
-  return interrupts.services[segment - kServiceSegmentBase];
+  const int index = MadeIndex(value, kServiceSegmentBase, 0, HostInterrupts::kServiceCount);
+  return index >= 0 ? interrupts.services[index] : nullptr;
 }
 
 bool IsVectorOf(const HostPic& pic, uint8_t number) {
