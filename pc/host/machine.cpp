@@ -13,6 +13,7 @@
 #include "host_console.h"
 #include "host_message.h"
 #include "host_speaker.h"
+#include "uart_registers.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ void OpenTrace(HostMachine& machine) {
 }
 
 // The UART registers that reading leaves alone: IER, LCR and MCR.
-constexpr uint16_t kKeptUartRegisters[3] = {1, 3, 4};
+constexpr host_uart::Reg kKeptUartRegisters[3] = {
+    host_uart::Reg::IntEnable, host_uart::Reg::LineControl, host_uart::Reg::ModemControl};
 constexpr const char* kKeptUartNames[3] = {"IER", "LCR", "MCR"};
 constexpr const char* kControllerNames[2] = {"first", "second"};
 
@@ -62,7 +64,7 @@ StartState TakeState(HostMachine& machine) {
   for (int com = 0; com < kHostComPorts; ++com) {
     HostUart* uart = machine.serialPorts.Uart(com + 1);
     for (int r = 0; r < 3 && uart != nullptr; ++r)
-      state.uarts[com][r] = uart->Read(kKeptUartRegisters[r]);
+      state.uarts[com][r] = uart->Read(static_cast<uint16_t>(kKeptUartRegisters[r]));
   }
   return state;
 }
