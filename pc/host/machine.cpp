@@ -13,6 +13,7 @@
 #include "host_console.h"
 #include "host_message.h"
 #include "host_speaker.h"
+#include "open_without_waiting.h"
 #include "uart_registers.h"
 
 namespace {
@@ -35,10 +36,9 @@ void CloseTrace(HostMachine& machine) {
 // Not waiting for a reader: a pipe that nobody reads is an error, not a hang.
 void OpenTrace(HostMachine& machine) {
   if (machine.config.trace.empty()) return;
-  const int fd = open(machine.config.trace.c_str(),
-                      O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+  const int fd =
+      HostOpenWithoutWaiting(machine.config.trace, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
   if (fd >= 0) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     machine.trace = fdopen(fd, "w");
     if (machine.trace == nullptr) close(fd);
   }
