@@ -35,11 +35,6 @@ int64_t StartOfTick(int64_t tick) {
                                          : nanos / kTicksPerDay);
 }
 
-int64_t DayOf(int64_t localNanos) {
-  const int64_t perDay = static_cast<int64_t>(kNanosPerDay);
-  return (localNanos >= 0 ? localNanos : localNanos - perDay + 1) / perDay;
-}
-
 // The serial service's COM table and functions.
 constexpr uint16_t kComTable[] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
 namespace Int14 {
@@ -116,7 +111,7 @@ uint32_t PcBiosTicks() {
   HostSchedulerNoteClockRead();
   HostAdvance(kTickReadNanos);
   const int64_t local = HostClockTickBaseNanos();
-  const int64_t midnight = DayOf(local) * static_cast<int64_t>(kNanosPerDay);
+  const int64_t midnight = HostDayOfLocal(local) * static_cast<int64_t>(kNanosPerDay);
   const int64_t ticks = TickAt(local) - TickAt(midnight);
   return static_cast<uint32_t>(ticks % kTicksPerDay);
 }

@@ -100,8 +100,7 @@ void PcHostRunClock() {
 void PcGetDate(PcDate* date) {
   HostSchedulerNoteClockRead();
   const int64_t local = HostClockLocalNanos();
-  const int64_t perDay = static_cast<int64_t>(kNanosPerDay);
-  const int64_t days = (local - FloorMod(local, perDay)) / perDay;
+  const int64_t days = HostDayOfLocal(local);
   const CivilDate civil = CivilDateFromDays(days);
   date->year = static_cast<uint16_t>(civil.year);
   date->month = static_cast<uint8_t>(civil.month);

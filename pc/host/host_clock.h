@@ -11,6 +11,12 @@
 constexpr uint64_t kNanosPerSecond = 1000000000ULL;
 constexpr uint64_t kNanosPerDay = 86400ULL * kNanosPerSecond;
 
+// The day (days since 1970-01-01) that local time `localNanos` falls in, before 1970 too.
+constexpr int64_t HostDayOfLocal(int64_t localNanos) {
+  const int64_t perDay = static_cast<int64_t>(kNanosPerDay);
+  return (localNanos >= 0 ? localNanos : localNanos - perDay + 1) / perDay;
+}
+
 // The clock's state, part of the machine.
 struct HostClockState {
   bool virtualTime = true;

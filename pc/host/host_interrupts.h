@@ -14,6 +14,12 @@ constexpr uint16_t kHostPicMasterPort = 0x20;
 constexpr uint16_t kHostPicSlavePort = 0xA0;
 constexpr uint16_t kHostPicPorts = 2;
 
+// Vectors the host side itself takes part in: the timer's IRQ 0, the program's hook on the
+// tick that the BIOS's timer handler calls, the serial service.
+constexpr uint8_t kHostTimerVector = 0x08;
+constexpr uint8_t kHostUserTickVector = 0x1C;
+constexpr uint8_t kHostSerialVector = 0x14;
+
 // The request line of IRQ 0..15 (IRQ 8..15 on the second controller). The bus's IRQ 2
 // reaches the second controller's IR1 (IRQ 9), as on an AT, since the first controller's
 // IR2 carries the cascade.

@@ -29,9 +29,6 @@ constexpr uint8_t kDefaultLevel = 7;
 // The BIOS's IRQ 9 handler ends it on the second controller and calls interrupt 0Ah.
 constexpr uint8_t kRedirectedIrq2Vector = 0x0A;
 constexpr uint8_t kIrq9Vector = 0x71;
-// The BIOS's timer handler calls interrupt 1Ch, the program's hook on the tick.
-constexpr uint8_t kTimerVector = 0x08;
-constexpr uint8_t kUserTickVector = 0x1C;
 
 // The BIOS's own handlers sit at F000:E000 and up, four bytes apart.
 constexpr PcVector kBiosVectorBase = 0xF000E000;
@@ -50,6 +47,14 @@ constexpr uint8_t kLevels = 8;
 
 constexpr PcVector MadeVector(uint32_t segmentBase, int index, uint32_t offset) {
   return ((segmentBase + static_cast<uint32_t>(index)) << kSegmentShift) | offset;
+}
+
+// The index MadeVector made `value` from, or -1 when it is no such vector of `count` entries.
+int MadeIndex(PcVector value, uint32_t segmentBase, uint32_t offset, int count) {
+  if ((value & kOffsetMask) != offset) return -1;
+  const uint32_t segment = value >> kSegmentShift;
+  if (segment < segmentBase || segment - segmentBase >= static_cast<uint32_t>(count)) return -1;
+  return static_cast<int>(segment - segmentBase);
 }
 
 HostInterrupts& Interrupts() {
@@ -83,20 +88,13 @@ bool Acknowledge(HostInterrupts& interrupts, uint8_t* vector) {
 }
 
 PcInterruptHandler HandlerOf(const HostInterrupts& interrupts, PcVector value) {
-  if ((value & kOffsetMask) != kMadeOffset) return nullptr;
-  const uint32_t segment = value >> kSegmentShift;
-  if (segment < kMadeSegmentBase || segment - kMadeSegmentBase >= HostInterrupts::kHandlerCount)
-    return nullptr;
-  return interrupts.handlers[segment - kMadeSegmentBase];
+  const int index = MadeIndex(value, kMadeSegmentBase, kMadeOffset, HostInterrupts::kHandlerCount);
+  return index >= 0 ? interrupts.handlers[index] : nullptr;
 }
 
 HostSoftwareService ServiceOf(const HostInterrupts& interrupts, PcVector value) {
-  if ((value & kOffsetMask) != 0) return nullptr;
-  const uint32_t segment = value >> kSegmentShift;
-  if (segment < kServiceSegmentBase ||
-      segment - kServiceSegmentBase >= HostInterrupts::kServiceCount)
-    return nullptr;
-  return interrupts.services[segment - kServiceSegmentBase];
+  const int index = MadeIndex(value, kServiceSegmentBase, 0, HostInterrupts::kServiceCount);
+  return index >= 0 ? interrupts.services[index] : nullptr;
 }
 
 bool IsVectorOf(const HostPic& pic, uint8_t number) {
@@ -115,8 +113,8 @@ void RunVector(uint8_t number);
 // no end of interrupt there; the first controller's cascade level, in service for any
 // vector of the second, is ended all the same.
 void BiosHardwareInterrupt(HostInterrupts& interrupts, uint8_t number) {
-  if (number == kTimerVector && HandlerOf(interrupts, interrupts.vectors[kUserTickVector]))
-    RunVector(kUserTickVector);
+  if (number == kHostTimerVector && HandlerOf(interrupts, interrupts.vectors[kHostUserTickVector]))
+    RunVector(kHostUserTickVector);
   const uint8_t level = number & kLevelMask;
   if (IsVectorOf(interrupts.slave, number)) {
     if (InService(interrupts.slave, level)) interrupts.slave.EndOfInterrupt();
@@ -236,14 +234,13 @@ PcVector HostMakeServiceVector(HostSoftwareService service) {
 // Interrupt 14h goes through its vector, as on a PC: to a resident service where one is
 // installed, else to the BIOS.
 void PcInt14(PcRegisters* registers) {
-  constexpr uint8_t kSerialVector = 0x14;
   HostInterrupts& interrupts = Interrupts();
-  const PcVector value = interrupts.vectors[kSerialVector];
+  const PcVector value = interrupts.vectors[kHostSerialVector];
   if (HostSoftwareService service = ServiceOf(interrupts, value)) {
     service(registers);
     return;
   }
-  if (value != HostBiosVector(kSerialVector))
+  if (value != HostBiosVector(kHostSerialVector))
     HostTrace("interrupt 14h: vector %04X:%04X is no service of this machine; the BIOS answers",
               value >> kSegmentShift, value & kOffsetMask);
   HostBiosInt14(registers);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "host_message.h"
+#include "open_without_waiting.h"
 
 HostLineCapture::~HostLineCapture() {
   if (fd_ >= 0) close(fd_);
@@ -19,12 +20,11 @@ HostLineCapture::~HostLineCapture() {
 
 bool HostLineCapture::Open(const std::string& path, std::string* error) {
   // Not waiting for a reader: a pipe that nobody reads is an error, not a hang.
-  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+  fd_ = HostOpenWithoutWaiting(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
   if (fd_ < 0) {
     *error = path + ": cannot be written (" + std::strerror(errno) + ")";
     return false;
   }
-  fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   path_ = path;
   return true;
 }

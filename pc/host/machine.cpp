@@ -13,6 +13,8 @@
 #include "host_console.h"
 #include "host_message.h"
 #include "host_speaker.h"
+#include "open_without_waiting.h"
+#include "uart_registers.h"
 
 namespace {
 
@@ -34,10 +36,9 @@ void CloseTrace(HostMachine& machine) {
 // Not waiting for a reader: a pipe that nobody reads is an error, not a hang.
 void OpenTrace(HostMachine& machine) {
   if (machine.config.trace.empty()) return;
-  const int fd = open(machine.config.trace.c_str(),
-                      O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+  const int fd =
+      HostOpenWithoutWaiting(machine.config.trace, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
   if (fd >= 0) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     machine.trace = fdopen(fd, "w");
     if (machine.trace == nullptr) close(fd);
   }
@@ -47,7 +48,8 @@ void OpenTrace(HostMachine& machine) {
 }
 
 // The UART registers that reading leaves alone: IER, LCR and MCR.
-constexpr uint16_t kKeptUartRegisters[3] = {1, 3, 4};
+constexpr host_uart::Reg kKeptUartRegisters[3] = {
+    host_uart::Reg::IntEnable, host_uart::Reg::LineControl, host_uart::Reg::ModemControl};
 constexpr const char* kKeptUartNames[3] = {"IER", "LCR", "MCR"};
 constexpr const char* kControllerNames[2] = {"first", "second"};
 
@@ -62,7 +64,7 @@ StartState TakeState(HostMachine& machine) {
   for (int com = 0; com < kHostComPorts; ++com) {
     HostUart* uart = machine.serialPorts.Uart(com + 1);
     for (int r = 0; r < 3 && uart != nullptr; ++r)
-      state.uarts[com][r] = uart->Read(kKeptUartRegisters[r]);
+      state.uarts[com][r] = uart->Read(static_cast<uint16_t>(kKeptUartRegisters[r]));
   }
   return state;
 }

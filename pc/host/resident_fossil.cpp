@@ -18,7 +18,6 @@ constexpr uint8_t kSlowestCode = 2;
 
 constexpr uint64_t kFrameBits = 10;  // start, 8 data bits, stop
 
-constexpr uint8_t kSerialVector = 0x14;
 // What one interrupt 14h request costs, entry to return.
 constexpr uint64_t kRequestNanos = 2000;
 
@@ -266,11 +265,11 @@ void HostFossilInstall(HostFossil* fossil) {
   if (installed != nullptr) HostRemoveTimedDevice(installed);
   installed = fossil;
   if (fossil == nullptr) {
-    PcSetVector(kSerialVector, HostBiosVector(kSerialVector));
+    PcSetVector(kHostSerialVector, HostBiosVector(kHostSerialVector));
     return;
   }
   HostAddTimedDevice(fossil);
-  PcSetVector(kSerialVector, HostMakeServiceVector(HostFossilService));
+  PcSetVector(kHostSerialVector, HostMakeServiceVector(HostFossilService));
 }
 
 void HostFossilDrain(HostFossil* fossil) {

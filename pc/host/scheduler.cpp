@@ -163,10 +163,8 @@ void PcReleaseTimeSlice() {
     return;
   }
   // A program's own timer handler, or its hook on the tick, is a wait on time as well.
-  constexpr uint8_t kTimerVector = 0x08;
-  constexpr uint8_t kUserTickVector = 0x1C;
-  if (PcGetVector(kTimerVector) != HostBiosVector(kTimerVector) ||
-      PcGetVector(kUserTickVector) != HostBiosVector(kUserTickVector))
+  if (PcGetVector(kHostTimerVector) != HostBiosVector(kHostTimerVector) ||
+      PcGetVector(kHostUserTickVector) != HostBiosVector(kHostUserTickVector))
     scheduler.idleReleases = 0;
   if (++scheduler.idleReleases > kReleasesBeforeDeadlock) Deadlock();
   AdvanceTo(std::max(HostNextEventNanos(), HostClockNanos()));

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <utility>
 
+#include "open_without_waiting.h"
+
 namespace {
 
 // A script longer than this is no script (a device that never ends, such as /dev/zero).
@@ -22,8 +24,7 @@ HostScriptLine::HostScriptLine(std::vector<CallerScriptEvent> events)
 bool HostScriptLine::Load(const std::string& path, std::vector<CallerScriptEvent>* events,
                           std::string* error) {
   // Not waiting for a writer: a pipe that nobody writes reads as empty.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  const int fd = HostOpenWithoutWaiting(path, O_RDONLY | O_CLOEXEC);
   std::FILE* file = fd >= 0 ? fdopen(fd, "rb") : nullptr;
   if (file == nullptr) {
     const int openError = errno;

@@ -9,6 +9,11 @@ namespace {
 
 // A divisor of 0 counts as 65536, the longest the 16-bit counter can run.
 constexpr uint64_t kDivisorZero = 65536;
+
+// The baud clock's counts in one bit at divisor latch value `divisor`.
+uint64_t CountsPerBit(uint16_t divisor) {
+  return divisor != 0 ? divisor : kDivisorZero;
+}
 // The 16550A's receive time-out: nothing in or out of a non-empty FIFO for this many
 // character times.
 constexpr uint64_t kTimeoutFrames = 4;
@@ -302,8 +307,7 @@ void HostUart::RaiseThrEmpty() {
     thrPending_ = true;
     return;
   }
-  const uint64_t divisor = divisor_ != 0 ? divisor_ : kDivisorZero;
-  const uint64_t stopBitNanos = divisor * kNanosPerSecond / kBaudClock;
+  const uint64_t stopBitNanos = CountsPerBit(divisor_) * kNanosPerSecond / kBaudClock;
   thrDelayedNanos_ = now_ + frameNanos_ - stopBitNanos;
 }
 
@@ -376,7 +380,7 @@ void HostUart::ClearReceiveFifo() {
 
 HostLineSettings HostUart::Settings() const {
   HostLineSettings settings;
-  settings.baud = static_cast<uint32_t>(kBaudClock / (divisor_ != 0 ? divisor_ : kDivisorZero));
+  settings.baud = static_cast<uint32_t>(kBaudClock / CountsPerBit(divisor_));
   settings.dataBits = static_cast<uint8_t>(5 + (lcr_ & Lcr::WordLengthMask));
   if (!(lcr_ & Lcr::ParityEnable))
     settings.parity = 'N';
@@ -397,8 +401,7 @@ void HostUart::UpdateFrame() {
   const HostLineSettings settings = Settings();
   const uint64_t halfBits =
       2 + 2 * settings.dataBits + (settings.parity != 'N' ? 2 : 0) + settings.stopHalfBits;
-  const uint64_t divisor = divisor_ != 0 ? divisor_ : kDivisorZero;
-  frameNanos_ = divisor * halfBits * kNanosPerSecond / (2 * kBaudClock);
+  frameNanos_ = CountsPerBit(divisor_) * halfBits * kNanosPerSecond / (2 * kBaudClock);
 }
 
 // MSR's upper half follows the lines (in loopback MCR's outputs); a change sets its delta
