@@ -1,6 +1,8 @@
 // Interrupt entries. They are reached through the vector table with whatever DS, ES and SS
 // the interrupted code had, so each loads the data segment from the word that start-up
 // left in the code segment. Return is a 16-bit IRET.
+#include "pc/dos/own_stack.inc"
+
         .code16
         .text
 
@@ -35,24 +37,12 @@ DosIrqCommon:
         movw    %cs:DosDataSegment, %ax
         movw    %ax, %ds
         movw    %ax, %es
-        movw    %ss, %dx
-        movl    %esp, %ecx
-        cmpw    %ax, %dx
-        je      1f
-        movw    %ax, %ss                // interrupts stay off for the next instruction
-        movl    $DosIrqStackTop, %esp
-        jmp     2f
-1:      movzwl  %sp, %esp
-2:      pushl   %edx
-        pushl   %ecx
+        OWN_STACK_ENTER(%ax, $DosIrqStackTop)
         cld
         incb    DosIrqDepth
         calll   *DosIrqHandlers(%bx)
         decb    DosIrqDepth
-        popl    %ecx
-        popl    %edx
-        movw    %dx, %ss
-        movl    %ecx, %esp
+        OWN_STACK_LEAVE
         popw    %gs
         popw    %fs
         popw    %es

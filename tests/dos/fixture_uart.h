@@ -26,6 +26,7 @@ constexpr uint8_t kLcrDlab = 0x80;
 constexpr uint8_t kLcr8N1 = 0x03;
 constexpr uint8_t kMcrDtrRts = 0x03;
 constexpr uint8_t kMcrDtrRtsOut2 = 0x0B;
+constexpr uint8_t kIerThre = 0x02;
 constexpr uint8_t kLsrDr = 0x01;
 constexpr uint8_t kLsrThre = 0x20;
 constexpr uint8_t kLsrTemt = 0x40;

@@ -82,11 +82,9 @@ TEST(ClearScreenNameTest, ClsInAFileNameClearsBeforeItsPieceIsShown) {
       "| Total of bytes :       5077 Errors/no good :     0 GSZ/DSZ/SUPER ZMODEM/ETC |",
       converter_e2e::kBottomFrame,
   };
-  std::vector<std::string> rows;
-  for (int row = 1; row <= 8; ++row) rows.push_back(run.screen.RowText(row));
   std::vector<std::string> expected = after;
   expected.push_back("");
-  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(run.screen.RowTexts(8), expected);
   std::vector<std::string> cleared = converter_e2e::Banner();
   cleared.push_back(Screen("      Download   \x1F       5000 bytes    -"));
   EXPECT_EQ(run.out, LinesOf(cleared) + LinesOf(after));

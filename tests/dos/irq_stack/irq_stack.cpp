@@ -16,7 +16,6 @@ namespace {
 using namespace FixtureReport;
 using namespace FixtureUart;
 
-constexpr uint8_t kIerThre = 0x02;
 constexpr uint16_t kRaises = 8;
 // Busy loops after each raise, so that the interrupt is taken while the foreground is
 // still on the foreign stack.

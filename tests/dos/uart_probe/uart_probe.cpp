@@ -28,7 +28,6 @@ constexpr uint8_t kDivisor38400 = 3;
 constexpr uint8_t kMcrLoopAll = 0x1F;
 constexpr uint8_t kMcrLoopNone = 0x10;
 constexpr uint8_t kIerRda = 0x01;
-constexpr uint8_t kIerThre = 0x02;
 constexpr uint8_t kIirNone = 0x01;
 constexpr uint8_t kIirSourceMask = 0x0E;
 constexpr uint8_t kIirThre = 0x02;

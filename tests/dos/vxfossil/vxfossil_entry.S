@@ -1,5 +1,7 @@
 // VXFOSSIL's start-up and interrupt entries. A .COM program: code, data and stack share
 // the one segment that DOS loads it into, so every entry finds its data through CS.
+#include "pc/dos/own_stack.inc"
+
         .code16
 
 // Interrupt and DOS numbers the entries use.
@@ -86,23 +88,11 @@ FossilOnOwnStack:
         movw    %cs, %bx
         movw    %bx, %ds
         movw    %bx, %es
-        movw    %ss, %dx
-        movl    %esp, %ecx
-        cmpw    %bx, %dx
-        je      1f
-        movw    %bx, %ss                // interrupts stay off for the next instruction
-        movl    $FossilStackTop, %esp
-        jmp     2f
-1:      movzwl  %sp, %esp
-2:      pushl   %edx
-        pushl   %ecx
+        OWN_STACK_ENTER(%bx, $FossilStackTop)
         cld
         calll   *%edi
         cli
-        popl    %ecx
-        popl    %edx
-        movw    %dx, %ss
-        movl    %ecx, %esp
+        OWN_STACK_LEAVE
         popw    %gs
         popw    %fs
         popw    %es
