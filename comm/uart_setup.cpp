@@ -123,12 +123,18 @@ void RestoreStep(uint16_t base, const UartSaveArea& area) {
   }
 }
 
-// Reads LSR, MSR, RBR and IIR, which clears every pending condition.
-void ClearPending(uint16_t base) {
-  UartIn(base, UartRegister::LineStatus);
-  UartIn(base, UartRegister::ModemStatus);
+// Reads LSR, MSR, RBR and IIR, which clears every pending condition; the line and modem
+// status read are given back.
+void ClearPending(uint16_t base, uint8_t& lineStatus, uint8_t& modemStatus) {
+  lineStatus = UartIn(base, UartRegister::LineStatus);
+  modemStatus = UartIn(base, UartRegister::ModemStatus);
   UartIn(base, UartRegister::Data);
   UartIn(base, UartRegister::InterruptId);
+}
+
+void ClearPending(uint16_t base) {
+  uint8_t lineStatus, modemStatus;
+  ClearPending(base, lineStatus, modemStatus);
 }
 
 // The controller is chosen by the IRQ number: the open's first disable step runs before
@@ -320,10 +326,7 @@ void UartEnableInterrupts(PortHandle handle, bool setVector) {
   const bool wereOn = PcInterruptsOff();
   UartOut(base, UartRegister::InterruptEnable, 0);
   UartOut(base, UartRegister::InterruptEnable, Ier::Idle);
-  port.LineStatus = UartIn(base, UartRegister::LineStatus);
-  port.ModemStatus = UartIn(base, UartRegister::ModemStatus);
-  UartIn(base, UartRegister::Data);
-  UartIn(base, UartRegister::InterruptId);
+  ClearPending(base, port.LineStatus, port.ModemStatus);
   port.IrqNumber = ComAddressTable.Rows[port.ComIndex].Irq;
   if (port.IrqNumber < Pic::IrqsPerController) {
     port.Options = static_cast<uint16_t>(port.Options & ~PortOption::SecondController);
@@ -368,10 +371,7 @@ void UartSaveUart(PortHandle handle, UartSaveArea& area) {
 void UartRestoreUart(PortHandle handle, const UartSaveArea& area) {
   const uint16_t base = handle->BaseAddress;
   RestoreStep(base, area);
-  handle->LineStatus = UartIn(base, UartRegister::LineStatus);
-  handle->ModemStatus = UartIn(base, UartRegister::ModemStatus);
-  UartIn(base, UartRegister::Data);
-  UartIn(base, UartRegister::InterruptId);
+  ClearPending(base, handle->LineStatus, handle->ModemStatus);
 }
 
 uint8_t UartReadLineStatus(PortHandle handle) {
