@@ -15,7 +15,8 @@ namespace {
 constexpr uint16_t kNoRing = 65535;
 constexpr uint8_t kMcrDtr = 0x01;
 constexpr uint8_t kMcrRts = 0x02;
-constexpr uint16_t kFlowRtsAndCts = 0x02 | 0x08;  // PortSetHardwareFlow: RTS holds, CTS gates
+// The flow control a FOSSIL offers: RTS holds the input back, CTS gates the output.
+constexpr uint16_t kFlowRtsAndCts = FlowOption::RtsHoldsInput | FlowOption::CtsGatesOutput;
 // A FOSSIL port always reports 8 data bits, no parity and 1 stop bit.
 constexpr uint8_t kFossilDataBits = 8;
 constexpr uint8_t kFossilStopBits = 1;

@@ -20,7 +20,7 @@ constexpr uint16_t kFossilOptions = 0xA000;
 // RTS/CTS handshaking: hold the caller back at 4000 bytes queued, let go at 500.
 constexpr uint16_t kFlowFullMark = 4000;
 constexpr uint16_t kFlowResumeMark = 500;
-constexpr uint16_t kFlowRtsCts = 0x0A;
+constexpr uint16_t kFlowRtsCts = FlowOption::RtsHoldsInput | FlowOption::CtsGatesOutput;
 
 // The vector of each IRQ that a node configuration may name.
 constexpr uint8_t kFirstConfigIrq = 2;
