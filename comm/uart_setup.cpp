@@ -84,6 +84,15 @@ void ReadDivisor(uint16_t base, uint8_t lcr, uint8_t& low, uint8_t& high) {
   PcInterruptsRestore(wereOn);
 }
 
+// The row whose vector the save step reads and the restore step puts back: the first with
+// this base. Another row with the same base names another IRQ's vector, which the saved one
+// is not.
+const ComAddressRow* FirstRowWithBase(uint16_t base) {
+  for (const ComAddressRow& row : ComAddressTable.Rows)
+    if (row.Base == base) return &row;
+  return nullptr;
+}
+
 void SaveStep(uint16_t base, UartSaveArea& area) {
   area.Ier = UartIn(base, UartRegister::InterruptEnable);
   area.Mcr = UartIn(base, UartRegister::ModemControl);
@@ -91,11 +100,7 @@ void SaveStep(uint16_t base, UartSaveArea& area) {
   ReadDivisor(base, area.Lcr, area.Dll, area.Dlm);
   if (UartProbeType(base, false) == UartType::U16550A)
     area.FifoState = UartIn(base, UartRegister::InterruptId);
-  for (const ComAddressRow& row : ComAddressTable.Rows) {
-    if (row.Base != base) continue;
-    area.Vector = PcGetVector(row.Vector);
-    break;
-  }
+  if (const ComAddressRow* row = FirstRowWithBase(base)) area.Vector = PcGetVector(row->Vector);
 }
 
 void RestoreStep(uint16_t base, const UartSaveArea& area) {
@@ -114,13 +119,7 @@ void RestoreStep(uint16_t base, const UartSaveArea& area) {
       UartSetFifo(base, false, 0);
     }
   }
-  // The vector goes back where the save step read it: the first row with this base. Another
-  // row with the same base names another IRQ's vector, which the saved one is not.
-  for (const ComAddressRow& row : ComAddressTable.Rows) {
-    if (row.Base != base) continue;
-    PcSetVector(row.Vector, area.Vector);
-    break;
-  }
+  if (const ComAddressRow* row = FirstRowWithBase(base)) PcSetVector(row->Vector, area.Vector);
 }
 
 // Reads LSR, MSR, RBR and IIR, which clears every pending condition; the line and modem
