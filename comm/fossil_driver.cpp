@@ -2,6 +2,7 @@
 
 #include "comm/open_port_table.h"
 #include "comm/port_driver_table.h"
+#include "comm/uart_registers.h"
 #include "runtime/heap.h"
 
 PcRegisters FossilRegisters = {};
@@ -13,9 +14,8 @@ void FossilCall() {
 namespace {
 
 constexpr uint16_t kNoRing = 65535;
-constexpr uint8_t kMcrDtr = 0x01;
-constexpr uint8_t kMcrRts = 0x02;
-constexpr uint16_t kFlowRtsAndCts = 0x02 | 0x08;  // PortSetHardwareFlow: RTS holds, CTS gates
+// The flow control a FOSSIL offers: RTS holds the input back, CTS gates the output.
+constexpr uint16_t kFlowRtsAndCts = FlowOption::RtsHoldsInput | FlowOption::CtsGatesOutput;
 // A FOSSIL port always reports 8 data bits, no parity and 1 stop bit.
 constexpr uint8_t kFossilDataBits = 8;
 constexpr uint8_t kFossilStopBits = 1;
@@ -155,13 +155,13 @@ void FossilOpenWithLine(PortHandle& handle, ComIndex index, int32_t baud, uint8_
 void FossilSetDtrRts(PortHandle handle, bool dtr, bool rts) {
   // RTS is only recorded: a FOSSIL has no request for it.
   Request(handle->ComIndex, FossilFunction::SetDtr, dtr ? 1 : 0);
-  handle->ModemControl = static_cast<uint8_t>((handle->ModemControl & ~(kMcrDtr | kMcrRts)) |
-                                              (dtr ? kMcrDtr : 0) | (rts ? kMcrRts : 0));
+  handle->ModemControl = static_cast<uint8_t>((handle->ModemControl & ~(Mcr::Dtr | Mcr::Rts)) |
+                                              (dtr ? Mcr::Dtr : 0) | (rts ? Mcr::Rts : 0));
 }
 
 void FossilGetDtrRts(PortHandle handle, bool& dtr, bool& rts) {
-  dtr = (handle->ModemControl & kMcrDtr) != 0;
-  rts = (handle->ModemControl & kMcrRts) != 0;
+  dtr = (handle->ModemControl & Mcr::Dtr) != 0;
+  rts = (handle->ModemControl & Mcr::Rts) != 0;
 }
 
 bool FossilHasInput(PortHandle handle) {

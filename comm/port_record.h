@@ -25,6 +25,19 @@ constexpr uint16_t FossilDefaults = 0xA077;
 constexpr uint16_t Protected = SecondController;
 }  // namespace PortOption
 
+// The options of PortSetHardwareFlow: which lines hold the input back or gate the output,
+// and which of them act inverted.
+namespace FlowOption {
+constexpr uint16_t DtrHoldsInput = 0x01;
+constexpr uint16_t RtsHoldsInput = 0x02;
+constexpr uint16_t DsrGatesOutput = 0x04;
+constexpr uint16_t CtsGatesOutput = 0x08;
+constexpr uint16_t InvertDtr = 0x10;
+constexpr uint16_t InvertRts = 0x20;
+constexpr uint16_t InvertDsr = 0x40;
+constexpr uint16_t InvertCts = 0x80;
+}  // namespace FlowOption
+
 // Line parity, as PortGetLine reports it.
 namespace PortParity {
 constexpr uint8_t None = 0;

@@ -5,16 +5,6 @@
 
 namespace {
 
-namespace FlowOption {
-constexpr uint16_t DtrHoldsInput = 0x01;
-constexpr uint16_t RtsHoldsInput = 0x02;
-constexpr uint16_t DsrGatesOutput = 0x04;
-constexpr uint16_t CtsGatesOutput = 0x08;
-constexpr uint16_t InvertDtr = 0x10;
-constexpr uint16_t InvertRts = 0x20;
-constexpr uint16_t InvertDsr = 0x40;
-constexpr uint16_t InvertCts = 0x80;
-}  // namespace FlowOption
 constexpr uint8_t kTxHeldByFlow = 1;
 
 void DirectSend(PortRecord& port, uint8_t value) {

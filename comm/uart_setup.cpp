@@ -84,6 +84,15 @@ void ReadDivisor(uint16_t base, uint8_t lcr, uint8_t& low, uint8_t& high) {
   PcInterruptsRestore(wereOn);
 }
 
+// The row whose vector the save step reads and the restore step puts back: the first with
+// this base. Another row with the same base names another IRQ's vector, which the saved one
+// is not.
+const ComAddressRow* FirstRowWithBase(uint16_t base) {
+  for (const ComAddressRow& row : ComAddressTable.Rows)
+    if (row.Base == base) return &row;
+  return nullptr;
+}
+
 void SaveStep(uint16_t base, UartSaveArea& area) {
   area.Ier = UartIn(base, UartRegister::InterruptEnable);
   area.Mcr = UartIn(base, UartRegister::ModemControl);
@@ -91,11 +100,7 @@ void SaveStep(uint16_t base, UartSaveArea& area) {
   ReadDivisor(base, area.Lcr, area.Dll, area.Dlm);
   if (UartProbeType(base, false) == UartType::U16550A)
     area.FifoState = UartIn(base, UartRegister::InterruptId);
-  for (const ComAddressRow& row : ComAddressTable.Rows) {
-    if (row.Base != base) continue;
-    area.Vector = PcGetVector(row.Vector);
-    break;
-  }
+  if (const ComAddressRow* row = FirstRowWithBase(base)) area.Vector = PcGetVector(row->Vector);
 }
 
 void RestoreStep(uint16_t base, const UartSaveArea& area) {
@@ -114,21 +119,21 @@ void RestoreStep(uint16_t base, const UartSaveArea& area) {
       UartSetFifo(base, false, 0);
     }
   }
-  // The vector goes back where the save step read it: the first row with this base. Another
-  // row with the same base names another IRQ's vector, which the saved one is not.
-  for (const ComAddressRow& row : ComAddressTable.Rows) {
-    if (row.Base != base) continue;
-    PcSetVector(row.Vector, area.Vector);
-    break;
-  }
+  if (const ComAddressRow* row = FirstRowWithBase(base)) PcSetVector(row->Vector, area.Vector);
 }
 
-// Reads LSR, MSR, RBR and IIR, which clears every pending condition.
-void ClearPending(uint16_t base) {
-  UartIn(base, UartRegister::LineStatus);
-  UartIn(base, UartRegister::ModemStatus);
+// Reads LSR, MSR, RBR and IIR, which clears every pending condition; the line and modem
+// status read are given back.
+void ClearPending(uint16_t base, uint8_t& lineStatus, uint8_t& modemStatus) {
+  lineStatus = UartIn(base, UartRegister::LineStatus);
+  modemStatus = UartIn(base, UartRegister::ModemStatus);
   UartIn(base, UartRegister::Data);
   UartIn(base, UartRegister::InterruptId);
+}
+
+void ClearPending(uint16_t base) {
+  uint8_t lineStatus, modemStatus;
+  ClearPending(base, lineStatus, modemStatus);
 }
 
 // The controller is chosen by the IRQ number: the open's first disable step runs before
@@ -320,10 +325,7 @@ void UartEnableInterrupts(PortHandle handle, bool setVector) {
   const bool wereOn = PcInterruptsOff();
   UartOut(base, UartRegister::InterruptEnable, 0);
   UartOut(base, UartRegister::InterruptEnable, Ier::Idle);
-  port.LineStatus = UartIn(base, UartRegister::LineStatus);
-  port.ModemStatus = UartIn(base, UartRegister::ModemStatus);
-  UartIn(base, UartRegister::Data);
-  UartIn(base, UartRegister::InterruptId);
+  ClearPending(base, port.LineStatus, port.ModemStatus);
   port.IrqNumber = ComAddressTable.Rows[port.ComIndex].Irq;
   if (port.IrqNumber < Pic::IrqsPerController) {
     port.Options = static_cast<uint16_t>(port.Options & ~PortOption::SecondController);
@@ -368,10 +370,7 @@ void UartSaveUart(PortHandle handle, UartSaveArea& area) {
 void UartRestoreUart(PortHandle handle, const UartSaveArea& area) {
   const uint16_t base = handle->BaseAddress;
   RestoreStep(base, area);
-  handle->LineStatus = UartIn(base, UartRegister::LineStatus);
-  handle->ModemStatus = UartIn(base, UartRegister::ModemStatus);
-  UartIn(base, UartRegister::Data);
-  UartIn(base, UartRegister::InterruptId);
+  ClearPending(base, handle->LineStatus, handle->ModemStatus);
 }
 
 uint8_t UartReadLineStatus(PortHandle handle) {

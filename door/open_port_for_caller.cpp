@@ -20,13 +20,13 @@ constexpr uint16_t kFossilOptions = 0xA000;
 // RTS/CTS handshaking: hold the caller back at 4000 bytes queued, let go at 500.
 constexpr uint16_t kFlowFullMark = 4000;
 constexpr uint16_t kFlowResumeMark = 500;
-constexpr uint16_t kFlowRtsCts = 0x0A;
+constexpr uint16_t kFlowRtsCts = FlowOption::RtsHoldsInput | FlowOption::CtsGatesOutput;
 
-// The vector of each IRQ that a node configuration may name.
+// The IRQs that a node configuration may name.
 constexpr uint8_t kFirstConfigIrq = 2;
 constexpr uint8_t kLastConfigIrq = 15;
-constexpr uint8_t kIrqVectorTable[kLastConfigIrq - kFirstConfigIrq + 1] = {
-    0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x70, 0x71, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77};
+// No vector given: the port layer takes the IRQ's own (08h + IRQ, 70h + IRQ - 8).
+constexpr uint8_t kVectorOfIrq = 0;
 constexpr uint8_t kFifoTriggerLevel = 8;
 // On an AT the bus's IRQ 2 line is wired to the second controller's IRQ 9, since the
 // first controller's input 2 carries the cascade; a port configured on IRQ 2 is served
@@ -46,7 +46,7 @@ void InstallDriver() {
 }
 
 // The node configuration's UART address and IRQ, when it gives both and the IRQ is one
-// that the vector table knows (2..15); otherwise the standard address of the port stays.
+// of 2..15; otherwise the standard address of the port stays.
 void UseConfiguredAddress(ComIndex index) {
   const DoorStateRecord& s = DoorState;
   const uint8_t irq = GetU8(s.Config.bytes, Config::PortIrq);
@@ -54,7 +54,7 @@ void UseConfiguredAddress(ComIndex index) {
   if (irq == 0 || base == 0 || !s.UartDriver) return;
   if (irq < kFirstConfigIrq || irq > kLastConfigIrq) return;
   const uint8_t served = irq == kBusIrq2 ? kBusIrq2OnAt : irq;
-  PortSetComAddress(index, base, served, kIrqVectorTable[served - kFirstConfigIrq]);
+  PortSetComAddress(index, base, served, kVectorOfIrq);
 }
 
 // The FIFO on at receive trigger level 8 unless it already runs.
