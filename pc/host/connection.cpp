@@ -1,0 +1,71 @@
+// A connection over an open stream descriptor.
+#include "connection.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+bool IsSocket(int fd) {
+  int type = 0;
+  socklen_t size = sizeof type;
+  return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0;
+}
+
+// A failure that will not pass by waiting: the far side is gone.
+bool Lost(int error) {
+  return error != EAGAIN && error != EWOULDBLOCK && error != EINTR;
+}
+
+}  // namespace
+
+HostFdConnection::HostFdConnection(int fd, bool keepOpen) : fd_(fd), keepOpen_(keepOpen) {
+  const int flags = fcntl(fd_, F_GETFL);
+  if (flags >= 0) fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+}
+
+HostFdConnection::~HostFdConnection() {
+  if (!keepOpen_) close(fd_);
+}
+
+long HostFdConnection::Read(uint8_t* bytes, size_t size) {
+  if (gone_) return -1;
+  const ssize_t n = read(fd_, bytes, size);
+  if (n > 0) return n;
+  if (n == 0 || Lost(errno)) {
+    HangUp();
+    return -1;
+  }
+  return 0;
+}
+
+long HostFdConnection::Write(const uint8_t* bytes, size_t size) {
+  if (gone_) return -1;
+  // send with MSG_NOSIGNAL on a socket; a terminal raises no SIGPIPE.
+  const ssize_t n = IsSocket(fd_) ? send(fd_, bytes, size, MSG_NOSIGNAL) : write(fd_, bytes, size);
+  if (n >= 0) return n;
+  if (Lost(errno)) {
+    HangUp();
+    return -1;
+  }
+  return 0;
+}
+
+uint8_t HostFdConnection::ModemLines() {
+  return gone_ ? 0 : HostModemLine::Dcd | HostModemLine::Dsr | HostModemLine::Cts;
+}
+
+void HostFdConnection::SetControl(bool dtr, bool) {
+  // DTR falling after it was on hangs up, as a modem does; it starts low before the port
+  // is opened, which is no hang-up.
+  if (dtr_ && !dtr) HangUp();
+  dtr_ = dtr;
+}
+
+void HostFdConnection::HangUp() {
+  if (gone_) return;
+  gone_ = true;
+  if (IsSocket(fd_)) shutdown(fd_, SHUT_RDWR);
+}

@@ -1,0 +1,6 @@
+// Telnet over a connection. (Placeholder: passes bytes through unchanged.)
+#include "connection.h"
+
+std::unique_ptr<HostConnection> HostTelnetConnection(std::unique_ptr<HostConnection> inner) {
+  return inner;
+}
