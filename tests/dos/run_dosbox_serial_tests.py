@@ -17,6 +17,11 @@ serial sockets listen on every interface; this script's callers connect to 127.0
   that holds carrier; both must end with the same level and leave the same files, and the
   caller must have received the same bytes (clock seconds may differ by one, as on the
   screen). A case with a hang-up closes the caller's connection after some bytes.
+- The examples: examples/TRANSFER.BAT as it stands, behind DOSBox's modem as
+  examples/dosbox.conf sets it up (its cycles and serial1 lines), after the answering
+  step, with a stand-in for the protocol driver: a call whose driver wrote no log and
+  one whose driver wrote a known log must each take their branch of the batch's ladder,
+  leave the right records and send the caller what the simulated PC sends.
 
 Exit status 0 when all agree, 1 when something does not, 77 (skipped) when DOSBox cannot
 be had or no network namespace can be made here.
@@ -305,7 +310,7 @@ def lay_out_remote(directory, log_lines, vxhost):
             f.write(transfer_log(log_lines))
 
 
-def run_remote_host(case, program, directory, work):
+def run_remote_host(case, program, directory, work, door_env=DOOR_ENV):
     name, baud, _, args, _, _, hang_up = case
     script = os.path.join(work, "caller.script")
     capture = os.path.join(work, "caller.capture")
@@ -315,14 +320,14 @@ def run_remote_host(case, program, directory, work):
            "PCSIM_CLOCK": CLOCK, "PCSIM_DRIVE_C": directory,
            "PCSIM_COM1": f"16550A,baud={baud}", "PCSIM_LINE1": "script:" + script,
            "PCSIM_CAPTURE1": capture}
-    env.update(DOOR_ENV)
+    env.update(door_env)
     level, err = run_bounded([program] + args, directory, env)
     if level is None:
         return None, None, err
     return level, capture_bytes(capture), err
 
 
-def modem_caller(received, problems, hang_up):
+def modem_caller(received, problems, hang_up, port=MODEM_PORT):
     """The caller on DOSBox's modem, as a `during` callback: it calls until DOSBox takes
     the call, then reads until DOSBox ends (or hangs up after `hang_up` bytes). A call
     that ends before anything came is dialled again: the modem refuses calls while DTR is
@@ -330,7 +335,7 @@ def modem_caller(received, problems, hang_up):
 
     def caller(proc, deadline):
         while not received and time.monotonic() < deadline and proc.poll() is None:
-            conn = connect(MODEM_PORT, proc, deadline)
+            conn = connect(port, proc, deadline)
             if conn is None:
                 problems.append("the caller could not connect to DOSBox's modem")
                 return
@@ -457,6 +462,183 @@ def hang_up_problems(side, directory, log_lines):
     return problems
 
 
+# --- The examples: TRANSFER.BAT behind DOSBox's modem as examples/dosbox.conf sets it -----
+
+EXAMPLES = os.path.join(cases_run.ROOT, "examples")
+# The stand-in for the protocol driver, C:\BBS\PROTOCOL.BAT as TRANSFER.BAT calls it: it
+# writes the log that D:\SENT.LOG holds, or none when there is none (no file moved).
+DRIVER_STAND_IN = ("PROTOCOL.BAT", ["@echo off",
+                                    "if exist D:\\SENT.LOG copy D:\\SENT.LOG %DSZLOG%"])
+# What the driver logged: a file received (the caller uploaded it), one sent at a speed
+# above the example's limit, a failed one and one of no bytes, which is dropped.
+SENT_LOG = (b"Z  5000 19200 bps 1678 cps   0 errors     0 1024 C:\\UP\\NEW.ZIP -1\r\n"
+            b"z 12000 38400 bps 9600 cps   0 errors     0 1024 C:\\FILES\\OLD.ZIP -1\r\n"
+            b"E   700 19200 bps   99 cps   3 errors     0 1024 C:\\UP\\BAD.ZIP -1\r\n"
+            b"z     0 19200 bps    0 cps   0 errors     0 1024 C:\\FILES\\NONE.ZIP -1\r\n")
+# The records PCETRANS.1 must hold for it: up flag, error flag, bytes, cps, path.
+SENT_RECORDS = [(1, 0, 5000, 1678, "C:\\UP\\NEW.ZIP"),
+                (0, 0, 12000, 3000, "C:\\FILES\\OLD.ZIP"),
+                (1, 1, 700, 99, "C:\\UP\\BAD.ZIP")]
+# An earlier call's log and records, which the batch must not let count again.
+STALE_LOG = b"Z  9999 19200 bps 1000 cps   0 errors     0 1024 C:\\UP\\STALE.ZIP -1\r\n"
+STALE_RECORDS = bytes(102)
+# The two runs of the batch and the note each must leave: the first with no log from
+# the driver, the second with SENT_LOG.
+BATCH_NOTES = ["Node 1: 253 no transfer log, nothing recorded.", "Node 1: transfer recorded."]
+BATCH_BAUD = 57600
+# What the caller must see of the two runs: the message of the first, the files and the
+# totals of the second.
+CALLER_SEES = [b"File NOT found: C:\\BBS\\DSZ1.LOG!", b"NEW.ZIP", b"OLD.ZIP", b"BAD.ZIP",
+               b"Total of bytes :      17000"]
+
+
+def example_settings():
+    """The keys of examples/dosbox.conf by section: {"cpu": {"cycles": ...}, ...}."""
+    settings, section = {}, None
+    with open(os.path.join(EXAMPLES, "dosbox.conf")) as f:
+        for line in f:
+            line = line.strip()
+            if line.startswith("[") and line.endswith("]"):
+                section = settings.setdefault(line[1:-1], {})
+            elif section is not None and "=" in line and not line.startswith("#"):
+                key, _, value = line.partition("=")
+                section[key.strip()] = value.strip()
+    return settings
+
+
+def example_command(batch):
+    """The converter's arguments and environment as TRANSFER.BAT gives them: its SET
+    lines and the VORTALIX.EXE line, with %NAME% expanded."""
+    env = {}
+
+    def expand(text):
+        return re.sub(r"%(\w+)%", lambda m: env.get(m.group(1).upper(), ""), text)
+
+    for line in batch.decode("ascii").splitlines():
+        words = line.split()
+        if len(words) > 1 and words[0].lower() == "set" and "=" in line:
+            name, _, value = line.split(None, 1)[1].partition("=")
+            env[name.upper()] = expand(value)
+        elif words and words[0].upper().endswith("\\VORTALIX.EXE"):
+            return [expand(w) for w in words[1:]], env
+    raise ValueError("examples/TRANSFER.BAT has no VORTALIX.EXE line")
+
+
+def transfer_records(data):
+    """(up flag, error flag, bytes, cps, path) of each 102-byte record."""
+    return [(r[0], r[101], int.from_bytes(r[97:101], "little", signed=True),
+             int.from_bytes(r[95:97], "little"), r[2:2 + r[1]].decode("cp437"))
+            for r in (data[i:i + 102] for i in range(0, len(data), 102))]
+
+
+def lay_out_example(directory, vxhost):
+    lay_out_remote(directory, None, vxhost)
+    with open(os.path.join(directory, "BBS", "DSZ1.LOG"), "wb") as f:
+        f.write(STALE_LOG)
+    with open(os.path.join(directory, "BBS", "PCETRANS.1"), "wb") as f:
+        f.write(STALE_RECORDS)
+
+
+def example_batch():
+    """RUN.BAT: the board's answering step, then TRANSFER.BAT twice, the first time with
+    no log from the driver, the second with SENT_LOG; what the first leaves of
+    PCETRANS.1 is copied to D:\\AFTER1.DAT. USTATE.EXE takes the port's state before and
+    after."""
+    y, mo, d, h, mi, s = (int(v) for v in re.split(r"[- :]", CLOCK))
+    clock = f"D:\\CLOCK.EXE {y} {mo} {d} {h} {mi} {s}"
+    lines = ["@echo off", "cls"]
+    lines += dosbox_run.exit_level_lines(f"D:\\ANSWER.EXE {BATCH_BAUD} {ANSWER_SECONDS}",
+                                         "D:\\ANSWER.TXT")
+    lines += ["D:\\USTATE.EXE D:\\BEFORE.TXT", "cd \\BBS", clock, "call C:\\BBS\\TRANSFER.BAT",
+              "if exist C:\\BBS\\PCETRANS.1 copy C:\\BBS\\PCETRANS.1 D:\\AFTER1.DAT",
+              "copy D:\\DRIVER.LOG D:\\SENT.LOG", clock, "call C:\\BBS\\TRANSFER.BAT",
+              "D:\\USTATE.EXE D:\\AFTER.TXT"]
+    return lines
+
+
+def run_example_host(args, env, host_program, directory, work):
+    """Both runs of the converter on the simulated PC: the caller's bytes of each, in
+    order, and the problems."""
+    case = ("example", BATCH_BAUD, "vortalix", args, None, 0, None)
+    received, problems = b"", []
+    for log, level in ((None, 253), (SENT_LOG, 0)):
+        if log is not None:
+            with open(os.path.join(directory, "BBS", "DSZ1.LOG"), "wb") as f:
+                f.write(log)
+        got, data, err = run_remote_host(case, host_program, directory, work, env)
+        if got != level:
+            problems.append(f"simulated PC: level {got}, {level} expected ({err})")
+        received += data or b""
+    return received, problems
+
+
+def check_example_transfer_batch(paths, dos_build, vxhost):
+    """examples/TRANSFER.BAT, unchanged, in DOSBox behind the modem of examples/dosbox.conf
+    (its cycles and serial1 lines) with a caller on line: a call whose driver wrote no log
+    takes the 253 branch and leaves no records (not even the earlier call's); one whose
+    driver wrote SENT_LOG takes the 0 branch, records the files in the board's direction
+    and deletes the log. The caller must receive what it does from the same converter
+    command line on the simulated PC."""
+    settings = example_settings()
+    serial1, cycles = settings["serial"]["serial1"], settings["cpu"]["cycles"]
+    port = int(re.fullmatch(r"modem listenport:(\d+)", serial1).group(1))
+    with open(os.path.join(EXAMPLES, "TRANSFER.BAT"), "rb") as f:
+        batch = f.read()
+    args, env = example_command(batch)
+    door_env = {k: env[k] for k in ("PCEXPRESS", "DSZLOG")}
+    if door_env["DSZLOG"] != "C:\\BBS\\DSZ1.LOG" or env.get("NODE") != "1":
+        return [f"TRANSFER.BAT for node 1 with the log C:\\BBS\\DSZ1.LOG expected: {env}"]
+    work = tempfile.mkdtemp(prefix="vx-dos-example-")
+    try:
+        host_dir, c_dir, d_dir = (os.path.join(work, n) for n in ("host", "dos_c", "dos_d"))
+        os.makedirs(d_dir)
+        lay_out_remote(host_dir, None, vxhost)
+        lay_out_example(c_dir, vxhost)
+        bbs = os.path.join(c_dir, "BBS")
+        shutil.copy(os.path.join(dos_build, "VORTALIX.EXE"), bbs)
+        with open(os.path.join(bbs, "TRANSFER.BAT"), "wb") as f:
+            f.write(batch)
+        with open(os.path.join(bbs, DRIVER_STAND_IN[0]), "wb") as f:
+            f.write(("\r\n".join(DRIVER_STAND_IN[1]) + "\r\n").encode("ascii"))
+        with open(os.path.join(d_dir, "DRIVER.LOG"), "wb") as f:
+            f.write(SENT_LOG)
+        for name in FIXTURES:
+            shutil.copy(os.path.join(dos_build, name), d_dir)
+        host_bytes, problems = run_example_host(args, door_env, paths["vortalix"][0],
+                                                host_dir, work)
+        received = []
+        result = dosbox_run.run(c_dir, d_dir, example_batch(), cycles=cycles,
+                                serial1=serial1, timeout=180,
+                                during=modem_caller(received, problems, None, port))
+        if result.timed_out:
+            problems.append("DOSBox did not end within its time and was stopped")
+        found = read_text(os.path.join(bbs, "TRANSFER.TXT"))
+        found = found.splitlines() if found is not None else None
+        if found != BATCH_NOTES:
+            problems.append(f"the branches taken: {found}, expected {BATCH_NOTES}")
+        before, after = (read_text(os.path.join(d_dir, n + ".TXT")) for n in ("BEFORE", "AFTER"))
+        if not state_kept(before, after):
+            problems.append(f"UART and interrupt state not as the batch found it:\n"
+                            f"  before {before}\n  after  {after}")
+        if os.path.exists(os.path.join(d_dir, "AFTER1.DAT")):
+            problems.append("PCETRANS.1 of the earlier call was left by the call without log")
+        records = transfer_records(cases_run.files_left(bbs).get("PCETRANS.1", b""))
+        if records != SENT_RECORDS:
+            problems.append(f"PCETRANS.1: {records}, expected {SENT_RECORDS}")
+        problems += [f"the caller did not receive {t!r}" for t in CALLER_SEES
+                     if t not in bytes(received)]
+        problems += compare_caller_bytes(host_bytes, bytes(received))
+        # Beside the batch's own files, both must leave the same files: the records, the
+        # host files written back, no log and nothing a stray redirection made.
+        ours = {os.path.join("BBS", n) for n in ("VORTALIX.EXE", "TRANSFER.BAT",
+                                                 DRIVER_STAND_IN[0], "TRANSFER.TXT")}
+        dos_files = {k: v for k, v in cases_run.files_left(c_dir).items() if k not in ours}
+        problems += cases_run.compare_files(cases_run.files_left(host_dir), dos_files)
+        return problems
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 # --- Common helpers -----------------------------------------------------------------------
 
 def connect(port, proc, deadline):
@@ -482,6 +664,15 @@ def receive(conn, proc, deadline):
         if not data:
             return
         yield from data
+
+
+def read_text(path):
+    """The text of a file DOS wrote, without its last line end; None when there is none."""
+    try:
+        with open(path, "rb") as f:
+            return f.read().decode("ascii").strip()
+    except OSError:
+        return None
 
 
 def capture_bytes(path):
@@ -560,6 +751,8 @@ def main():
               ("uart_fault_in_handler", lambda: check_fault_in_handler(args.dos_build))]
     checks += [(case[0], lambda case=case: check_remote(case, paths, args.dos_build, vxhost))
                for case in REMOTE_CASES]
+    checks.append(("example_transfer_batch",
+                   lambda: check_example_transfer_batch(paths, args.dos_build, vxhost)))
     failed = count = 0
     try:
         for name, check in checks:
