@@ -20,7 +20,7 @@ rem One line per transfer for the sysop: what happened and what to do.
 set NOTES=C:\BBS\TRANSFER.TXT
 
 rem A log or records left by an earlier call would be counted again: the driver adds
-rem to an existing log, and a run that stops before the records are made (levels 253
+rem to an existing log, and a run that stops before the records are made (levels 252
 rem to 255) leaves the old PCETRANS file as it was.
 if exist %DSZLOG% del %DSZLOG%
 if exist %PCEXPRESS%\PCETRANS.%NODE% del %PCEXPRESS%\PCETRANS.%NODE%
