@@ -112,7 +112,8 @@ std::string ConsoleRowUtf8(uint8_t row, bool trimmed) {
 void ConsoleOutputAttachStdout() {
   buffer.clear();
   buffer.reserve(kFlushSize + 4096);
-  sink = isatty(STDOUT_FILENO) ? ConsoleSink::Terminal : ConsoleSink::Lines;
+  // The size counts once, at start: a terminal resized during the run keeps its view.
+  sink = TerminalHoldsScreen() ? ConsoleSink::Terminal : ConsoleSink::Lines;
   if (sink == ConsoleSink::Terminal) TerminalStart(&buffer);
   consoleOutputTracksRows = sink == ConsoleSink::Terminal;
   lastFlushNanos = HostMonotonicNanos();

@@ -1,5 +1,6 @@
 // Where the console's screen goes outside the simulated PC: nowhere (a test process), to
-// a terminal shown live in colour, or as plain UTF-8 lines to a file or pipe.
+// a terminal shown live in colour, or as plain UTF-8 lines to a file, a pipe or a terminal
+// too small for the screen.
 #pragma once
 
 #include <stdint.h>
@@ -8,7 +9,8 @@
 
 enum class ConsoleSink { None, Lines, Terminal };
 
-// Chooses Terminal or Lines by whether standard output is a terminal.
+// Chooses Terminal when standard output is a terminal that holds the 80x25 screen, else
+// Lines.
 void ConsoleOutputAttachStdout();
 
 // The screen is about to scroll: its top row leaves the screen.

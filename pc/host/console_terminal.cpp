@@ -139,6 +139,12 @@ void ReadHeight() {
 
 }  // namespace
 
+bool TerminalHoldsScreen() {
+  winsize size;
+  if (!isatty(STDOUT_FILENO) || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return false;
+  return size.ws_col >= kPcScreenColumns && size.ws_row >= kPcScreenRows;
+}
+
 void TerminalStart(std::string* out) {
   CatchTerminatingSignals();
   CatchResize();

@@ -5,6 +5,11 @@
 
 #include <string>
 
+// True when standard output is a terminal that holds the whole screen: it reports at least
+// 80 columns and 25 lines now. A smaller one (or one of unknown size) would cut the screen
+// off, so it gets the plain lines instead.
+bool TerminalHoldsScreen();
+
 // Takes the bottom 25 lines of the terminal for the screen; output goes into `out`.
 void TerminalStart(std::string* out);
 void TerminalRowChanged(uint8_t row);
