@@ -1,4 +1,5 @@
 #include "converter/speed_replacement.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,12 @@ struct SpeedCase {
 };
 
 class ReplaceSpeedTest : public ::testing::TestWithParam<SpeedCase> {};
+
+// A setting as a name: "none" when it is empty, "_blank" after one that ends in a blank.
+std::string SettingName(const std::string& text) {
+  if (text.empty()) return "none";
+  return CaseText(text) + (text.back() == ' ' ? "_blank" : "");
+}
 
 TEST_P(ReplaceSpeedTest, ReplacesOnlySpeedsAboveTheLimit) {
   const SpeedCase& c = GetParam();
@@ -49,7 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeedCase{"70000", "3000", 4464, 4464},
                       SpeedCase{"70000", "3000", 4465, 3000},
                       // A negative replacement is stored as its 16-bit pattern.
-                      SpeedCase{"6000", "-1", 9600, 65535},
-                      SpeedCase{"$1770", "$BB8", 9600, 3000}));
+                      SpeedCase{"6000", "-1", 9600, 65535}, SpeedCase{"$1770", "$BB8", 9600, 3000}),
+    [](const ::testing::TestParamInfo<SpeedCase>& info) {
+      const SpeedCase& c = info.param;
+      return "limit_" + SettingName(c.maxCps) + "_by_" + SettingName(c.replacementCps) + "_cps_" +
+             std::to_string(c.cps);
+    });
 
 }  // namespace

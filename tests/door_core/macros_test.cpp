@@ -9,6 +9,7 @@
 #include "door/macros.h"
 #include "door_fixture.h"
 #include "pc/host/host_clock.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -100,9 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         // No closing "@" within 21 characters.
         MacroCase{"@ABCDEFGHIJKLMNOPQRSTU@USERNAME@", "@ABCDEFGHIJKLMNOPQRSTU@USERNAME@"},
         MacroCase{"no macro", "no macro"}),
-    [](const ::testing::TestParamInfo<MacroCase>& info) {
-      return "Case" + std::to_string(info.index);
-    });
+    NamedBy<&MacroCase::text>());
 
 TEST_F(MacroTest, TimeHasNoLeadingZeroAndDateUsesTheDayName) {
   PcHostSetClock(1996, 3, 6, 13, 45, 0);

@@ -3,6 +3,7 @@
 #include "door/switches.h"
 #include "door/door_state.h"
 #include "door_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -13,6 +14,17 @@ struct SwitchCase {
 };
 
 class SwitchTest : public DoorTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+// A case named by its arguments: "dash_N7_slash_q"; "none" without any.
+struct ArgsName {
+  template <class Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+    std::string name;
+    for (const std::string& arg : info.param.args)
+      name += (name.empty() ? "" : "_") + CaseText(arg);
+    return name.empty() ? "none" : name;
+  }
+};
 
 // Host files of node 0 and 7 say: remote caller with ANSI.
 TEST_P(SwitchTest, SetsTheDoorState) {
@@ -47,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{{"/n7", "-N0"}, 0, false, true, true, false, true},
         SwitchCase{{"-NX", "-N"}, 0, false, true, true, false, true},
         SwitchCase{{"--", "-Z", "/1"}, 0, false, true, true, false, true},
-        SwitchCase{{"-N7", "-a", "-c", "-l", "-t", "-q"}, 7, true, false, false, true, false}));
+        SwitchCase{{"-N7", "-a", "-c", "-l", "-t", "-q"}, 7, true, false, false, true, false}),
+    ArgsName());
 
 TEST_F(DoorTest, OnlyArgumentsFromFirstSwitchArgOnAreSwitches) {
   SetArgs({"1", "h", "H", "6000", "3000", "x", "y", "z", "w", "-Q", "-N3"});
@@ -96,6 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, ArgumentEndTest,
                                            BadArgsCase{{"-N:7"}, 2}, BadArgsCase{{"-N10"}, 2},
                                            BadArgsCase{{"-Q", "x"}, 2}, BadArgsCase{{"-?"}, 0},
                                            BadArgsCase{{"/?"}, 0}, BadArgsCase{{"-?", "x"}, 0},
-                                           BadArgsCase{{"x", "-?"}, 2}));
+                                           BadArgsCase{{"x", "-?"}, 2}),
+                         ArgsName());
 
 }  // namespace

@@ -2,11 +2,14 @@
 // and the hours where the 12-hour clock changes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "door/clock_text.h"
 #include "pc/host/host_clock.h"
 #include "screen_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -14,6 +17,17 @@ class ClockText : public ::testing::Test {
  protected:
   void TearDown() override { PcHostRunClock(); }
 };
+
+// Numbers of a time or date as a name, two digits at least each: "13_05_09".
+std::string NumbersName(std::initializer_list<int> numbers) {
+  std::string name;
+  for (int number : numbers) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", number);
+    name += (name.empty() ? "" : "_") + std::string(text);
+  }
+  return name;
+}
 
 struct TimeCase {
   int hour, minute, second;
@@ -61,7 +75,12 @@ TEST_P(Times, Text) {
     EXPECT_EQ(Text(TimeText(*style)), c.text) << "style " << *style;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Times, ::testing::ValuesIn(kTimeCases));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Times, ::testing::ValuesIn(kTimeCases),
+    [](const ::testing::TestParamInfo<TimeCase>& info) {
+      const TimeCase& c = info.param;
+      return NumbersName({c.hour, c.minute, c.second}) + "_" + CaseText(c.styles);
+    });
 
 struct DateCase {
   int year, month, day;
@@ -124,7 +143,11 @@ TEST_P(Dates, Text) {
     EXPECT_EQ(Text(DateText(*style)), c.text) << "style " << *style;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Dates, ::testing::ValuesIn(kDateCases));
+INSTANTIATE_TEST_SUITE_P(Table, Dates, ::testing::ValuesIn(kDateCases),
+                         [](const ::testing::TestParamInfo<DateCase>& info) {
+                           const DateCase& c = info.param;
+                           return NumbersName({c.year, c.month, c.day}) + "_" + CaseText(c.styles);
+                         });
 
 TEST(PadTwo, PutsAZeroBeforeOneDigit) {
   EXPECT_EQ(Text(PadTwo(0)), "00");

@@ -10,6 +10,7 @@
 #include "door/colour_codes.h"
 #include "door/print.h"
 #include "screen_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -20,6 +21,11 @@ struct CodeCase {
   std::string input;
   std::string output;
 };
+
+// "plain_" for a case without ANSI, then the input.
+std::string CodeCaseName(const ::testing::TestParamInfo<CodeCase>& info) {
+  return (info.param.ansi ? "" : "plain_") + CaseText(info.param.input);
+}
 
 std::string ApplyPass(void (*pass)(ShortStringBase&), const std::string& input) {
   String255 text(input.data(), input.size());
@@ -88,7 +94,7 @@ TEST_P(PipeCodes, Replace) {
   EXPECT_EQ(ApplyPass(ReplacePipeCodes, GetParam().input), GetParam().output);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PipeCodes, ::testing::ValuesIn(kPipeCases));
+INSTANTIATE_TEST_SUITE_P(Table, PipeCodes, ::testing::ValuesIn(kPipeCases), CodeCaseName);
 
 const CodeCase kAtCases[] = {
     {true, "@X07", E + "[0m" + E + "[0;37m"},
@@ -138,7 +144,7 @@ TEST_P(AtCodes, Replace) {
   EXPECT_EQ(ApplyPass(ReplaceAtCodes, GetParam().input), GetParam().output);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AtCodes, ::testing::ValuesIn(kAtCases));
+INSTANTIATE_TEST_SUITE_P(Table, AtCodes, ::testing::ValuesIn(kAtCases), CodeCaseName);
 
 TEST_F(ColourCodeTest, ReplacementsPastTheCapacityAreCut) {
   DoorState.AnsiEnabled = true;

@@ -12,6 +12,8 @@
 
 namespace {
 
+using case_name::operator<<;
+
 using LocalAnsiTest = ScreenTest;
 
 struct CursorCase {
@@ -232,7 +234,8 @@ TEST_P(Rendition, GivesTheAttribute) {
   EXPECT_EQ(PcConsoleAttr(), GetParam().attr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Rendition, ::testing::ValuesIn(kRenditionCases));
+INSTANTIATE_TEST_SUITE_P(Table, Rendition, ::testing::ValuesIn(kRenditionCases),
+                         NamedBy<&RenditionCase::bytes>());
 
 TEST_F(LocalAnsiTest, EveryColourDigitMapsToItsPcColour) {
   const int pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -490,7 +493,8 @@ TEST_P(Clears, BlankExactlyTheirCells) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Clears, ::testing::ValuesIn(kClearCases));
+INSTANTIATE_TEST_SUITE_P(Table, Clears, ::testing::ValuesIn(kClearCases),
+                         NamedBy<&ClearCase::bytes>());
 
 struct RegionCase {
   int fromColumn, fromRow, toColumn, toRow;
@@ -522,7 +526,13 @@ TEST_P(Regions, BlankInReadingOrderAndKeepTheCursor) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Regions, ::testing::ValuesIn(kRegionCases));
+INSTANTIATE_TEST_SUITE_P(Table, Regions, ::testing::ValuesIn(kRegionCases),
+                         [](const ::testing::TestParamInfo<RegionCase>& info) {
+                           const RegionCase& c = info.param;
+                           return "from_" + std::to_string(c.fromColumn) + "_" +
+                                  std::to_string(c.fromRow) + "_to_" + std::to_string(c.toColumn) +
+                                  "_" + std::to_string(c.toRow);
+                         });
 
 }  // namespace
 
@@ -556,7 +566,8 @@ TEST_P(Beeps, TwoTones) {
   EXPECT_EQ(Row(1), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Beeps, ::testing::ValuesIn(kBeepCases));
+INSTANTIATE_TEST_SUITE_P(Table, Beeps, ::testing::ValuesIn(kBeepCases),
+                         NamedBy<&BeepCase::bytes>());
 
 }  // namespace
 

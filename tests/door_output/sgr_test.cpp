@@ -5,6 +5,7 @@
 
 #include "door/sgr.h"
 #include "screen_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -27,7 +28,10 @@ TEST_P(Foreground, Text) {
   EXPECT_EQ(Text(ForegroundSgr(GetParam().colour)), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Foreground, ::testing::ValuesIn(kForegroundCases));
+INSTANTIATE_TEST_SUITE_P(Table, Foreground, ::testing::ValuesIn(kForegroundCases),
+                         [](const ::testing::TestParamInfo<ForegroundCase>& info) {
+                           return "colour_" + std::to_string(info.param.colour);
+                         });
 
 TEST(Background, BothForms) {
   const char* semicolon[8] = {";40", ";44", ";42", ";46", ";41", ";45", ";43", ";47"};

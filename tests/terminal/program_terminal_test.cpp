@@ -15,6 +15,8 @@
 
 namespace {
 
+using case_name::operator<<;
+
 struct TerminalRun {
   int exitLevel = -1;
   PaneScreen pane;
