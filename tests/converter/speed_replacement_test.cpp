@@ -5,6 +5,8 @@
 
 namespace {
 
+using case_name::operator<<;
+
 struct SpeedCase {
   const char* maxCps;
   const char* replacementCps;
@@ -18,6 +20,11 @@ class ReplaceSpeedTest : public ::testing::TestWithParam<SpeedCase> {};
 std::string SettingName(const std::string& text) {
   if (text.empty()) return "none";
   return CaseText(text) + (text.back() == ' ' ? "_blank" : "");
+}
+
+std::string CaseTitle(const SpeedCase& c) {
+  return "limit_" + SettingName(c.maxCps) + "_by_" + SettingName(c.replacementCps) + "_cps_" +
+         std::to_string(c.cps);
 }
 
 TEST_P(ReplaceSpeedTest, ReplacesOnlySpeedsAboveTheLimit) {
@@ -57,10 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeedCase{"70000", "3000", 4465, 3000},
                       // A negative replacement is stored as its 16-bit pattern.
                       SpeedCase{"6000", "-1", 9600, 65535}, SpeedCase{"$1770", "$BB8", 9600, 3000}),
-    [](const ::testing::TestParamInfo<SpeedCase>& info) {
-      const SpeedCase& c = info.param;
-      return "limit_" + SettingName(c.maxCps) + "_by_" + SettingName(c.replacementCps) + "_cps_" +
-             std::to_string(c.cps);
-    });
+    CaseTitled());
 
 }  // namespace

@@ -13,6 +13,8 @@
 
 namespace {
 
+using case_name::operator<<;
+
 std::string Expand(const std::string& text) {
   String255 buffer(text.data(), text.size());
   ReplaceMacros(buffer);
@@ -63,6 +65,10 @@ struct MacroCase {
   const char* expected;
 };
 
+std::string CaseTitle(const MacroCase& c) {
+  return CaseText(c.text);
+}
+
 class MacroValueTest : public MacroTest, public ::testing::WithParamInterface<MacroCase> {};
 
 TEST_P(MacroValueTest, ExpandsToTheRecordsValue) {
@@ -101,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         // No closing "@" within 21 characters.
         MacroCase{"@ABCDEFGHIJKLMNOPQRSTU@USERNAME@", "@ABCDEFGHIJKLMNOPQRSTU@USERNAME@"},
         MacroCase{"no macro", "no macro"}),
-    NamedBy<&MacroCase::text>());
+    CaseTitled());
 
 TEST_F(MacroTest, TimeHasNoLeadingZeroAndDateUsesTheDayName) {
   PcHostSetClock(1996, 3, 6, 13, 45, 0);

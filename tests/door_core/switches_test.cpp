@@ -7,6 +7,8 @@
 
 namespace {
 
+using case_name::operator<<;
+
 struct SwitchCase {
   std::vector<std::string> args;
   uint8_t node;
@@ -15,16 +17,16 @@ struct SwitchCase {
 
 class SwitchTest : public DoorTest, public ::testing::WithParamInterface<SwitchCase> {};
 
-// A case named by its arguments: "dash_N7_slash_q"; "none" without any.
-struct ArgsName {
-  template <class Case>
-  std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
-    std::string name;
-    for (const std::string& arg : info.param.args)
-      name += (name.empty() ? "" : "_") + CaseText(arg);
-    return name.empty() ? "none" : name;
-  }
-};
+// The arguments as a name: "dash_N7_slash_q"; "none" without any.
+std::string ArgsTitle(const std::vector<std::string>& args) {
+  std::string name;
+  for (const std::string& arg : args) name += (name.empty() ? "" : "_") + CaseText(arg);
+  return name.empty() ? "none" : name;
+}
+
+std::string CaseTitle(const SwitchCase& c) {
+  return ArgsTitle(c.args);
+}
 
 // Host files of node 0 and 7 say: remote caller with ANSI.
 TEST_P(SwitchTest, SetsTheDoorState) {
@@ -60,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{{"-NX", "-N"}, 0, false, true, true, false, true},
         SwitchCase{{"--", "-Z", "/1"}, 0, false, true, true, false, true},
         SwitchCase{{"-N7", "-a", "-c", "-l", "-t", "-q"}, 7, true, false, false, true, false}),
-    ArgsName());
+    CaseTitled());
 
 TEST_F(DoorTest, OnlyArgumentsFromFirstSwitchArgOnAreSwitches) {
   SetArgs({"1", "h", "H", "6000", "3000", "x", "y", "z", "w", "-Q", "-N3"});
@@ -95,6 +97,10 @@ struct BadArgsCase {
   int level;
 };
 
+std::string CaseTitle(const BadArgsCase& c) {
+  return ArgsTitle(c.args);
+}
+
 class ArgumentEndTest : public DoorTest, public ::testing::WithParamInterface<BadArgsCase> {};
 
 // Pass 1 works through the arguments in order: the first that ends the run decides.
@@ -110,6 +116,6 @@ INSTANTIATE_TEST_SUITE_P(Ends, ArgumentEndTest,
                                            BadArgsCase{{"-Q", "x"}, 2}, BadArgsCase{{"-?"}, 0},
                                            BadArgsCase{{"/?"}, 0}, BadArgsCase{{"-?", "x"}, 0},
                                            BadArgsCase{{"x", "-?"}, 2}),
-                         ArgsName());
+                         CaseTitled());
 
 }  // namespace

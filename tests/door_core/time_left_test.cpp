@@ -10,11 +10,20 @@
 
 namespace {
 
+using case_name::operator<<;
+
 struct TimeLeftCase {
   int16_t atStart;
   uint16_t startHour, startMinute, hour, minute;
   int16_t expected;
 };
+
+std::string CaseTitle(const TimeLeftCase& c) {
+  char name[48];
+  std::snprintf(name, sizeof name, "%s%d_from_%02u%02u_at_%02u%02u", c.atStart < 0 ? "minus" : "",
+                std::abs(c.atStart), c.startHour, c.startMinute, c.hour, c.minute);
+  return name;
+}
 
 class TimeLeftTest : public ::testing::TestWithParam<TimeLeftCase> {};
 
@@ -34,13 +43,6 @@ INSTANTIATE_TEST_SUITE_P(Clock, TimeLeftTest,
                                            // The result wraps as a signed 16-bit number.
                                            TimeLeftCase{-32768, 10, 0, 10, 1, 32767},
                                            TimeLeftCase{32767, 10, 1, 10, 1, 32767}),
-                         [](const ::testing::TestParamInfo<TimeLeftCase>& info) {
-                           const TimeLeftCase& c = info.param;
-                           char name[48];
-                           std::snprintf(name, sizeof name, "%s%d_from_%02u%02u_at_%02u%02u",
-                                         c.atStart < 0 ? "minus" : "", std::abs(c.atStart),
-                                         c.startHour, c.startMinute, c.hour, c.minute);
-                           return std::string(name);
-                         });
+                         CaseTitled());
 
 }  // namespace

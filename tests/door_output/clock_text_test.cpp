@@ -13,6 +13,8 @@
 
 namespace {
 
+using case_name::operator<<;
+
 class ClockText : public ::testing::Test {
  protected:
   void TearDown() override { PcHostRunClock(); }
@@ -34,6 +36,10 @@ struct TimeCase {
   const char* styles;  // each of these gives the text
   const char* text;
 };
+
+std::string CaseTitle(const TimeCase& c) {
+  return NumbersName({c.hour, c.minute, c.second}) + "_" + CaseText(c.styles);
+}
 
 const TimeCase kTimeCases[] = {
     {0, 0, 0, "U", "0:00:00 a.m."},
@@ -75,18 +81,17 @@ TEST_P(Times, Text) {
     EXPECT_EQ(Text(TimeText(*style)), c.text) << "style " << *style;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Times, ::testing::ValuesIn(kTimeCases),
-    [](const ::testing::TestParamInfo<TimeCase>& info) {
-      const TimeCase& c = info.param;
-      return NumbersName({c.hour, c.minute, c.second}) + "_" + CaseText(c.styles);
-    });
+INSTANTIATE_TEST_SUITE_P(Table, Times, ::testing::ValuesIn(kTimeCases), CaseTitled());
 
 struct DateCase {
   int year, month, day;
   const char* styles;  // each of these gives the text
   const char* text;
 };
+
+std::string CaseTitle(const DateCase& c) {
+  return NumbersName({c.year, c.month, c.day}) + "_" + CaseText(c.styles);
+}
 
 // 3 March 1996 was a Sunday.
 const DateCase kDateCases[] = {
@@ -143,11 +148,7 @@ TEST_P(Dates, Text) {
     EXPECT_EQ(Text(DateText(*style)), c.text) << "style " << *style;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Dates, ::testing::ValuesIn(kDateCases),
-                         [](const ::testing::TestParamInfo<DateCase>& info) {
-                           const DateCase& c = info.param;
-                           return NumbersName({c.year, c.month, c.day}) + "_" + CaseText(c.styles);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, Dates, ::testing::ValuesIn(kDateCases), CaseTitled());
 
 TEST(PadTwo, PutsAZeroBeforeOneDigit) {
   EXPECT_EQ(Text(PadTwo(0)), "00");

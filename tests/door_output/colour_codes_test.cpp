@@ -14,6 +14,8 @@
 
 namespace {
 
+using case_name::operator<<;
+
 const std::string E = kEsc;
 
 struct CodeCase {
@@ -23,8 +25,8 @@ struct CodeCase {
 };
 
 // "plain_" for a case without ANSI, then the input.
-std::string CodeCaseName(const ::testing::TestParamInfo<CodeCase>& info) {
-  return (info.param.ansi ? "" : "plain_") + CaseText(info.param.input);
+std::string CaseTitle(const CodeCase& c) {
+  return (c.ansi ? "" : "plain_") + CaseText(c.input);
 }
 
 std::string ApplyPass(void (*pass)(ShortStringBase&), const std::string& input) {
@@ -94,7 +96,7 @@ TEST_P(PipeCodes, Replace) {
   EXPECT_EQ(ApplyPass(ReplacePipeCodes, GetParam().input), GetParam().output);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PipeCodes, ::testing::ValuesIn(kPipeCases), CodeCaseName);
+INSTANTIATE_TEST_SUITE_P(Table, PipeCodes, ::testing::ValuesIn(kPipeCases), CaseTitled());
 
 const CodeCase kAtCases[] = {
     {true, "@X07", E + "[0m" + E + "[0;37m"},
@@ -144,7 +146,7 @@ TEST_P(AtCodes, Replace) {
   EXPECT_EQ(ApplyPass(ReplaceAtCodes, GetParam().input), GetParam().output);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AtCodes, ::testing::ValuesIn(kAtCases), CodeCaseName);
+INSTANTIATE_TEST_SUITE_P(Table, AtCodes, ::testing::ValuesIn(kAtCases), CaseTitled());
 
 TEST_F(ColourCodeTest, ReplacementsPastTheCapacityAreCut) {
   DoorState.AnsiEnabled = true;

@@ -1,6 +1,6 @@
 // Names of parameterised tests, short and saying the case, so that a failing case can be
-// read in the test log: a case's `name` field (CaseName), one of its texts made into a
-// name (NamedBy, CaseText), or a number after a word (NumberedName).
+// read in the test log: a case's `name` field (CaseName), a name made from the case by a
+// CaseTitle() function (CaseTitled, CaseText), or a number after a word (NumberedName).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -65,12 +65,12 @@ struct CaseName {
   }
 };
 
-// A case named by one of its texts through CaseText: `NamedBy<&RenditionCase::bytes>()`.
-template <auto Text>
-struct NamedBy {
+// A case named by `CaseTitle(case)`, a function beside the case's type that says it in a
+// few words (through CaseText where it takes the case's texts).
+struct CaseTitled {
   template <class Case>
   std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
-    return CaseText(info.param.*Text);
+    return CaseTitle(info.param);
   }
 };
 
@@ -85,11 +85,16 @@ struct NumberedName {
 
 namespace case_name {
 
-// GoogleTest's messages ("where GetParam() = ...") show a case with a `name` field by its
-// name, once its namespace says `using case_name::operator<<;`.
+// GoogleTest's messages ("where GetParam() = ...") show a case by its name, the `name` field
+// or CaseTitle(), once the namespace of the case's type says `using case_name::operator<<;`.
 template <class Case, class = decltype(std::string(std::declval<const Case&>().name))>
 std::ostream& operator<<(std::ostream& out, const Case& c) {
   return out << c.name;
+}
+
+template <class Case, class = decltype(CaseTitle(std::declval<const Case&>())), class = void>
+std::ostream& operator<<(std::ostream& out, const Case& c) {
+  return out << CaseTitle(c);
 }
 
 }  // namespace case_name
