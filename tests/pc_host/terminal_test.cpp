@@ -1,5 +1,5 @@
 // The console shown live in a terminal: colours, glyphs, scrolling into the scroll-back,
-// the terminal left tidy at exit.
+// the terminal left tidy at exit, a fatal message after the last screen.
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -100,6 +100,19 @@ TEST(TerminalTest, ScrollingScrollsTheTerminalAndTheExitLeavesTheCursorBelowTheT
   // The last row is in use: the exit ends with a new line at the bottom.
   const std::string tail = many.out.substr(many.out.size() - 6);
   EXPECT_EQ(tail.substr(tail.size() - 2), "\r\n");
+}
+
+// The simulated PC's fatal end (here a deadlock in virtual time) writes its message after
+// the screen's finish, which would otherwise clear it away below the last text.
+TEST(TerminalTest, AFatalMessageComesAfterTheLastScreen) {
+  const TerminalRun run = RunOnTerminal({"text:before", "wait:3ED:01", "exit:3"});
+  EXPECT_EQ(run.exitLevel, 255);
+  const size_t message = run.out.find("PCSIM: deadlock at ");
+  ASSERT_NE(message, std::string::npos) << run.out;
+  const size_t finish = run.out.find("\x1b[0m\x1b[7;1H\x1b[J");
+  ASSERT_NE(finish, std::string::npos) << run.out;
+  EXPECT_LT(finish, message);
+  EXPECT_EQ(run.out.find("\x1b[", message), std::string::npos) << "nothing drawn after it";
 }
 
 }  // namespace
