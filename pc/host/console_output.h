@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "pc/console.h"
+
 enum class ConsoleSink { None, Lines, Terminal };
 
 // Chooses Terminal when standard output is a terminal that holds the 80x25 screen, else
@@ -45,3 +47,8 @@ bool AllPrintableAscii(uint64_t cells);
 // The row as UTF-8: all 80 cells, or without trailing blanks.
 std::string ConsoleRowUtf8(uint8_t row, bool trimmed);
 void AppendRowUtf8(std::string* out, uint8_t row, bool trimmed);
+// The most bytes a row takes as UTF-8 (three a glyph).
+constexpr size_t kRowUtf8Capacity = kPcScreenColumns * 3;
+// The row as UTF-8 into `text`, which has room for kRowUtf8Capacity bytes; its length.
+// Only reads the screen and copies, so that a signal handler may call it.
+size_t RowUtf8(uint8_t row, bool trimmed, char* text);
