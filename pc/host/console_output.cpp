@@ -59,7 +59,7 @@ constexpr bool AsciiIsItsOwnGlyph() {
 }
 static_assert(AsciiIsItsOwnGlyph(), "printable ASCII goes out as it is");
 static_assert(kRowUtf8Capacity == kPcScreenColumns * sizeof(Utf8Glyph::bytes),
-              "room for a row of the longest glyphs");
+              "room for a whole row of the longest glyphs");
 
 }  // namespace
 
@@ -73,9 +73,8 @@ bool AllPrintableAscii(uint64_t cells) {
   return ((cells + kToBlank) & kTopBits) == kTopBits && ((cells + kToDelete) & kTopBits) == 0;
 }
 
-size_t RowUtf8(uint8_t row, bool trimmed, char* text) {
+size_t RowUtf8(uint8_t row, uint8_t length, char* text) {
   const uint8_t* chars = TheScreen().CharsOf(row);
-  const uint8_t length = trimmed ? RowTextLength(chars) : kPcScreenColumns;
   char* at = text;
   for (uint8_t column = 0; column < length;) {
     // Eight cells at once when they are all printable ASCII, else one by one.
@@ -106,9 +105,10 @@ size_t RowUtf8(uint8_t row, bool trimmed, char* text) {
 
 // The row is written straight into the output, sized for the longest glyphs and cut back.
 void AppendRowUtf8(std::string* out, uint8_t row, bool trimmed) {
+  const uint8_t length = trimmed ? RowTextLength(TheScreen().CharsOf(row)) : kPcScreenColumns;
   const size_t start = out->size();
-  out->resize(start + kRowUtf8Capacity);
-  out->resize(start + RowUtf8(row, trimmed, &(*out)[start]));
+  out->resize(start + length * sizeof(Utf8Glyph::bytes));
+  out->resize(start + RowUtf8(row, length, &(*out)[start]));
 }
 
 std::string ConsoleRowUtf8(uint8_t row, bool trimmed) {

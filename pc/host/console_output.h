@@ -49,6 +49,7 @@ std::string ConsoleRowUtf8(uint8_t row, bool trimmed);
 void AppendRowUtf8(std::string* out, uint8_t row, bool trimmed);
 // The most bytes a row takes as UTF-8 (three a glyph).
 constexpr size_t kRowUtf8Capacity = kPcScreenColumns * 3;
-// The row as UTF-8 into `text`, which has room for kRowUtf8Capacity bytes; its length.
-// Only reads the screen and copies, so that a signal handler may call it.
-size_t RowUtf8(uint8_t row, bool trimmed, char* text);
+// The row's first `length` cells as UTF-8 into `text`, which has room for three bytes a
+// cell (kRowUtf8Capacity for a whole row); the bytes written. Only reads the screen and
+// copies, so that a signal handler may call it.
+size_t RowUtf8(uint8_t row, uint8_t length, char* text);

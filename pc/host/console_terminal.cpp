@@ -106,14 +106,15 @@ void OnTerminatingSignal(int signalNumber) {
   raise(signalNumber);
 }
 
-// Interrupted so while the plain lines go to the terminal, the run writes the rows still on
-// the screen (those above went out as they left it), so that the last screen stays. Only
-// memory reads and write(2): a signal handler may do no more.
+// Interrupted from outside while the plain lines go to the terminal, the run writes the
+// rows still on the screen (those above went out as they left it), so that the last screen
+// stays. Only memory reads and write(2): a signal handler may do no more.
 void OnTerminatingSignalInLines(int signalNumber) {
   const int last = LastNonBlankRow();
   for (int row = 0; row <= last; ++row) {
+    const uint8_t screenRow = static_cast<uint8_t>(row);
     char line[kRowUtf8Capacity + 1];
-    size_t length = RowUtf8(static_cast<uint8_t>(row), true, line);
+    size_t length = RowUtf8(screenRow, RowTextLength(TheScreen().CharsOf(screenRow)), line);
     line[length++] = '\n';
     for (size_t done = 0; done < length;) {
       const ssize_t written = write(STDOUT_FILENO, line + done, length - done);
