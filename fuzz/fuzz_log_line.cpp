@@ -12,9 +12,9 @@ namespace {
 pcetrans::Direction DirectionOf(EntryKind kind) {
   switch (kind) {
     case EntryKind::Up:
-      return pcetrans::Direction::Up;
+      return pcetrans::Direction::Download;
     case EntryKind::Down:
-      return pcetrans::Direction::Down;
+      return pcetrans::Direction::Upload;
     case EntryKind::Error:
       break;
   }

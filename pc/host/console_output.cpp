@@ -19,6 +19,9 @@ constexpr size_t kFlushSize = 64 * 1024;
 constexpr uint64_t kTerminalFrameNanos = 20 * 1000 * 1000;
 
 ConsoleSink sink = ConsoleSink::None;
+// Lines that go to a terminal (one too small for the live screen) are written at once, so
+// that an interrupted run has only the screen's rows left to write.
+bool linesToTerminal = false;
 std::string buffer;
 uint64_t lastFlushNanos = 0;
 
@@ -55,6 +58,8 @@ constexpr bool AsciiIsItsOwnGlyph() {
   return true;
 }
 static_assert(AsciiIsItsOwnGlyph(), "printable ASCII goes out as it is");
+static_assert(kRowUtf8Capacity == kPcScreenColumns * sizeof(Utf8Glyph::bytes),
+              "room for a whole row of the longest glyphs");
 
 }  // namespace
 
@@ -68,13 +73,8 @@ bool AllPrintableAscii(uint64_t cells) {
   return ((cells + kToBlank) & kTopBits) == kTopBits && ((cells + kToDelete) & kTopBits) == 0;
 }
 
-// The row is written straight into the output, sized for the longest glyphs and cut back.
-void AppendRowUtf8(std::string* out, uint8_t row, bool trimmed) {
+size_t RowUtf8(uint8_t row, uint8_t length, char* text) {
   const uint8_t* chars = TheScreen().CharsOf(row);
-  const uint8_t length = trimmed ? RowTextLength(chars) : kPcScreenColumns;
-  const size_t start = out->size();
-  out->resize(start + length * sizeof(Utf8Glyph::bytes));
-  char* const text = &(*out)[start];
   char* at = text;
   for (uint8_t column = 0; column < length;) {
     // Eight cells at once when they are all printable ASCII, else one by one.
@@ -100,7 +100,15 @@ void AppendRowUtf8(std::string* out, uint8_t row, bool trimmed) {
       at += glyph.length;
     }
   }
-  out->resize(start + static_cast<size_t>(at - text));
+  return static_cast<size_t>(at - text);
+}
+
+// The row is written straight into the output, sized for the longest glyphs and cut back.
+void AppendRowUtf8(std::string* out, uint8_t row, bool trimmed) {
+  const uint8_t length = trimmed ? RowTextLength(TheScreen().CharsOf(row)) : kPcScreenColumns;
+  const size_t start = out->size();
+  out->resize(start + length * sizeof(Utf8Glyph::bytes));
+  out->resize(start + RowUtf8(row, length, &(*out)[start]));
 }
 
 std::string ConsoleRowUtf8(uint8_t row, bool trimmed) {
@@ -112,8 +120,11 @@ std::string ConsoleRowUtf8(uint8_t row, bool trimmed) {
 void ConsoleOutputAttachStdout() {
   buffer.clear();
   buffer.reserve(kFlushSize + 4096);
-  sink = isatty(STDOUT_FILENO) ? ConsoleSink::Terminal : ConsoleSink::Lines;
+  // The size counts once, at start: a terminal resized during the run keeps its view.
+  sink = TerminalHoldsScreen() ? ConsoleSink::Terminal : ConsoleSink::Lines;
+  linesToTerminal = sink == ConsoleSink::Lines && isatty(STDOUT_FILENO);
   if (sink == ConsoleSink::Terminal) TerminalStart(&buffer);
+  if (linesToTerminal) TerminalLinesStart();
   consoleOutputTracksRows = sink == ConsoleSink::Terminal;
   lastFlushNanos = HostMonotonicNanos();
 }
@@ -121,7 +132,7 @@ void ConsoleOutputAttachStdout() {
 void ConsoleOutputBeforeScroll() {
   if (sink == ConsoleSink::Lines) {
     AppendLine(0);
-    if (buffer.size() >= kFlushSize) WriteBuffer();
+    if (linesToTerminal || buffer.size() >= kFlushSize) WriteBuffer();
   } else if (sink == ConsoleSink::Terminal) {
     TerminalSync();
   }
@@ -134,7 +145,9 @@ void ConsoleOutputAfterScroll() {
 }
 
 void ConsoleOutputBeforeWipe() {
-  if (sink == ConsoleSink::Lines) AppendRowsToLastNonBlank();
+  if (sink != ConsoleSink::Lines) return;
+  AppendRowsToLastNonBlank();
+  if (linesToTerminal) WriteBuffer();
 }
 
 bool consoleOutputTracksRows = false;
@@ -166,10 +179,12 @@ void ConsoleOutputFlush() {
 }
 
 void ConsoleOutputFinish() {
+  if (linesToTerminal) TerminalLinesFinish();
   if (sink == ConsoleSink::Lines) AppendRowsToLastNonBlank();
   if (sink == ConsoleSink::Terminal) TerminalFinish();
   if (!buffer.empty()) WriteBuffer();
   sink = ConsoleSink::None;
+  linesToTerminal = false;
   consoleOutputTracksRows = false;
 }
 

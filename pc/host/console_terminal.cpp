@@ -8,10 +8,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
+#include "console_output.h"
 #include "console_screen.h"
 #include "cp437_table.h"
 
@@ -104,14 +106,39 @@ void OnTerminatingSignal(int signalNumber) {
   raise(signalNumber);
 }
 
+// Interrupted from outside while the plain lines go to the terminal, the run writes the
+// rows still on the screen (those above went out as they left it), so that the last screen
+// stays. Only memory reads and write(2): a signal handler may do no more.
+void OnTerminatingSignalInLines(int signalNumber) {
+  const int last = LastNonBlankRow();
+  for (int row = 0; row <= last; ++row) {
+    const uint8_t screenRow = static_cast<uint8_t>(row);
+    char line[kRowUtf8Capacity + 1];
+    size_t length = RowUtf8(screenRow, RowTextLength(TheScreen().CharsOf(screenRow)), line);
+    line[length++] = '\n';
+    for (size_t done = 0; done < length;) {
+      const ssize_t written = write(STDOUT_FILENO, line + done, length - done);
+      if (written > 0) {
+        done += static_cast<size_t>(written);
+      } else if (written == 0 || errno != EINTR) {
+        break;  // nowhere to write to: the rest is lost, as in the run
+      }
+    }
+  }
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 // A signal that the run was started ignoring (nohup, a background job) stays ignored.
-void CatchTerminatingSignals() {
-  for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+void CatchTerminatingSignals(void (*handler)(int)) {
+  for (int signalNumber : kTerminatingSignals) {
     struct sigaction previous;
     if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
       continue;
     struct sigaction action = {};
-    action.sa_handler = OnTerminatingSignal;
+    action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     sigaction(signalNumber, &action, nullptr);
   }
@@ -139,8 +166,14 @@ void ReadHeight() {
 
 }  // namespace
 
+bool TerminalHoldsScreen() {
+  winsize size;
+  if (!isatty(STDOUT_FILENO) || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return false;
+  return size.ws_col >= kPcScreenColumns && size.ws_row >= kPcScreenRows;
+}
+
 void TerminalStart(std::string* out) {
-  CatchTerminatingSignals();
+  CatchTerminatingSignals(OnTerminatingSignal);
   CatchResize();
   term = TerminalState{};
   term.out = out;
@@ -149,6 +182,19 @@ void TerminalStart(std::string* out) {
   out->append("\r");
   for (int i = 0; i < kPcScreenRows; ++i) out->push_back('\n');
   TerminalAllChanged();
+}
+
+void TerminalLinesStart() {
+  CatchTerminatingSignals(OnTerminatingSignalInLines);
+}
+
+void TerminalLinesFinish() {
+  for (int signalNumber : kTerminatingSignals) {
+    struct sigaction current;
+    if (sigaction(signalNumber, nullptr, &current) == 0 &&
+        current.sa_handler == OnTerminatingSignalInLines)
+      signal(signalNumber, SIG_DFL);
+  }
 }
 
 void TerminalRowChanged(uint8_t row) {

@@ -1,9 +1,20 @@
-// The console shown live in a terminal with ANSI (ECMA-48) sequences.
+// The console shown live in a terminal with ANSI (ECMA-48) sequences, and the end of the
+// plain lines in a terminal too small for that.
 #pragma once
 
 #include <stdint.h>
 
 #include <string>
+
+// True when standard output is a terminal that holds the whole screen: it reports at least
+// 80 columns and 25 lines now. A smaller one (or one of unknown size) would cut the screen
+// off, so it gets the plain lines instead.
+bool TerminalHoldsScreen();
+
+// The plain lines go to a terminal: a run ended from outside (Ctrl-C, a hang-up, kill)
+// writes the screen's rows first. The finish leaves that to the console output's own end.
+void TerminalLinesStart();
+void TerminalLinesFinish();
 
 // Takes the bottom 25 lines of the terminal for the screen; output goes into `out`.
 void TerminalStart(std::string* out);

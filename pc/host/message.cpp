@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "console_output.h"
 #include "pc/dos_process.h"
 
 namespace {
@@ -29,6 +30,9 @@ std::string HostEscaped(const std::string& text) {
 }
 
 void HostFatal(const char* format, ...) {
+  // The screen goes out first, so that the message comes below its last line: on a live
+  // terminal the screen's finish would otherwise draw over it or clear it away.
+  ConsoleOutputFinish();
   std::fputs("PCSIM: ", stderr);
   va_list arguments;
   va_start(arguments, format);

@@ -9,6 +9,8 @@
 
 namespace {
 
+using case_name::operator<<;
+
 // A line in the layout of the protocol drivers: code, two blanks, bytes, rate, speed,
 // a stretch of figures, the file specification and a trailing number.
 std::string LogLine(const std::string& code, const std::string& bytes, const std::string& rate,

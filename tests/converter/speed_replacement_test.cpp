@@ -1,8 +1,11 @@
 #include "converter/speed_replacement.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using case_name::operator<<;
 
 struct SpeedCase {
   const char* maxCps;
@@ -12,6 +15,17 @@ struct SpeedCase {
 };
 
 class ReplaceSpeedTest : public ::testing::TestWithParam<SpeedCase> {};
+
+// A setting as a name: "none" when it is empty, "_blank" after one that ends in a blank.
+std::string SettingName(const std::string& text) {
+  if (text.empty()) return "none";
+  return CaseText(text) + (text.back() == ' ' ? "_blank" : "");
+}
+
+std::string CaseTitle(const SpeedCase& c) {
+  return "limit_" + SettingName(c.maxCps) + "_by_" + SettingName(c.replacementCps) + "_cps_" +
+         std::to_string(c.cps);
+}
 
 TEST_P(ReplaceSpeedTest, ReplacesOnlySpeedsAboveTheLimit) {
   const SpeedCase& c = GetParam();
@@ -49,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeedCase{"70000", "3000", 4464, 4464},
                       SpeedCase{"70000", "3000", 4465, 3000},
                       // A negative replacement is stored as its 16-bit pattern.
-                      SpeedCase{"6000", "-1", 9600, 65535},
-                      SpeedCase{"$1770", "$BB8", 9600, 3000}));
+                      SpeedCase{"6000", "-1", 9600, 65535}, SpeedCase{"$1770", "$BB8", 9600, 3000}),
+    CaseTitled());
 
 }  // namespace

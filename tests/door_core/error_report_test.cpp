@@ -6,13 +6,20 @@
 #include "door/error_report.h"
 #include "door/error_texts.h"
 #include "door_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
+
+using case_name::operator<<;
 
 struct ErrorCase {
   int number;
   const char* line;
 };
+
+std::string CaseTitle(const ErrorCase& c) {
+  return "Error" + std::to_string(c.number);
+}
 
 class ErrorTextTest : public DoorTest, public ::testing::WithParamInterface<ErrorCase> {};
 
@@ -69,8 +76,6 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{207, "  FATAL ERROR: Bad floating point operation"},
         ErrorCase{249, "  FATAL ERROR: Unkown."}, ErrorCase{0, "  UNKNOWN ERROR: Unkown."},
         ErrorCase{250, "  UNKNOWN ERROR: Unkown."}, ErrorCase{255, "  UNKNOWN ERROR: Unkown."}),
-    [](const ::testing::TestParamInfo<ErrorCase>& info) {
-      return "Error" + std::to_string(info.param.number);
-    });
+    CaseTitled());
 
 }  // namespace

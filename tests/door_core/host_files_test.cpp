@@ -10,14 +10,18 @@
 #include "door_fixture.h"
 #include "pc/host/host_clock.h"
 #include "runtime/file_mode.h"
+#include "tests/support/case_name.h"
 
 namespace {
+
+using case_name::operator<<;
 
 std::string Text(const ShortStringBase& text) {
   return std::string(text.Data(), text.Length());
 }
 
 struct BbsDirCase {
+  const char* name;
   const char* pcexpress;  // nullptr: unset
   const char* bbsDir;
   const char* dropFile;  // node 1
@@ -39,16 +43,20 @@ TEST_P(BbsDirTest, TakesPcexpressWithOneBackslash) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, BbsDirTest,
-    ::testing::Values(BbsDirCase{"C:\\PCE", "C:\\PCE\\", "C:\\PCE\\PCEDOOR.DA1"},
-                      BbsDirCase{"C:\\PCE\\", "C:\\PCE\\", "C:\\PCE\\PCEDOOR.DA1"},
-                      BbsDirCase{"", "", "PCEDOOR.DA1"}, BbsDirCase{nullptr, "", "PCEDOOR.DA1"},
+    ::testing::Values(BbsDirCase{"backslash added", "C:\\PCE", "C:\\PCE\\", "C:\\PCE\\PCEDOOR.DA1"},
+                      BbsDirCase{"backslash kept", "C:\\PCE\\", "C:\\PCE\\",
+                                 "C:\\PCE\\PCEDOOR.DA1"},
+                      BbsDirCase{"empty", "", "", "PCEDOOR.DA1"},
+                      BbsDirCase{"unset", nullptr, "", "PCEDOOR.DA1"},
                       // Cut to 79 characters after the backslash is added: the backslash is lost.
-                      BbsDirCase{"C:\\0123456789012345678901234567890123456789012345678901234567"
+                      BbsDirCase{"cut to 79 backslash lost",
+                                 "C:\\0123456789012345678901234567890123456789012345678901234567"
                                  "890123456789ABCDEFGH",
                                  "C:\\0123456789012345678901234567890123456789012345678901234567"
                                  "890123456789ABCDEF",
                                  "C:\\0123456789012345678901234567890123456789012345678901234567"
-                                 "890123456789ABCDEFPCEDOOR.DA1"}));
+                                 "890123456789ABCDEFPCEDOOR.DA1"}),
+    CaseName());
 
 TEST(ShareModeTest, MapsTheTwoPermissionsToTheOpenModeByte) {
   struct {

@@ -9,8 +9,11 @@
 #include "door/macros.h"
 #include "door_fixture.h"
 #include "pc/host/host_clock.h"
+#include "tests/support/case_name.h"
 
 namespace {
+
+using case_name::operator<<;
 
 std::string Expand(const std::string& text) {
   String255 buffer(text.data(), text.size());
@@ -62,6 +65,10 @@ struct MacroCase {
   const char* expected;
 };
 
+std::string CaseTitle(const MacroCase& c) {
+  return CaseText(c.text);
+}
+
 class MacroValueTest : public MacroTest, public ::testing::WithParamInterface<MacroCase> {};
 
 TEST_P(MacroValueTest, ExpandsToTheRecordsValue) {
@@ -100,9 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         // No closing "@" within 21 characters.
         MacroCase{"@ABCDEFGHIJKLMNOPQRSTU@USERNAME@", "@ABCDEFGHIJKLMNOPQRSTU@USERNAME@"},
         MacroCase{"no macro", "no macro"}),
-    [](const ::testing::TestParamInfo<MacroCase>& info) {
-      return "Case" + std::to_string(info.index);
-    });
+    CaseTitled());
 
 TEST_F(MacroTest, TimeHasNoLeadingZeroAndDateUsesTheDayName) {
   PcHostSetClock(1996, 3, 6, 13, 45, 0);

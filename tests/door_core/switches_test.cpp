@@ -3,8 +3,11 @@
 #include "door/switches.h"
 #include "door/door_state.h"
 #include "door_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
+
+using case_name::operator<<;
 
 struct SwitchCase {
   std::vector<std::string> args;
@@ -13,6 +16,17 @@ struct SwitchCase {
 };
 
 class SwitchTest : public DoorTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+// The arguments as a name: "dash_N7_slash_q"; "none" without any.
+std::string ArgsTitle(const std::vector<std::string>& args) {
+  std::string name;
+  for (const std::string& arg : args) name += (name.empty() ? "" : "_") + CaseText(arg);
+  return name.empty() ? "none" : name;
+}
+
+std::string CaseTitle(const SwitchCase& c) {
+  return ArgsTitle(c.args);
+}
 
 // Host files of node 0 and 7 say: remote caller with ANSI.
 TEST_P(SwitchTest, SetsTheDoorState) {
@@ -47,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{{"/n7", "-N0"}, 0, false, true, true, false, true},
         SwitchCase{{"-NX", "-N"}, 0, false, true, true, false, true},
         SwitchCase{{"--", "-Z", "/1"}, 0, false, true, true, false, true},
-        SwitchCase{{"-N7", "-a", "-c", "-l", "-t", "-q"}, 7, true, false, false, true, false}));
+        SwitchCase{{"-N7", "-a", "-c", "-l", "-t", "-q"}, 7, true, false, false, true, false}),
+    CaseTitled());
 
 TEST_F(DoorTest, OnlyArgumentsFromFirstSwitchArgOnAreSwitches) {
   SetArgs({"1", "h", "H", "6000", "3000", "x", "y", "z", "w", "-Q", "-N3"});
@@ -82,6 +97,10 @@ struct BadArgsCase {
   int level;
 };
 
+std::string CaseTitle(const BadArgsCase& c) {
+  return ArgsTitle(c.args);
+}
+
 class ArgumentEndTest : public DoorTest, public ::testing::WithParamInterface<BadArgsCase> {};
 
 // Pass 1 works through the arguments in order: the first that ends the run decides.
@@ -96,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, ArgumentEndTest,
                                            BadArgsCase{{"-N:7"}, 2}, BadArgsCase{{"-N10"}, 2},
                                            BadArgsCase{{"-Q", "x"}, 2}, BadArgsCase{{"-?"}, 0},
                                            BadArgsCase{{"/?"}, 0}, BadArgsCase{{"-?", "x"}, 0},
-                                           BadArgsCase{{"x", "-?"}, 2}));
+                                           BadArgsCase{{"x", "-?"}, 2}),
+                         CaseTitled());
 
 }  // namespace

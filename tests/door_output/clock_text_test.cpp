@@ -2,24 +2,44 @@
 // and the hours where the 12-hour clock changes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "door/clock_text.h"
 #include "pc/host/host_clock.h"
 #include "screen_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
+
+using case_name::operator<<;
 
 class ClockText : public ::testing::Test {
  protected:
   void TearDown() override { PcHostRunClock(); }
 };
 
+// Numbers of a time or date as a name, two digits at least each: "13_05_09".
+std::string NumbersName(std::initializer_list<int> numbers) {
+  std::string name;
+  for (int number : numbers) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", number);
+    name += (name.empty() ? "" : "_") + std::string(text);
+  }
+  return name;
+}
+
 struct TimeCase {
   int hour, minute, second;
   const char* styles;  // each of these gives the text
   const char* text;
 };
+
+std::string CaseTitle(const TimeCase& c) {
+  return NumbersName({c.hour, c.minute, c.second}) + "_" + CaseText(c.styles);
+}
 
 const TimeCase kTimeCases[] = {
     {0, 0, 0, "U", "0:00:00 a.m."},
@@ -61,13 +81,17 @@ TEST_P(Times, Text) {
     EXPECT_EQ(Text(TimeText(*style)), c.text) << "style " << *style;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Times, ::testing::ValuesIn(kTimeCases));
+INSTANTIATE_TEST_SUITE_P(Table, Times, ::testing::ValuesIn(kTimeCases), CaseTitled());
 
 struct DateCase {
   int year, month, day;
   const char* styles;  // each of these gives the text
   const char* text;
 };
+
+std::string CaseTitle(const DateCase& c) {
+  return NumbersName({c.year, c.month, c.day}) + "_" + CaseText(c.styles);
+}
 
 // 3 March 1996 was a Sunday.
 const DateCase kDateCases[] = {
@@ -124,7 +148,7 @@ TEST_P(Dates, Text) {
     EXPECT_EQ(Text(DateText(*style)), c.text) << "style " << *style;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Dates, ::testing::ValuesIn(kDateCases));
+INSTANTIATE_TEST_SUITE_P(Table, Dates, ::testing::ValuesIn(kDateCases), CaseTitled());
 
 TEST(PadTwo, PutsAZeroBeforeOneDigit) {
   EXPECT_EQ(Text(PadTwo(0)), "00");

@@ -10,8 +10,11 @@
 #include "door/colour_codes.h"
 #include "door/print.h"
 #include "screen_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
+
+using case_name::operator<<;
 
 const std::string E = kEsc;
 
@@ -20,6 +23,11 @@ struct CodeCase {
   std::string input;
   std::string output;
 };
+
+// "plain_" for a case without ANSI, then the input.
+std::string CaseTitle(const CodeCase& c) {
+  return (c.ansi ? "" : "plain_") + CaseText(c.input);
+}
 
 std::string ApplyPass(void (*pass)(ShortStringBase&), const std::string& input) {
   String255 text(input.data(), input.size());
@@ -88,7 +96,7 @@ TEST_P(PipeCodes, Replace) {
   EXPECT_EQ(ApplyPass(ReplacePipeCodes, GetParam().input), GetParam().output);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PipeCodes, ::testing::ValuesIn(kPipeCases));
+INSTANTIATE_TEST_SUITE_P(Table, PipeCodes, ::testing::ValuesIn(kPipeCases), CaseTitled());
 
 const CodeCase kAtCases[] = {
     {true, "@X07", E + "[0m" + E + "[0;37m"},
@@ -138,7 +146,7 @@ TEST_P(AtCodes, Replace) {
   EXPECT_EQ(ApplyPass(ReplaceAtCodes, GetParam().input), GetParam().output);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AtCodes, ::testing::ValuesIn(kAtCases));
+INSTANTIATE_TEST_SUITE_P(Table, AtCodes, ::testing::ValuesIn(kAtCases), CaseTitled());
 
 TEST_F(ColourCodeTest, ReplacementsPastTheCapacityAreCut) {
   DoorState.AnsiEnabled = true;

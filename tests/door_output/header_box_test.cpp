@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "screen_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -96,7 +97,8 @@ TEST_P(HeaderBoxFromRow, TakesFourRows) {
   for (int row = top + 4; row <= kRows; ++row) EXPECT_EQ(Row(row), "") << row;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, HeaderBoxFromRow, ::testing::Values(1, 2, 20, 21, 22, 23, 24, 25));
+INSTANTIATE_TEST_SUITE_P(Rows, HeaderBoxFromRow, ::testing::Values(1, 2, 20, 21, 22, 23, 24, 25),
+                         NumberedName{"row"});
 
 TEST_F(HeaderBoxTest, TitleAndCreditAreCutAt33And32) {
   for (const std::string tail : {"-too-long", "#overflow#"}) {

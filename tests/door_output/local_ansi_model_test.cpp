@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "screen_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -329,6 +330,6 @@ TEST_P(LocalAnsiModel, RandomStreamsMatchTheModel) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, LocalAnsiModel, ::testing::Range(1u, 21u));
+INSTANTIATE_TEST_SUITE_P(Seeds, LocalAnsiModel, ::testing::Range(1u, 21u), NumberedName{"seed"});
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 namespace {
 
+using case_name::operator<<;
+
 using LocalAnsiTest = ScreenTest;
 
 struct CursorCase {
@@ -168,6 +170,10 @@ struct RenditionCase {
   uint8_t attr;       // the attribute of that X
 };
 
+std::string CaseTitle(const RenditionCase& c) {
+  return CaseText(c.bytes);
+}
+
 const RenditionCase kRenditionCases[] = {
     {"\x1b[0m", 0x07},
     {"\x1b[31m", 0x04},
@@ -232,7 +238,7 @@ TEST_P(Rendition, GivesTheAttribute) {
   EXPECT_EQ(PcConsoleAttr(), GetParam().attr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Rendition, ::testing::ValuesIn(kRenditionCases));
+INSTANTIATE_TEST_SUITE_P(Table, Rendition, ::testing::ValuesIn(kRenditionCases), CaseTitled());
 
 TEST_F(LocalAnsiTest, EveryColourDigitMapsToItsPcColour) {
   const int pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -449,6 +455,10 @@ struct ClearCase {
   int cursorColumn, cursorRow;
 };
 
+std::string CaseTitle(const ClearCase& c) {
+  return CaseText(c.bytes);
+}
+
 const ClearCase kClearCases[] = {
     {"\x1b[0J", 10, 5, 80, 25, 10, 5},
     {"\x1b[1J", 1, 1, 10, 5, 10, 5},
@@ -490,11 +500,16 @@ TEST_P(Clears, BlankExactlyTheirCells) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Clears, ::testing::ValuesIn(kClearCases));
+INSTANTIATE_TEST_SUITE_P(Table, Clears, ::testing::ValuesIn(kClearCases), CaseTitled());
 
 struct RegionCase {
   int fromColumn, fromRow, toColumn, toRow;
 };
+
+std::string CaseTitle(const RegionCase& c) {
+  return "from_" + std::to_string(c.fromColumn) + "_" + std::to_string(c.fromRow) + "_to_" +
+         std::to_string(c.toColumn) + "_" + std::to_string(c.toRow);
+}
 
 const RegionCase kRegionCases[] = {
     {5, 3, 10, 3},  {1, 7, 80, 7},  {70, 2, 5, 4},    {1, 1, 80, 24},
@@ -522,17 +537,23 @@ TEST_P(Regions, BlankInReadingOrderAndKeepTheCursor) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Regions, ::testing::ValuesIn(kRegionCases));
+INSTANTIATE_TEST_SUITE_P(Table, Regions, ::testing::ValuesIn(kRegionCases), CaseTitled());
 
 }  // namespace
 
 namespace {
+
+using case_name::operator<<;
 
 struct BeepCase {
   std::string bytes;
   std::string speaker;
   std::string shown;
 };
+
+std::string CaseTitle(const BeepCase& c) {
+  return CaseText(c.bytes);
+}
 
 const BeepCase kBeepCases[] = {
     {"a\x07"
@@ -556,11 +577,13 @@ TEST_P(Beeps, TwoTones) {
   EXPECT_EQ(Row(1), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Beeps, ::testing::ValuesIn(kBeepCases));
+INSTANTIATE_TEST_SUITE_P(Table, Beeps, ::testing::ValuesIn(kBeepCases), CaseTitled());
 
 }  // namespace
 
 namespace {
+
+using case_name::operator<<;
 
 TEST_F(ScreenTest, ReportArrowsAndSquareShowTheirGlyphs) {
   Feed("\x1e up \x1f down \xfe");

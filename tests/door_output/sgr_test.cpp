@@ -5,13 +5,20 @@
 
 #include "door/sgr.h"
 #include "screen_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
+
+using case_name::operator<<;
 
 struct ForegroundCase {
   uint8_t colour;
   const char* text;
 };
+
+std::string CaseTitle(const ForegroundCase& c) {
+  return "colour_" + std::to_string(c.colour);
+}
 
 const ForegroundCase kForegroundCases[] = {
     {0, "\x1b[0;30"},     {1, "\x1b[0;34"},   {2, "\x1b[0;32"},     {3, "\x1b[0;36"},
@@ -27,7 +34,7 @@ TEST_P(Foreground, Text) {
   EXPECT_EQ(Text(ForegroundSgr(GetParam().colour)), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Foreground, ::testing::ValuesIn(kForegroundCases));
+INSTANTIATE_TEST_SUITE_P(Table, Foreground, ::testing::ValuesIn(kForegroundCases), CaseTitled());
 
 TEST(Background, BothForms) {
   const char* semicolon[8] = {";40", ";44", ";42", ";46", ";41", ";45", ";43", ";47"};

@@ -11,6 +11,8 @@
 
 namespace {
 
+using case_name::operator<<;
+
 using namespace converter_e2e;
 
 const std::vector<std::string> kLongHelp = {

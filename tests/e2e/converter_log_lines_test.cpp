@@ -11,6 +11,8 @@
 
 namespace {
 
+using case_name::operator<<;
+
 using namespace converter_e2e;
 
 // The prefix of a line in the drivers' layout, up to the file specification.

@@ -13,6 +13,8 @@
 
 namespace {
 
+using case_name::operator<<;
+
 using namespace converter_e2e;
 
 // The Cps field (offset 95, little-endian) of every record.

@@ -12,8 +12,11 @@ using namespace std::string_literals;
 #include "pc/host/cp437_table.h"
 #include "pc/host/host_console.h"
 #include "pc/host/host_speaker.h"
+#include "tests/support/case_name.h"
 
 namespace {
+
+using case_name::operator<<;
 
 class ConsoleTest : public ::testing::Test {
  protected:
@@ -69,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConsoleControlTest,
                                            ControlCase{"LfOnTheLastRowStays", 7, 25, "\n", 7, 25},
                                            ControlCase{"WrapOnTheLastRowStays", 80, 25, "x", 1, 25},
                                            ControlCase{"BelDoesNotMove", 9, 9, "\a", 9, 9}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 TEST_F(ConsoleTest, WritesGlyphsInTheCurrentAttribute) {
   PcConsoleSetAttr(0x1E);

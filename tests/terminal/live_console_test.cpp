@@ -19,6 +19,8 @@
 
 namespace {
 
+using case_name::operator<<;
+
 constexpr char kAnsiDigits[] = "04261537";
 
 void Feed(const std::string& bytes) {

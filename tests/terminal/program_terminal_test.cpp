@@ -10,16 +10,30 @@
 
 #include "terminal_fixture.h"
 #include "tests/e2e/converter_e2e.h"
+#include "tests/support/case_name.h"
 #include "tests/support/program_run.h"
 
 namespace {
 
+using case_name::operator<<;
+
 struct TerminalRun {
   int exitLevel = -1;
   PaneScreen pane;
+  std::vector<std::string> shown;     // the pane's lines, wrapped ones joined
+  std::vector<std::string> scrolled;  // the same with the scroll-back above them
   DumpedScreen dump;
   bool dumped = false;
 };
+
+// A terminal's size, columns by lines.
+struct TerminalSize {
+  const char* name;
+  int columns;
+  int rows;
+};
+
+constexpr TerminalSize kFullSize = {"80x25", 80, 25};
 
 std::string Quoted(const std::string& text) {
   return "'" + text + "'";
@@ -28,11 +42,12 @@ std::string Quoted(const std::string& text) {
 // The title the pane's shell sets after the program ended.
 const char kEnded[] = "vx-program-ended";
 
-// Runs the program in `dir` inside a fresh 80x25 pane with exactly these arguments and
+// Runs the program in `dir` inside a fresh pane of `size` with exactly these arguments and
 // environment variables (plus PATH, TERM, the screen dump and the clock), waits at most
 // 20 s for it to end (the test fails when it does not) and reads the pane back.
 TerminalRun RunInTerminal(const TempDir& dir, const std::vector<std::string>& args,
-                          const std::map<std::string, std::string>& env) {
+                          const std::map<std::string, std::string>& env,
+                          const TerminalSize& size = kFullSize) {
   std::string command = "cd " + Quoted(dir.path()) +
                         " && env -i PATH=" + Quoted(std::getenv("PATH")) +
                         " TERM=xterm PCSIM_SCREEN=" + Quoted(dir.path() + "/screen.txt") +
@@ -43,7 +58,7 @@ TerminalRun RunInTerminal(const TempDir& dir, const std::vector<std::string>& ar
   command += "; echo $? > exit; " + SetTitleCommand(kEnded) + "; sleep 30";
 
   TerminalRun run;
-  TmuxSession tmux(command);
+  TmuxSession tmux(command, size.columns, size.rows);
   EXPECT_TRUE(tmux.Started());
   if (!tmux.Started()) return run;
   ::testing::AssertionResult ended = tmux.WaitForTitle(kEnded, 20000);
@@ -51,6 +66,8 @@ TerminalRun RunInTerminal(const TempDir& dir, const std::vector<std::string>& ar
   if (!ended) return run;
   run.exitLevel = std::atoi(dir.Read("exit").c_str());
   run.pane = tmux.Capture();
+  run.shown = tmux.PaneLines(false);
+  run.scrolled = tmux.PaneLines(true);
   run.dumped = run.dump.Read(dir.path() + "/screen.txt");
   return run;
 }
@@ -75,6 +92,27 @@ void ExpectPaneShowsDump(const TerminalRun& run) {
   std::string report;
   for (const std::string& line : differences) report += line + "\n";
   EXPECT_TRUE(differences.empty()) << report;
+}
+
+// The lines that hold text, without trailing blanks.
+std::vector<std::string> TextOnly(const std::vector<std::string>& lines) {
+  std::vector<std::string> text;
+  for (std::string line : lines) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty()) text.push_back(line);
+  }
+  return text;
+}
+
+// Three lines of a transfer on node 1 with the help's arguments.
+TerminalRun RunTransfer(TempDir& dir, const TerminalSize& size) {
+  using converter_e2e::CrLfLines;
+  using converter_e2e::LogLine;
+  dir.Write("DSZ1.LOG", CrLfLines({LogLine("h", "5000", "19200", "1678", "C:\\UP\\A.ZIP"),
+                                   LogLine("H", "80000", "28800", "3200", "C:\\DL\\B.ARJ"),
+                                   LogLine("h", "120000", "28800", "9000", "C:\\UP\\C.LZH")}));
+  return RunInTerminal(dir, {"1", "h", "H", "6000", "3000"},
+                       {{"DSZLOG", "DSZ1.LOG"}, {"PCEXPRESS", dir.path()}}, size);
 }
 
 TEST(ProgramInTerminal, HelpScreenWithItsHeaderBox) {
@@ -117,14 +155,8 @@ TEST(ProgramInTerminal, HelpScreenWithItsHeaderBox) {
 
 TEST(ProgramInTerminal, NormalRunShowsTheSimulatedScreen) {
   SKIP_WITHOUT_TMUX();
-  using converter_e2e::CrLfLines;
-  using converter_e2e::LogLine;
   TempDir dir;
-  dir.Write("DSZ1.LOG", CrLfLines({LogLine("h", "5000", "19200", "1678", "C:\\UP\\A.ZIP"),
-                                   LogLine("H", "80000", "28800", "3200", "C:\\DL\\B.ARJ"),
-                                   LogLine("h", "120000", "28800", "9000", "C:\\UP\\C.LZH")}));
-  TerminalRun run = RunInTerminal(dir, {"1", "h", "H", "6000", "3000"},
-                                  {{"DSZLOG", "DSZ1.LOG"}, {"PCEXPRESS", dir.path()}});
+  TerminalRun run = RunTransfer(dir, kFullSize);
   ASSERT_EQ(run.exitLevel, 0);
   ExpectPaneShowsDump(run);
   bool banner = false;
@@ -132,5 +164,47 @@ TEST(ProgramInTerminal, NormalRunShowsTheSimulatedScreen) {
     banner = banner || run.pane.RowText(line).find("DSZLOG-CONVERTER") != std::string::npos;
   EXPECT_TRUE(banner);
 }
+
+// A terminal of 80x25 shows the screen live; a smaller one gets the plain lines, which
+// neither cut the screen's top off nor lose a line, and which wrap where it is narrow.
+class TerminalSizes : public ::testing::TestWithParam<TerminalSize> {};
+
+TEST_P(TerminalSizes, AStartFailureShowsWithItsBanner) {
+  SKIP_WITHOUT_TMUX();
+  TempDir dir;
+  TerminalRun run = RunInTerminal(dir, {"1", "h", "H"}, {{"PCEXPRESS", dir.path()}}, GetParam());
+  ASSERT_EQ(run.exitLevel, 254);
+  ASSERT_TRUE(run.dumped);
+  const std::vector<std::string> screen = TextOnly(run.dump.rows);
+  ASSERT_EQ(screen.size(), 5u);
+  EXPECT_EQ(screen[0].find(".-----"), 0u);
+  EXPECT_NE(screen[4].find("DSZLOG is NOT set!"), std::string::npos);
+  EXPECT_EQ(TextOnly(run.shown), screen);
+}
+
+TEST_P(TerminalSizes, TheWholeReportStaysAfterTheExit) {
+  SKIP_WITHOUT_TMUX();
+  TempDir dir;
+  TerminalRun run = RunTransfer(dir, GetParam());
+  ASSERT_EQ(run.exitLevel, 0);
+  ASSERT_TRUE(run.dumped);
+  const std::vector<std::string> screen = TextOnly(run.dump.rows);
+  ASSERT_GT(screen.size(), 10u);
+  // Every line once, in order, in the terminal and its scroll-back.
+  EXPECT_EQ(TextOnly(run.scrolled), screen);
+  // The last lines stay on the terminal, with nothing after them.
+  const std::vector<std::string> shown = TextOnly(run.shown);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), screen.back());
+  // Where the lines do not wrap, all of them fit, the banner's top line included.
+  if (GetParam().columns >= 80) {
+    EXPECT_EQ(shown, screen);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TerminalSizes,
+                         ::testing::Values(kFullSize, TerminalSize{"80x24", 80, 24},
+                                           TerminalSize{"60x15", 60, 15}),
+                         CaseName());
 
 }  // namespace

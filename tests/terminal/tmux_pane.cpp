@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_run.h"
+
 namespace {
 
 long long NowMs() {
@@ -216,14 +218,16 @@ std::string SetTitleCommand(const std::string& title) {
   return "printf '\\033]2;%s\\033\\\\' '" + title + "'";
 }
 
-TmuxSession::TmuxSession(const std::string& command) {
+TmuxSession::TmuxSession(const std::string& command, int columns, int rows)
+    : columns_(columns), rows_(rows) {
   socket_ = "vx-term-" + std::to_string(getpid()) + "-" + std::to_string(sessionCounter++);
   const char* base = std::getenv("TMPDIR");
   config_ = std::string(base && *base ? base : "/tmp") + "/" + socket_ + ".conf";
   std::ofstream(config_) << "set -g status off\nset -g history-limit 100\n";
-  started_ = RunCommand({"tmux", "-L", socket_, "-f", config_, "new-session", "-d", "-x", "80",
-                         "-y", "25", "-s", "main", command},
-                        nullptr);
+  started_ =
+      RunCommand({"tmux", "-L", socket_, "-f", config_, "new-session", "-d", "-x",
+                  std::to_string(columns), "-y", std::to_string(rows), "-s", "main", command},
+                 nullptr);
   if (started_ && Tmux({"display-message", "-p", "#{socket_path}"}, &socketPath_)) {
     while (!socketPath_.empty() && socketPath_.back() == '\n') socketPath_.pop_back();
   }
@@ -248,7 +252,17 @@ std::string TmuxSession::CaptureText() {
 }
 
 PaneScreen TmuxSession::Capture() {
-  return ParseCapture(CaptureText());
+  return ParseCapture(CaptureText(), columns_, rows_);
+}
+
+std::vector<std::string> TmuxSession::PaneLines(bool withScrollBack) {
+  std::vector<std::string> args = {"capture-pane", "-p", "-J", "-t", "main"};
+  if (withScrollBack) args.insert(args.end(), {"-S", "-"});
+  std::string text;
+  Tmux(args, &text);
+  std::vector<std::string> lines = TextLines(text);
+  for (std::string& line : lines) line.erase(line.find_last_not_of(' ') + 1);
+  return lines;
 }
 
 ::testing::AssertionResult TmuxSession::WaitForTitle(const std::string& title, int timeoutMs) {

@@ -1,5 +1,5 @@
-// A detached tmux server on a private socket with one 80x25 pane, and the pane read back
-// as cells (characters and colours) from capture-pane's escape sequences.
+// A detached tmux server on a private socket with one pane (80x25 unless given), and the pane read
+// back as cells (characters and colours) from capture-pane's escape sequences.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -46,11 +46,11 @@ bool TmuxAvailable();
 bool RunCommand(const std::vector<std::string>& argv, std::string* out, int timeoutMs = 10000);
 
 // A tmux server of its own (its socket named after the process and a counter) running
-// `command` through the shell in a detached 80x25 session without a status line. The
-// server is killed when the object goes.
+// `command` through the shell in a detached session of `columns` x `rows` (80x25 unless
+// given) without a status line. The server is killed when the object goes.
 class TmuxSession {
  public:
-  explicit TmuxSession(const std::string& command);
+  explicit TmuxSession(const std::string& command, int columns = 80, int rows = 25);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
@@ -62,6 +62,9 @@ class TmuxSession {
   PaneScreen Capture();
   // capture-pane -p -e as it comes.
   std::string CaptureText();
+  // The pane's lines of text (no colours, no trailing blanks), each line that the terminal wrapped
+  // joined again, with the scroll-back above them when asked.
+  std::vector<std::string> PaneLines(bool withScrollBack);
   // Waits until the pane's title is `title`, which the program in the pane sets (see
   // SetTitleCommand) once its output is written: tmux reads the pane's output in order,
   // so by then it holds all of it. Fails at the deadline, saying what the pane shows.
@@ -73,6 +76,8 @@ class TmuxSession {
   std::string socket_;
   std::string config_;
   std::string socketPath_;  // removed with the server
+  int columns_;
+  int rows_;
   bool started_ = false;
 };
 

@@ -43,7 +43,9 @@ TEST_F(PcetransCommandTest, UsageErrorsExitWith2) {
 TEST_F(PcetransCommandTest, HelpExplainsTheDirectionWords) {
   Outcome outcome = RunCommand({"--help"});
   EXPECT_EQ(outcome.code, 0);
-  for (const char* text : {"--csv", "--json", "the caller uploaded", "the caller downloaded",
+  for (const char* text : {"--csv", "--json", "seen from the BOARD's side",
+                           "download  UpFlag 1, ErrorFlag 0: the board received the file",
+                           "upload    UpFlag 0, ErrorFlag 0: the board sent the file",
                            "the transfer failed", "invalid", "0/1"}) {
     EXPECT_NE(outcome.out.find(text), std::string::npos) << text;
   }
@@ -70,8 +72,8 @@ TEST_F(PcetransCommandTest, PartRecordFollowsTheWholeRecordsAndIsReported) {
     const char* option;
     const char* shown;
   };
-  const Case cases[] = {{"--json", "{\"record\": 1, \"direction\": \"up\""},
-                        {"--csv", "\n1,up,1,0,5000,1678,FILE.ZIP,"},
+  const Case cases[] = {{"--json", "{\"record\": 1, \"direction\": \"download\""},
+                        {"--csv", "\n1,download,1,0,5000,1678,FILE.ZIP,"},
                         {"--", "FILE.ZIP  C:\\UPLOAD\\FILE.ZIP"}};
   for (const Case& c : cases) {
     Outcome outcome = RunCommand({c.option, file});
@@ -91,7 +93,8 @@ TEST_F(PcetransCommandTest, CsvKeepsFormulaLikeNamesAsText) {
   dir_.Write("PCETRANS.1", record.Bytes());
   Outcome outcome = RunCommand({"--csv", dir_.path() + "/PCETRANS.1"});
   EXPECT_EQ(outcome.code, 0) << outcome.err;
-  EXPECT_NE(outcome.out.find("\n1,up,1,0,5000,1678,'=1+1,\"'@SUM(A1,B1)\",\n"), std::string::npos)
+  EXPECT_NE(outcome.out.find("\n1,download,1,0,5000,1678,'=1+1,\"'@SUM(A1,B1)\",\n"),
+            std::string::npos)
       << outcome.out;
 }
 
@@ -103,13 +106,13 @@ TEST_F(PcetransCommandTest, EndlessInputIsShownAsItIsRead) {
   ProgramRun run = RunProgram(dir_, {"-c", command}, {}, "/bin/sh", 20);
   ASSERT_EQ(run.exitLevel, 0) << run.err;
   EXPECT_EQ(run.out.rfind("record,direction,up_flag,error_flag,bytes,cps,name,path,notes\n"
-                          "1,down,0,0,0,0,,,bytes not positive\n"
-                          "2,down,0,0,0,0,,,bytes not positive\n",
+                          "1,upload,0,0,0,0,,,bytes not positive\n"
+                          "2,upload,0,0,0,0,,,bytes not positive\n",
                           0),
             0u)
       << run.out;
   // Without the file's records known beforehand, the table's columns hold any record.
-  EXPECT_NE(run.out.find("\n       1  down             0            0      0" +
+  EXPECT_NE(run.out.find("\n       1  upload           0            0      0" +
                          std::string(2 + 12 + 2 + 80 + 2, ' ') + "bytes not positive\n"),
             std::string::npos)
       << run.out;
@@ -129,7 +132,7 @@ TEST_F(PcetransCommandTest, FileNamedLikeAnOptionAfterDoubleDash) {
   std::string file = dir_.path() + "/--csv";
   Outcome outcome = RunCommand({"--csv", "--", file});
   EXPECT_EQ(outcome.code, 0) << outcome.err;
-  EXPECT_NE(outcome.out.find("1,up,1,0,5000,1678,FILE.ZIP,"), std::string::npos);
+  EXPECT_NE(outcome.out.find("1,download,1,0,5000,1678,FILE.ZIP,"), std::string::npos);
 }
 
 TEST_F(PcetransCommandTest, BuiltProgramShowsTheFile) {
@@ -142,8 +145,8 @@ TEST_F(PcetransCommandTest, BuiltProgramShowsTheFile) {
   EXPECT_EQ(run.exitLevel, 0) << run.err;
   EXPECT_EQ(run.out,
             "record,direction,up_flag,error_flag,bytes,cps,name,path,notes\n"
-            "1,up,1,0,5000,1678,FILE.ZIP,C:\\UPLOAD\\FILE.ZIP,\n"
-            "2,down,0,0,5000,1678,\"NEWS,1.TXT\",\"NEWS,1.TXT\",\n");
+            "1,download,1,0,5000,1678,FILE.ZIP,C:\\UPLOAD\\FILE.ZIP,\n"
+            "2,upload,0,0,5000,1678,\"NEWS,1.TXT\",\"NEWS,1.TXT\",\n");
   EXPECT_TRUE(run.err.empty());
 }
 

@@ -35,8 +35,8 @@ size_t ColumnOf(const std::string& line, const std::string& needle) {
   return pcetrans::Utf8Width(line.substr(0, at));
 }
 
-// A caller's upload, a caller's download of a name with CSV and JSON specials and a
-// non-ASCII glyph, and an error entry.
+// A file the board received (the caller uploaded it), one it sent of a name with CSV and JSON
+// specials and a non-ASCII glyph, and an error entry.
 class FormatTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -64,9 +64,9 @@ TEST_F(FormatTest, TableLinesUpEveryColumn) {
             "#  Direction  ErrFlag      Bytes    Cps  Name       Path                Notes");
   EXPECT_EQ(lines[1],
             "-  ---------  -------  ---------  -----  ---------  ------------------  -----");
-  EXPECT_EQ(lines[2], "1  up               0       5000   1678  FILE.ZIP   C:\\UPLOAD\\FILE.ZIP");
+  EXPECT_EQ(lines[2], "1  download         0       5000   1678  FILE.ZIP   C:\\UPLOAD\\FILE.ZIP");
   EXPECT_EQ(lines[3],
-            "2  down             0  123456789  49500  \"Q\",\u00FC.TXT  D:\\\"Q\",\u00FC.TXT");
+            "2  upload           0  123456789  49500  \"Q\",\u00FC.TXT  D:\\\"Q\",\u00FC.TXT");
   EXPECT_EQ(lines[4], "3  error            1       5000      0  E.ARJ      E.ARJ");
   // The glyph takes two bytes but one column: the path column stays in line.
   EXPECT_EQ(ColumnOf(lines[3], "D:\\"), ColumnOf(lines[0], "Path"));
@@ -94,8 +94,8 @@ TEST_F(FormatTest, EmptyTableIsItsHeader) {
 TEST_F(FormatTest, CsvQuotesOnlyWhereNeeded) {
   EXPECT_EQ(pcetrans::FormatCsv(rows_),
             "record,direction,up_flag,error_flag,bytes,cps,name,path,notes\n"
-            "1,up,1,0,5000,1678,FILE.ZIP,C:\\UPLOAD\\FILE.ZIP,\n"
-            "2,down,0,0,123456789,49500,\"\"\"Q\"\",\u00FC.TXT\",\"D:\\\"\"Q\"\",\u00FC.TXT\",\n"
+            "1,download,1,0,5000,1678,FILE.ZIP,C:\\UPLOAD\\FILE.ZIP,\n"
+            "2,upload,0,0,123456789,49500,\"\"\"Q\"\",\u00FC.TXT\",\"D:\\\"\"Q\"\",\u00FC.TXT\",\n"
             "3,error,1,1,5000,0,E.ARJ,E.ARJ,\n");
   EXPECT_EQ(pcetrans::FormatCsv({}),
             "record,direction,up_flag,error_flag,bytes,cps,name,path,notes\n");
@@ -128,10 +128,10 @@ TEST(CsvTextFieldTest, FormulaLikeTextsGetAnApostrophe) {
 TEST_F(FormatTest, JsonHasOneObjectPerRecord) {
   EXPECT_EQ(pcetrans::FormatJson(rows_),
             "[\n"
-            "  {\"record\": 1, \"direction\": \"up\", \"up_flag\": 1, \"error_flag\": 0, "
+            "  {\"record\": 1, \"direction\": \"download\", \"up_flag\": 1, \"error_flag\": 0, "
             "\"bytes\": 5000, \"cps\": 1678, \"name\": \"FILE.ZIP\", "
             "\"path\": \"C:\\\\UPLOAD\\\\FILE.ZIP\", \"notes\": []},\n"
-            "  {\"record\": 2, \"direction\": \"down\", \"up_flag\": 0, \"error_flag\": 0, "
+            "  {\"record\": 2, \"direction\": \"upload\", \"up_flag\": 0, \"error_flag\": 0, "
             "\"bytes\": 123456789, \"cps\": 49500, \"name\": \"\\\"Q\\\",\u00FC.TXT\", "
             "\"path\": \"D:\\\\\\\"Q\\\",\u00FC.TXT\", \"notes\": []},\n"
             "  {\"record\": 3, \"direction\": \"error\", \"up_flag\": 1, \"error_flag\": 1, "

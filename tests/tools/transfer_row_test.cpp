@@ -25,11 +25,11 @@ struct FlagCase {
   const char* word;
 };
 
-TEST(TransferRowTest, FlagsGiveTheCallersDirection) {
+TEST(TransferRowTest, FlagsGiveTheBoardsDirection) {
   const FlagCase cases[] = {
-      {1, 0, Direction::Up, "up"},           {0, 0, Direction::Down, "down"},
-      {1, 1, Direction::Error, "error"},     {0, 1, Direction::Invalid, "invalid"},
-      {2, 0, Direction::Invalid, "invalid"}, {1, 255, Direction::Invalid, "invalid"},
+      {1, 0, Direction::Download, "download"}, {0, 0, Direction::Upload, "upload"},
+      {1, 1, Direction::Error, "error"},       {0, 1, Direction::Invalid, "invalid"},
+      {2, 0, Direction::Invalid, "invalid"},   {1, 255, Direction::Invalid, "invalid"},
   };
   for (const FlagCase& c : cases) {
     TransferRecordBuilder builder;

@@ -32,11 +32,25 @@ constexpr Column kTableColumns[] = {
 static_assert(sizeof(kTableColumns) / sizeof(kTableColumns[0]) == RowFormatter::kColumnCount,
               "a title for every column");
 
+size_t WidestDirectionWord() {
+  size_t widest = 0;
+  for (Direction direction :
+       {Direction::Download, Direction::Upload, Direction::Error, Direction::Invalid})
+    widest = std::max(widest, std::string(DirectionWord(direction)).size());
+  return widest;
+}
+
 // The widest cells a record can give, column by column (notes are last and not padded):
-// record numbers up to kMostRecords, "invalid", a flag byte, a negative 32-bit count, a
-// 16-bit speed, and the texts at their capacities, one column a character.
-const size_t kWidestCells[RowFormatter::kColumnCount] = {
-    std::to_string(kMostRecords).size(), 7, 3, 11, 5, kFileNameCapacity, kFilePathCapacity, 0};
+// record numbers up to kMostRecords, the longest direction word, a flag byte, a negative
+// 32-bit count, a 16-bit speed, and the texts at their capacities, one column a character.
+const size_t kWidestCells[RowFormatter::kColumnCount] = {std::to_string(kMostRecords).size(),
+                                                         WidestDirectionWord(),
+                                                         3,
+                                                         11,
+                                                         5,
+                                                         kFileNameCapacity,
+                                                         kFilePathCapacity,
+                                                         0};
 
 std::vector<std::string> TableCells(const TransferRow& row) {
   return {std::to_string(row.number),

@@ -12,8 +12,8 @@ namespace {
 namespace Field = TransferRecordField;
 
 Direction DirectionOf(uint8_t upFlag, uint8_t errorFlag) {
-  if (upFlag == 1 && errorFlag == 0) return Direction::Up;
-  if (upFlag == 0 && errorFlag == 0) return Direction::Down;
+  if (upFlag == 1 && errorFlag == 0) return Direction::Download;
+  if (upFlag == 0 && errorFlag == 0) return Direction::Upload;
   if (upFlag == 1 && errorFlag == 1) return Direction::Error;
   return Direction::Invalid;
 }
@@ -38,10 +38,10 @@ std::string Counted(size_t count, const char* noun) {
 
 const char* DirectionWord(Direction direction) {
   switch (direction) {
-    case Direction::Up:
-      return "up";
-    case Direction::Down:
-      return "down";
+    case Direction::Download:
+      return "download";
+    case Direction::Upload:
+      return "upload";
     case Direction::Error:
       return "error";
     case Direction::Invalid:

@@ -14,15 +14,16 @@
 
 namespace pcetrans {
 
-// Seen from the caller's side, as the record's flags say it.
+// What the record's flags say, seen from the board's side as the converter's report and
+// the host see it: a file the caller uploaded is one the board downloaded.
 enum class Direction {
-  Up,       // UpFlag 1, ErrorFlag 0: the caller uploaded, the board received the file
-  Down,     // UpFlag 0, ErrorFlag 0: the caller downloaded, the board sent the file
-  Error,    // UpFlag 1, ErrorFlag 1: the transfer failed
-  Invalid,  // any other combination (0/1 is never written; other byte values neither)
+  Download,  // UpFlag 1, ErrorFlag 0: the board received the file (the caller uploaded it)
+  Upload,    // UpFlag 0, ErrorFlag 0: the board sent the file (the caller downloaded it)
+  Error,     // UpFlag 1, ErrorFlag 1: the transfer failed
+  Invalid,   // any other combination (0/1 is never written; other byte values neither)
 };
 
-// "up", "down", "error" or "invalid".
+// "download", "upload", "error" or "invalid": the report's words in lower case.
 const char* DirectionWord(Direction direction);
 
 struct TransferRow {
