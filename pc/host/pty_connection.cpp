@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,17 +19,39 @@ namespace {
 
 // How often the wait for the caller looks whether the slave has been opened.
 constexpr int kOpenCheckMillis = 20;
+// At the end, how often and how many times to look whether the caller has read everything.
+constexpr int kTakenCheckMillis = 10;
+constexpr int kTakenChecks = 200;
 
 // The master; removes the link at the end. Linux reports the slave's last close on the
 // master as a hang-up (POLLHUP, then EIO on reading), which ends the connection.
 class PtyConnection final : public HostFdConnection {
  public:
-  PtyConnection(int fd, std::string link) : HostFdConnection(fd, false), link_(std::move(link)) {}
+  PtyConnection(int fd, std::string slave, std::string link)
+      : HostFdConnection(fd, false), slave_(std::move(slave)), link_(std::move(link)) {}
   ~PtyConnection() override {
+    if (!Gone()) WaitUntilRead();
     if (!link_.empty()) unlink(link_.c_str());
   }
 
  private:
+  // Closing the master hangs the slave up, which throws away what its reader has not read
+  // yet: the end waits (a little) until the caller has read everything, as the count of
+  // bytes waiting at the slave shows, seen empty twice in a row.
+  void WaitUntilRead() {
+    const int slave = open(slave_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (slave < 0) return;
+    int empty = 0;
+    for (int i = 0; i < kTakenChecks && empty < 2; ++i) {
+      int waiting = 0;
+      if (ioctl(slave, FIONREAD, &waiting) != 0) break;
+      empty = waiting == 0 ? empty + 1 : 0;
+      poll(nullptr, 0, kTakenCheckMillis);
+    }
+    close(slave);
+  }
+
+  std::string slave_;
   std::string link_;
 };
 
@@ -93,7 +116,7 @@ std::unique_ptr<HostConnection> HostOpenPty(const std::string& link, const std::
     std::fprintf(stderr, "PCSIM: %s: waiting for a caller on %s\n", label.c_str(), slave);
     std::fflush(stderr);
   }
-  std::unique_ptr<HostConnection> connection(new PtyConnection(master, link));
+  std::unique_ptr<HostConnection> connection(new PtyConnection(master, slave, link));
   if (!WaitForOpen(master)) {
     *error = std::string("cannot wait for a caller (") + std::strerror(errno) + ")";
     return nullptr;
