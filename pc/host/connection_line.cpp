@@ -65,9 +65,16 @@ int HostConnectionLine::WaitFd(bool* toWrite) {
 }
 
 void HostConnectionLine::Poll() {
-  SendDue(clock_());
-  Receive();
-  UpdateLines();
+  const uint64_t now = clock_();
+  const size_t queued = out_.size();
+  SendDue(now);
+  const bool look = pollNow_ || now - polled_ >= kHostLinePollNanos;
+  if (look) {
+    pollNow_ = false;
+    polled_ = now;
+    Receive();
+  }
+  if (look || out_.size() != queued) UpdateLines();
 }
 
 void HostConnectionLine::SendDue(uint64_t now) {

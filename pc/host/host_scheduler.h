@@ -22,6 +22,8 @@ class HostWaitSource {
   // The descriptor to wait on (-1 for none), and whether to wait for room to write to it
   // as well as for input.
   virtual int WaitFd(bool* toWrite) = 0;
+  // The wait ended with the descriptor ready.
+  virtual void Woken() = 0;
 };
 void HostAddWaitSource(HostWaitSource* source);
 void HostRemoveWaitSource(HostWaitSource* source);
