@@ -59,7 +59,8 @@ void HostConnectionLine::LineSettings(uint64_t nanos, const HostLineSettings& se
   connection_->ApplySettings(settings);
 }
 
-int HostConnectionLine::WaitFd(bool* toWrite) {
+int HostConnectionLine::WaitFd(bool* toRead, bool* toWrite) {
+  *toRead = in_.size() < kHostLineReadAhead;
   *toWrite = !out_.empty();
   return connection_->WaitFd();
 }

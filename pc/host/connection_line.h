@@ -45,7 +45,9 @@ class HostConnectionLine final : public HostSerialLine, public HostWaitSource {
   void LineControl(uint64_t nanos, bool dtr, bool rts) override;
   void LineSettings(uint64_t nanos, const HostLineSettings& settings) override;
 
-  int WaitFd(bool* toWrite) override;
+  // Input is waited for only while there is room to read it ahead: a caller who sends more
+  // than the port takes would otherwise end every wait at once.
+  int WaitFd(bool* toRead, bool* toWrite) override;
   void Woken() override { pollNow_ = true; }
 
   // At exit: sends what is still queued, each byte not before its time, giving up when the

@@ -77,9 +77,10 @@ void SleepUntil(uint64_t until) {
   std::vector<HostWaitSource*>& sources = Scheduler().waitSources;
   std::vector<pollfd> fds(sources.size(), pollfd{-1, 0, 0});
   for (size_t i = 0; i < sources.size(); ++i) {
-    bool toWrite = false;
-    fds[i].fd = sources[i]->WaitFd(&toWrite);  // -1 is left out by ppoll
-    fds[i].events = static_cast<short>(POLLIN | (toWrite ? POLLOUT : 0));
+    bool toRead = false, toWrite = false;
+    const int fd = sources[i]->WaitFd(&toRead, &toWrite);
+    fds[i].events = static_cast<short>((toRead ? POLLIN : 0) | (toWrite ? POLLOUT : 0));
+    fds[i].fd = fds[i].events != 0 ? fd : -1;  // -1 is left out by ppoll
   }
   // An interrupted wait is over early; the caller looks at the clock again.
   if (ppoll(fds.data(), fds.size(), &wait, nullptr) <= 0) return;

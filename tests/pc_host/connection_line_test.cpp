@@ -146,12 +146,19 @@ TEST_F(ConnectionLineTest, TheConnectionIsLookedAtWhenAWaitOnItEndsOrAMillisecon
   EXPECT_EQ(Take(), "2");
 }
 
+// The rest of a flood waits in the connection, and the scheduler does not wait on it.
 TEST_F(ConnectionLineTest, OnlyAReadAheadIsTakenFromTheConnection) {
   line->LineControl(fakeNow, true, true);
   state.incoming = std::string(kHostLineReadAhead + 10, 'k');
   line->NextChangeNanos();
   EXPECT_EQ(state.incoming.size(), 10u) << "the rest waits in the connection";
+  bool toRead = true, toWrite = true;
+  line->WaitFd(&toRead, &toWrite);
+  EXPECT_FALSE(toRead) << "a full read-ahead waits for no input";
+  EXPECT_FALSE(toWrite);
   EXPECT_EQ(Take().size(), kHostLineReadAhead);
+  line->WaitFd(&toRead, &toWrite);
+  EXPECT_TRUE(toRead);
   Later();
   line->NextChangeNanos();
   EXPECT_EQ(Take(), std::string(10, 'k'));
