@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -21,12 +22,27 @@ bool Lost(int error) {
 
 }  // namespace
 
-HostFdConnection::HostFdConnection(int fd, bool keepOpen) : fd_(fd), keepOpen_(keepOpen) {
-  const int flags = fcntl(fd_, F_GETFL);
-  if (flags >= 0) fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+HostFdConnection::HostFdConnection(int fd, bool keepOpen)
+    : fd_(fd),
+      keepOpen_(keepOpen),
+      socket_(IsSocket(fd)),
+      controllingTerminal_(isatty(fd) && tcgetsid(fd) == getsid(0)),
+      flags_(fcntl(fd, F_GETFL)) {
+  if (flags_ >= 0) fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
+  // A board on a serial line hands its doors the line as their controlling terminal; its
+  // hang-up would end the run by SIGHUP, where the lost carrier is the port's to see.
+  if (controllingTerminal_) {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGHUP, &ignore, &hangUpAction_);
+  }
 }
 
 HostFdConnection::~HostFdConnection() {
+  if (controllingTerminal_) sigaction(SIGHUP, &hangUpAction_, nullptr);
+  // The descriptor's open file is shared with whoever handed it over: its flags go back.
+  if (keepOpen_ && flags_ >= 0) fcntl(fd_, F_SETFL, flags_);
   if (!keepOpen_) close(fd_);
 }
 
@@ -44,7 +60,7 @@ long HostFdConnection::Read(uint8_t* bytes, size_t size) {
 long HostFdConnection::Write(const uint8_t* bytes, size_t size) {
   if (gone_) return -1;
   // send with MSG_NOSIGNAL on a socket; a terminal raises no SIGPIPE.
-  const ssize_t n = IsSocket(fd_) ? send(fd_, bytes, size, MSG_NOSIGNAL) : write(fd_, bytes, size);
+  const ssize_t n = socket_ ? send(fd_, bytes, size, MSG_NOSIGNAL) : write(fd_, bytes, size);
   if (n >= 0) return n;
   if (Lost(errno)) {
     HangUp();
@@ -67,5 +83,5 @@ void HostFdConnection::SetControl(bool dtr, bool) {
 void HostFdConnection::HangUp() {
   if (gone_) return;
   gone_ = true;
-  if (IsSocket(fd_)) shutdown(fd_, SHUT_RDWR);
+  if (socket_) shutdown(fd_, SHUT_RDWR);
 }
