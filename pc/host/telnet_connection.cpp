@@ -1,5 +1,7 @@
 // Telnet over a connection: the protocol's bytes in and out of the inner connection, the
 // rest of the connection (its descriptor, modem lines, control lines, settings) passed on.
+#include <poll.h>
+
 #include <vector>
 
 #include "connection.h"
@@ -7,12 +9,18 @@
 
 namespace {
 
+// At the end, how long the wire may take no byte before what is left unsent is given up.
+constexpr int kCloseStallMillis = 1000;
+
 class TelnetConnection final : public HostConnection {
  public:
   explicit TelnetConnection(std::unique_ptr<HostConnection> inner) : inner_(std::move(inner)) {
     protocol_.Greet(&pending_);
     Flush();
   }
+  ~TelnetConnection() override;
+  TelnetConnection(const TelnetConnection&) = delete;
+  TelnetConnection& operator=(const TelnetConnection&) = delete;
 
   int WaitFd() const override { return inner_->WaitFd(); }
   long Read(uint8_t* bytes, size_t size) override;
@@ -32,6 +40,15 @@ class TelnetConnection final : public HostConnection {
   TelnetProtocol protocol_;
   std::vector<uint8_t> pending_;  // bytes for the wire that the inner connection has not taken
 };
+
+TelnetConnection::~TelnetConnection() {
+  // The port counted the bytes still pending as sent: they go out before the connection
+  // closes, unless the caller stops taking bytes.
+  while (Flush() && !pending_.empty()) {
+    pollfd room{inner_->WaitFd(), POLLOUT, 0};
+    if (room.fd < 0 || poll(&room, 1, kCloseStallMillis) <= 0) break;
+  }
+}
 
 bool TelnetConnection::Flush() {
   size_t sent = 0;

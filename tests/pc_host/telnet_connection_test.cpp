@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pc/host/connection.h"
@@ -104,6 +105,30 @@ TEST_F(TelnetOverSocketTest, CallerHangingUpEndsTheConnection) {
   EXPECT_EQ(telnet_->Read(&byte, 1), -1);
   EXPECT_EQ(telnet_->ModemLines(), 0);
   EXPECT_EQ(telnet_->Write(&byte, 1), -1);
+}
+
+// Bytes the socket could not take yet when the door wrote them still reach the caller when
+// the connection closes, while the caller goes on reading.
+TEST_F(TelnetOverSocketTest, WhatIsPendingAtTheCloseIsSent) {
+  CallerReceives();
+  const std::vector<uint8_t> door(1 << 20, 0xFF);
+  EXPECT_EQ(telnet_->Write(door.data(), door.size()), static_cast<long>(door.size()));
+  size_t received = 0;
+  bool allFF = true;
+  std::thread reader([&] {
+    uint8_t buffer[65536];
+    pollfd ready = {caller_, POLLIN, 0};
+    while (poll(&ready, 1, 5000) > 0) {
+      const ssize_t n = read(caller_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      for (ssize_t i = 0; i < n; ++i) allFF = allFF && buffer[i] == 0xFF;
+      received += static_cast<size_t>(n);
+    }
+  });
+  telnet_.reset();
+  reader.join();
+  EXPECT_EQ(received, 2 * door.size());
+  EXPECT_TRUE(allFF);
 }
 
 // An inner connection that takes one byte a call, and none every other call.
