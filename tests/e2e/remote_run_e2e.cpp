@@ -8,10 +8,12 @@
 
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <memory>
 #include <sstream>
 
 #include "door_run.h"
+#include "tcp_caller.h"
 
 namespace {
 
@@ -491,6 +493,138 @@ TEST_F(RemoteRun, ACarrierLostWhileCtsHoldsAFullRingEndsWith99) {
   EXPECT_EQ(Dir().Read("PCETRANS.1").size() % 102, 0u) << "whole records";
   EXPECT_TRUE(Dir().Exists("DSZ.LOG"));
   ExpectLinesAsAtStart();
+}
+
+}  // namespace
+
+namespace {
+
+// ---- A telnet caller on a TCP port (PCSIM_LINE1=tcp-listen:127.0.0.1:<port>,telnet) ----
+// The caller's end is a plain socket, so that the test sees the protocol on the wire.
+
+std::string Bytes(std::initializer_list<uint8_t> bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// What the door's side offers at connect: WILL BINARY, WILL SGA, WILL ECHO, DO BINARY, DO SGA.
+const std::string kOffers = Bytes(
+    {0xFF, 0xFB, 0x00, 0xFF, 0xFB, 0x03, 0xFF, 0xFB, 0x01, 0xFF, 0xFD, 0x00, 0xFF, 0xFD, 0x03});
+// A client's answers to them.
+const std::string kAnswers = Bytes(
+    {0xFF, 0xFD, 0x00, 0xFF, 0xFD, 0x03, 0xFF, 0xFD, 0x01, 0xFF, 0xFB, 0x00, 0xFF, 0xFB, 0x03});
+// Negotiation a client starts: DO TERMINAL-TYPE, WILL NAWS and the window size, a no
+// operation, are-you-there.
+const std::string kClientNegotiation =
+    Bytes({0xFF, 0xFD, 0x18, 0xFF, 0xFB, 0x1F, 0xFF, 0xFA, 0x1F, 0x00, 0x50, 0x00, 0x19, 0xFF, 0xF0,
+           0xFF, 0xF1, 0xFF, 0xF6});
+// The refusals of DO TERMINAL-TYPE and WILL NAWS: WONT 18h, DONT 1Fh.
+const std::vector<std::string> kRefusals = {"FC 18", "FE 1F"};
+
+// The wire as the caller reads it: the data with each doubled FFh made one, and the
+// commands apart, as hex ("FC 18").
+struct TelnetWire {
+  std::string data;
+  std::vector<std::string> commands;
+};
+
+TelnetWire DecodeTelnet(const std::string& bytes) {
+  TelnetWire wire;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\xFF') {
+      wire.data += bytes[i];
+    } else if (i + 1 < bytes.size() && bytes[i + 1] == '\xFF') {
+      wire.data += bytes[++i];
+    } else {
+      const bool withOption = i + 2 < bytes.size() && static_cast<uint8_t>(bytes[i + 1]) >= 0xFB;
+      char text[8];
+      std::snprintf(text, sizeof text, withOption ? "%02X %02X" : "%02X",
+                    static_cast<uint8_t>(i + 1 < bytes.size() ? bytes[i + 1] : 0),
+                    static_cast<uint8_t>(withOption ? bytes[i + 2] : 0));
+      wire.commands.push_back(text);
+      i += withOption ? 2 : 1;
+    }
+  }
+  return wire;
+}
+
+class TelnetRemoteRun : public RemoteRun {
+ protected:
+  // Starts the run in the background, COM1 answering a telnet caller on a free port of
+  // loopback in real time; the run gets its result at the end.
+  std::future<ProgramRun> Start(const std::vector<std::string>& names,
+                                std::map<std::string, std::string> env = {}) {
+    port = FreeLoopbackPort();
+    env["PCSIM_LINE1"] = "tcp-listen:127.0.0.1:" + std::to_string(port) + ",telnet";
+    env["PCSIM_TIME"] = "real";
+    return std::async(std::launch::async, [=] { return Run("", {}, names, env); });
+  }
+
+  uint16_t port = 0;
+};
+
+// The door's FFh bytes (in the file names of its report) go on the wire doubled and read
+// back as the bytes the UART sent; the negotiation the caller starts, before the run and
+// during it, is refused each time.
+TEST_F(TelnetRemoteRun, TheCallerReadsTheDoorsBytesIntactAndItsNegotiationIsRefused) {
+  std::vector<std::string> names = {
+      "A\xFF"
+      "B.ZIP",
+      "\xFF\xFF.ZIP"};
+  for (const std::string& name : Names(20)) names.push_back(name);
+  std::future<ProgramRun> running = Start(names, {{"PCSIM_COM1", "16550A,baud=9600"}});
+  TcpCaller caller(port);
+  ASSERT_TRUE(caller.Connected());
+  ASSERT_TRUE(caller.Send(kAnswers + kClientNegotiation));
+  ASSERT_TRUE(caller.ReceiveAtLeast(kOffers.size() + 100)) << "the report has started";
+  ASSERT_TRUE(caller.Send(kClientNegotiation));
+  EXPECT_TRUE(caller.ReceiveUntilClosed(20000));
+  const ProgramRun run = running.get();
+  ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
+
+  ASSERT_EQ(caller.received.compare(0, kOffers.size(), kOffers), 0) << "the offers come first";
+  const TelnetWire wire = DecodeTelnet(caller.received.substr(kOffers.size()));
+  EXPECT_EQ(wire.data, capture.bytes);
+  EXPECT_NE(capture.bytes.find("A\xFF"
+                               "B.ZIP\r\n"),
+            std::string::npos);
+  EXPECT_NE(caller.received.find("A\xFF\xFF"
+                                 "B.ZIP\r\n"),
+            std::string::npos);
+  EXPECT_NE(caller.received.find("\xFF\xFF\xFF\xFF.ZIP\r\n"), std::string::npos);
+  std::vector<std::string> refusals = kRefusals;
+  refusals.insert(refusals.end(), kRefusals.begin(), kRefusals.end());
+  EXPECT_EQ(wire.commands, refusals);
+  ExpectLinesAsAtStart();
+}
+
+// The UART's flow control drops RTS at the 4001st byte waiting unread (nothing in the door
+// reads them). 4000 data bytes from the caller, FFh ones sent doubled among them, with
+// negotiation and subnegotiations all through them, leave it up: no byte of the negotiation
+// reached the UART and each doubled FFh arrived as one. A few more data bytes drop it (in
+// real time the last bytes of a burst sometimes have not reached the door's ring by the end
+// of the run, up to 15 seen, hence the margin). The data goes once the report has started,
+// as the port's open discards what arrived before.
+TEST_F(TelnetRemoteRun, OnlyTheCallersDataReachesTheUart) {
+  for (size_t count : {4000u, 4032u}) {
+    SCOPED_TRACE(std::to_string(count) + " data bytes");
+    std::string stream;
+    for (size_t i = 0; i < count; ++i) {
+      if (i % 250 == 0) stream += kClientNegotiation;
+      stream += i % 100 == 0 ? "\xFF\xFF" : "a";
+    }
+    // The data arrives in 2.1 s at 19200 bps; the report of 100 lines takes 3.9 s.
+    std::future<ProgramRun> running = Start(Names(100), {{"PCSIM_COM1", "16550A,baud=19200"}});
+    TcpCaller caller(port);
+    ASSERT_TRUE(caller.Connected());
+    ASSERT_TRUE(caller.Send(kAnswers + kClientNegotiation));
+    ASSERT_TRUE(caller.ReceiveAtLeast(kOffers.size() + 100)) << "the report has started";
+    ASSERT_TRUE(caller.Send(stream));
+    EXPECT_TRUE(caller.ReceiveUntilClosed(20000));
+    const ProgramRun run = running.get();
+    ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
+    EXPECT_EQ(TimesOf(capture, "rts 0").size(), count > 4000 ? 1u : 0u);
+    EXPECT_EQ(DecodeTelnet(caller.received).data, capture.bytes);
+  }
 }
 
 }  // namespace

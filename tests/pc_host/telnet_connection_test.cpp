@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pc/host/connection.h"
+#include "pc/host/connection_line.h"
 #include "tests/pc_host/telnet_bytes.h"
 
 namespace {
@@ -105,6 +106,39 @@ TEST_F(TelnetOverSocketTest, CallerHangingUpEndsTheConnection) {
   EXPECT_EQ(telnet_->Read(&byte, 1), -1);
   EXPECT_EQ(telnet_->ModemLines(), 0);
   EXPECT_EQ(telnet_->Write(&byte, 1), -1);
+}
+
+// Through the serial line, the port takes the caller's data alone: a long stream with
+// negotiation, subnegotiations and doubled FFh bytes all through it.
+TEST_F(TelnetOverSocketTest, ThroughTheLineThePortTakesOnlyTheData) {
+  CallerReceives();
+  HostConnectionLine line(std::move(telnet_), [] { return uint64_t{0}; });
+  line.LineControl(0, true, true);
+  const std::vector<uint8_t> negotiation =
+      TelnetBytes("FF FD 18 FF FB 1F FF FA 1F 00 50 00 19 FF F0 FF F1 FF FD 00 FF FB 00");
+  std::vector<uint8_t> caller, data;
+  for (int i = 0; i < 20000; ++i) {
+    if (i % 250 == 0) caller.insert(caller.end(), negotiation.begin(), negotiation.end());
+    const uint8_t byte = static_cast<uint8_t>(i * 7);
+    caller.push_back(byte);
+    if (byte == 0xFF) caller.push_back(byte);
+    data.push_back(byte);
+  }
+  std::vector<uint8_t> taken;
+  std::thread sender([&] { CallerSends(caller); });
+  for (int idle = 0; taken.size() < data.size() && idle < 1000;) {
+    line.NextChangeNanos();
+    uint8_t byte = 0;
+    bool any = false;
+    while (line.TakeByte(&byte)) taken.push_back(byte), any = true;
+    if (any)
+      idle = 0;
+    else
+      ++idle, usleep(1000);
+  }
+  sender.join();
+  EXPECT_EQ(taken.size(), data.size());
+  EXPECT_TRUE(taken == data);
 }
 
 // Bytes the socket could not take yet when the door wrote them still reach the caller when
