@@ -549,17 +549,29 @@ TelnetWire DecodeTelnet(const std::string& bytes) {
 
 class TelnetRemoteRun : public RemoteRun {
  protected:
-  // Starts the run in the background, COM1 answering a telnet caller on a free port of
-  // loopback in real time; the run gets its result at the end.
-  std::future<ProgramRun> Start(const std::vector<std::string>& names,
-                                std::map<std::string, std::string> env = {}) {
-    port = FreeLoopbackPort();
-    env["PCSIM_LINE1"] = "tcp-listen:127.0.0.1:" + std::to_string(port) + ",telnet";
-    env["PCSIM_TIME"] = "real";
-    return std::async(std::launch::async, [=] { return Run("", {}, names, env); });
+  // A run of `names` in real time, COM1 with `uart` answering a telnet caller on a free
+  // port of loopback. The caller sends `atConnect` as it connects and `onceStarted` when the
+  // report has begun, then reads until the run has ended; what it read is in `wire`.
+  ProgramRun Call(const std::vector<std::string>& names, const std::string& uart,
+                  const std::string& atConnect, const std::string& onceStarted) {
+    const uint16_t port = FreeLoopbackPort();
+    const std::map<std::string, std::string> env = {
+        {"PCSIM_LINE1", "tcp-listen:127.0.0.1:" + std::to_string(port) + ",telnet"},
+        {"PCSIM_TIME", "real"},
+        {"PCSIM_COM1", uart}};
+    std::future<ProgramRun> running =
+        std::async(std::launch::async, [=] { return Run("", {}, names, env); });
+    TcpCaller caller(port);
+    EXPECT_TRUE(caller.Connected());
+    EXPECT_TRUE(caller.Send(atConnect));
+    EXPECT_TRUE(caller.ReceiveAtLeast(kOffers.size() + 100)) << "the report has started";
+    EXPECT_TRUE(caller.Send(onceStarted));
+    EXPECT_TRUE(caller.ReceiveUntilClosed(20000));
+    wire = caller.received;
+    return running.get();
   }
 
-  uint16_t port = 0;
+  std::string wire;
 };
 
 // The door's FFh bytes (in the file names of its report) go on the wire doubled and read
@@ -571,29 +583,23 @@ TEST_F(TelnetRemoteRun, TheCallerReadsTheDoorsBytesIntactAndItsNegotiationIsRefu
       "B.ZIP",
       "\xFF\xFF.ZIP"};
   for (const std::string& name : Names(20)) names.push_back(name);
-  std::future<ProgramRun> running = Start(names, {{"PCSIM_COM1", "16550A,baud=9600"}});
-  TcpCaller caller(port);
-  ASSERT_TRUE(caller.Connected());
-  ASSERT_TRUE(caller.Send(kAnswers + kClientNegotiation));
-  ASSERT_TRUE(caller.ReceiveAtLeast(kOffers.size() + 100)) << "the report has started";
-  ASSERT_TRUE(caller.Send(kClientNegotiation));
-  EXPECT_TRUE(caller.ReceiveUntilClosed(20000));
-  const ProgramRun run = running.get();
+  const ProgramRun run =
+      Call(names, "16550A,baud=9600", kAnswers + kClientNegotiation, kClientNegotiation);
   ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
 
-  ASSERT_EQ(caller.received.compare(0, kOffers.size(), kOffers), 0) << "the offers come first";
-  const TelnetWire wire = DecodeTelnet(caller.received.substr(kOffers.size()));
-  EXPECT_EQ(wire.data, capture.bytes);
+  ASSERT_EQ(wire.compare(0, kOffers.size(), kOffers), 0) << "the offers come first";
+  const TelnetWire telnet = DecodeTelnet(wire.substr(kOffers.size()));
+  EXPECT_EQ(telnet.data, capture.bytes);
   EXPECT_NE(capture.bytes.find("A\xFF"
                                "B.ZIP\r\n"),
             std::string::npos);
-  EXPECT_NE(caller.received.find("A\xFF\xFF"
-                                 "B.ZIP\r\n"),
+  EXPECT_NE(wire.find("A\xFF\xFF"
+                      "B.ZIP\r\n"),
             std::string::npos);
-  EXPECT_NE(caller.received.find("\xFF\xFF\xFF\xFF.ZIP\r\n"), std::string::npos);
+  EXPECT_NE(wire.find("\xFF\xFF\xFF\xFF.ZIP\r\n"), std::string::npos);
   std::vector<std::string> refusals = kRefusals;
   refusals.insert(refusals.end(), kRefusals.begin(), kRefusals.end());
-  EXPECT_EQ(wire.commands, refusals);
+  EXPECT_EQ(telnet.commands, refusals);
   ExpectLinesAsAtStart();
 }
 
@@ -613,17 +619,11 @@ TEST_F(TelnetRemoteRun, OnlyTheCallersDataReachesTheUart) {
       stream += i % 100 == 0 ? "\xFF\xFF" : "a";
     }
     // The data arrives in 2.1 s at 19200 bps; the report of 100 lines takes 3.9 s.
-    std::future<ProgramRun> running = Start(Names(100), {{"PCSIM_COM1", "16550A,baud=19200"}});
-    TcpCaller caller(port);
-    ASSERT_TRUE(caller.Connected());
-    ASSERT_TRUE(caller.Send(kAnswers + kClientNegotiation));
-    ASSERT_TRUE(caller.ReceiveAtLeast(kOffers.size() + 100)) << "the report has started";
-    ASSERT_TRUE(caller.Send(stream));
-    EXPECT_TRUE(caller.ReceiveUntilClosed(20000));
-    const ProgramRun run = running.get();
+    const ProgramRun run =
+        Call(Names(100), "16550A,baud=19200", kAnswers + kClientNegotiation, stream);
     ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
     EXPECT_EQ(TimesOf(capture, "rts 0").size(), count > 4000 ? 1u : 0u);
-    EXPECT_EQ(DecodeTelnet(caller.received).data, capture.bytes);
+    EXPECT_EQ(DecodeTelnet(wire).data, capture.bytes);
   }
 }
 
