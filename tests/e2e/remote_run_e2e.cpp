@@ -4,16 +4,24 @@
 // DTR/RTS changes.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
-#include <future>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "door_run.h"
 #include "tcp_caller.h"
+#include "tests/terminal/tmux_pane.h"
 
 namespace {
 
@@ -92,6 +100,13 @@ std::string ExpectedReport(int count) {
 constexpr char kCallerOnLine[] = "0s dcd 1\n0s dsr 1\n0s cts 1\n";
 constexpr uint64_t kSecond = 1000000000;
 
+// The screen's text as one line: a message that wrapped at the right edge reads whole.
+std::string Unwrapped(const ProgramRun& run) {
+  std::string text;
+  for (const std::string& row : run.screen.rows) text += row;
+  return text;
+}
+
 class RemoteRun : public ::testing::Test {
  protected:
   // A caller on line on COM1 (vxhost's options after kRemoteCaller's win), the caller's
@@ -100,6 +115,17 @@ class RemoteRun : public ::testing::Test {
                  const std::vector<std::string>& names = {"FILE.ZIP"},
                  std::map<std::string, std::string> env = {},
                  const std::vector<std::string>& switches = {}) {
+    env.emplace("PCSIM_TIME", "virtual");
+    env.emplace("PCSIM_LINE1", "script:caller.txt");
+    return RunOn(env, hostOptions, names, switches, script);
+  }
+  // The same with the line and the time that `env` gives, `script` as caller.txt, and
+  // `caller` run on a thread of its own while the program runs (it must end by itself).
+  ProgramRun RunOn(std::map<std::string, std::string> env,
+                   const std::vector<std::string>& hostOptions,
+                   const std::vector<std::string>& names, const std::vector<std::string>& switches,
+                   const std::string& script = "",
+                   const std::function<void(TempDir&)>& caller = nullptr) {
     std::vector<std::string> options = kRemoteCaller;
     options.insert(options.end(), hostOptions.begin(), hostOptions.end());
     dirs.push_back(std::make_unique<TempDir>());
@@ -107,11 +133,14 @@ class RemoteRun : public ::testing::Test {
     MakeNodeFiles(dir, 0, options);
     if (prepare) prepare(dir);
     dir.Write("caller.txt", script);
-    env.emplace("PCSIM_TIME", "virtual");
-    env.emplace("PCSIM_LINE1", "script:caller.txt");
     env.emplace("PCSIM_CAPTURE1", "cap.txt");
     env.emplace("PCSIM_TRACE", "trace.txt");
+    std::thread thread;
+    if (caller) thread = std::thread(caller, std::ref(dir));
+    programEnded = false;
     ProgramRun run = RunDoor(dir, switches, names, env);
+    programEnded = true;
+    if (thread.joinable()) thread.join();
     capture = ReadCapture(dir.Exists("cap.txt") ? dir.Read("cap.txt") : "");
     trace = dir.Exists("trace.txt") ? dir.Read("trace.txt") : "";
     return run;
@@ -141,6 +170,20 @@ class RemoteRun : public ::testing::Test {
     EXPECT_EQ(LastLevel(capture, "line"), capture.lines[2].second);
   }
 
+  // A run of `names` report lines that a lost carrier ended: level 99 with the carrier
+  // message, fewer records than lines but each whole, the log kept.
+  void ExpectEndedByCarrierLoss(const ProgramRun& run, size_t names) {
+    EXPECT_EQ(run.exitLevel, 99);
+    EXPECT_NE(Unwrapped(run).find("No carrier..., Exiting with error level 99."), std::string::npos)
+        << run.screen.Text();
+    ASSERT_TRUE(Dir().Exists("PCETRANS.1"));
+    const size_t size = Dir().Read("PCETRANS.1").size();
+    EXPECT_EQ(size % 102, 0u) << "whole records";
+    EXPECT_GT(size, 0u);
+    EXPECT_LT(size, names * 102) << "the run ended early";
+    EXPECT_TRUE(Dir().Exists("DSZ.LOG")) << "the log is kept";
+  }
+
   // The directory of the last run; each run has a fresh one.
   TempDir& Dir() { return *dirs.back(); }
 
@@ -149,14 +192,9 @@ class RemoteRun : public ::testing::Test {
   std::string trace;  // the machine's trace of the last run
   // Run before each run's script is written, on its fresh directory.
   std::function<void(TempDir&)> prepare;
+  // Set when the program of RunOn has ended, for its caller to stop waiting for more.
+  std::atomic<bool> programEnded{false};
 };
-
-// The screen's text as one line: a message that wrapped at the right edge reads whole.
-std::string Unwrapped(const ProgramRun& run) {
-  std::string text;
-  for (const std::string& row : run.screen.rows) text += row;
-  return text;
-}
 
 // The converter's own texts carry no codes; a file name with a pipe code shows the colour
 // pass: ESC [0;31m for the caller with ANSI, nothing without.
@@ -189,15 +227,7 @@ TEST_F(RemoteRun, NoCarrierAtTheOpenEndsWith99AndSendsNothing) {
 TEST_F(RemoteRun, ACarrierLostDuringALongRunEndsWith99KeepingWholeRecordsAndTheLog) {
   ProgramRun run = Run(std::string(kCallerOnLine) + "5s dcd 0\n", {}, Names(200),
                        {{"PCSIM_COM1", "16550A,baud=2400"}});
-  EXPECT_EQ(run.exitLevel, 99);
-  EXPECT_NE(Unwrapped(run).find("No carrier..., Exiting with error level 99."), std::string::npos)
-      << run.screen.Text();
-  ASSERT_TRUE(Dir().Exists("PCETRANS.1"));
-  const size_t size = Dir().Read("PCETRANS.1").size();
-  EXPECT_EQ(size % 102, 0u) << "whole records";
-  EXPECT_GT(size, 0u);
-  EXPECT_LT(size, 200u * 102) << "the run ended early";
-  EXPECT_TRUE(Dir().Exists("DSZ.LOG")) << "the log is kept";
+  ExpectEndedByCarrierLoss(run, 200);
   ASSERT_FALSE(capture.times.empty());
   EXPECT_LT(capture.times.back(), 7 * kSecond) << "the output stops soon after the hang-up";
   ExpectLinesAsAtStart();
@@ -497,6 +527,263 @@ TEST_F(RemoteRun, ACarrierLostWhileCtsHoldsAFullRingEndsWith99) {
 
 }  // namespace
 
+// ---- Real callers in real time: fd:, pty, tcp: and tcp-listen: ---------------------------
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What a real caller received, with the times the first and the last bytes arrived.
+struct Received {
+  std::string bytes;
+  Clock::time_point first, last;
+};
+
+// The caller: reads `fd` until its far side ends, or the program has ended and nothing
+// more comes, or 30 s have passed; hangs up (closes `fd`) once `hangUpAfter` bytes arrived.
+void Listen(int fd, Received* received, const std::atomic<bool>& ended,
+            size_t hangUpAfter = SIZE_MAX) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+  while (Clock::now() < deadline) {
+    pollfd ready{fd, POLLIN, 0};
+    const bool wasEnded = ended;
+    if (poll(&ready, 1, 20) == 0) {
+      if (wasEnded) return;
+      continue;
+    }
+    char bytes[4096];
+    const ssize_t got = read(fd, bytes, sizeof bytes);
+    if (got <= 0) return;  // the end, or EIO on a pseudo-terminal's slave
+    if (received->bytes.empty()) received->first = Clock::now();
+    received->last = Clock::now();
+    received->bytes.append(bytes, static_cast<size_t>(got));
+    if (received->bytes.size() >= hangUpAfter) {
+      close(fd);
+      return;
+    }
+  }
+}
+
+// The environment of a run on a real connection.
+std::map<std::string, std::string> Live(const std::string& line, const char* uart) {
+  return {{"PCSIM_LINE1", line}, {"PCSIM_COM1", uart}, {"PCSIM_TIME", "real"}};
+}
+
+// `text` with the banner's time of day as ExpectedReport has it: in real time the clock runs
+// on from PCSIM_CLOCK while the machine waits for its caller.
+std::string AtTheStartTime(std::string text) {
+  const std::string day = "Sat 03/02/1996, ";
+  const size_t at = text.find(day);
+  if (at != std::string::npos) text.replace(at + day.size(), 8, "09:05:07");
+  return text;
+}
+
+// A socket listening on a free loopback port; its port in `port`.
+int ListenOnFreePort(uint16_t* port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
+  EXPECT_EQ(listen(fd, 1), 0);
+  EXPECT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  *port = ntohs(address.sin_port);
+  return fd;
+}
+
+// A loopback port that nobody listens on (free a moment ago).
+uint16_t FreePort() {
+  uint16_t port = 0;
+  close(ListenOnFreePort(&port));
+  return port;
+}
+
+// errno of a connection to the loopback port, 0 when it is answered.
+int ConnectError(uint16_t port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  const int result = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  const int error = result == 0 ? 0 : errno;
+  close(fd);
+  return error;
+}
+
+// A socket pair of which the program inherits only the second: the caller's end stays the
+// caller's, so that closing it hangs up.
+struct SocketPair {
+  int fds[2] = {-1, -1};
+  SocketPair() {
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    fcntl(fds[1], F_SETFD, 0);
+  }
+  ~SocketPair() {
+    for (int fd : fds)
+      if (fd >= 0) close(fd);
+  }
+};
+
+// The board hands the door its caller's socket: the report arrives whole and no faster than
+// the line's rate, and the socket is left to the board open, as it was.
+// The same through the UART driver and through the resident FOSSIL, whose buffer still
+// holds most of the report when the door ends.
+TEST_F(RemoteRun, OnAnInheritedSocketTheReportArrivesAtTheLineRateAndTheSocketStaysOpen) {
+  const struct {
+    const char* driver;
+    std::vector<std::string> options;
+    std::map<std::string, std::string> machine;
+  } cases[] = {{"UART", {}, {}}, {"FOSSIL", kFossilDriver, {{"PCSIM_FOSSIL", "1"}}}};
+  for (const auto& c : cases) {
+    SocketPair pair;
+    Received received;
+    std::map<std::string, std::string> env =
+        Live("fd:" + std::to_string(pair.fds[1]), "16550A,baud=9600");
+    env.insert(c.machine.begin(), c.machine.end());
+    ProgramRun run = RunOn(env, c.options, Names(6), {}, "",
+                           [&](TempDir&) { Listen(pair.fds[0], &received, programEnded); });
+    ASSERT_EQ(run.exitLevel, 0) << c.driver << "\n" << run.err << run.screen.Text();
+    EXPECT_EQ(received.bytes, capture.bytes) << c.driver;
+    EXPECT_EQ(AtTheStartTime(received.bytes), ExpectedReport(6)) << c.driver;
+    // 8N1: ten bits a byte; the bytes cannot come faster than the port lets them go.
+    const double lineSeconds = (received.bytes.size() - 1) * 10 / 9600.0;
+    const double seconds = std::chrono::duration<double>(received.last - received.first).count();
+    EXPECT_GT(seconds, lineSeconds * 0.95) << c.driver << ", " << received.bytes.size();
+    EXPECT_EQ(fcntl(pair.fds[1], F_GETFL) & O_NONBLOCK, 0) << "its flags as the board set them";
+    ASSERT_EQ(write(pair.fds[0], "k", 1), 1) << "not shut down";
+    char got = 0;
+    EXPECT_EQ(read(pair.fds[1], &got, 1), 1) << c.driver;
+    ExpectLinesAsAtStart();
+  }
+}
+
+// 200 report lines at 2400 bps take about 30 s; the caller hangs up after 600 bytes. The
+// connection's end drops DCD: 99 as for any carrier loss, never a signal.
+TEST_F(RemoteRun, ACallerWhoHangsUpMidRunEndsItWith99KeepingWholeRecordsAndTheLog) {
+  SocketPair pair;
+  Received received;
+  ProgramRun run = RunOn(Live("fd:" + std::to_string(pair.fds[1]), "16550A,baud=2400"), {},
+                         Names(200), {}, "", [&](TempDir&) {
+                           Listen(pair.fds[0], &received, programEnded, 600);
+                           pair.fds[0] = -1;
+                         });
+  EXPECT_EQ(run.err, "");
+  ExpectEndedByCarrierLoss(run, 200);
+  const std::string whole = ExpectedReport(200);
+  EXPECT_EQ(AtTheStartTime(received.bytes), whole.substr(0, received.bytes.size()));
+}
+
+// The caller opens the pseudo-terminal's slave by its link; the machine waited for that.
+TEST_F(RemoteRun, ACallerOnAPseudoTerminalReceivesTheReport) {
+  Received received;
+  ProgramRun run =
+      RunOn(Live("pty:com1", "16550A,baud=38400"), {}, Names(3), {}, "", [&](TempDir& dir) {
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+        int slave = -1;
+        while (slave < 0 && Clock::now() < deadline) {
+          slave = open((dir.path() + "/com1").c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+          if (slave < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (slave < 0) return;
+        Listen(slave, &received, programEnded);
+        close(slave);
+      });
+  ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
+  EXPECT_EQ(received.bytes, capture.bytes);
+  EXPECT_EQ(AtTheStartTime(received.bytes), ExpectedReport(3));
+  EXPECT_FALSE(Dir().Exists("com1")) << "the link goes at exit";
+  ExpectLinesAsAtStart();
+}
+
+// The machine calls out to the test's listening socket.
+TEST_F(RemoteRun, AConnectionOutReceivesTheReport) {
+  uint16_t port = 0;
+  const int listener = ListenOnFreePort(&port);
+  Received received;
+  ProgramRun run = RunOn(Live("tcp:127.0.0.1:" + std::to_string(port), "16550A,baud=38400"), {},
+                         Names(3), {}, "", [&](TempDir&) {
+                           pollfd ready{listener, POLLIN, 0};
+                           if (poll(&ready, 1, 10000) != 1) return;
+                           const int fd = accept(listener, nullptr, nullptr);
+                           Listen(fd, &received, programEnded);
+                           close(fd);
+                         });
+  close(listener);
+  ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
+  EXPECT_EQ(received.bytes, capture.bytes);
+  EXPECT_EQ(AtTheStartTime(received.bytes), ExpectedReport(3));
+}
+
+// Nothing runs: the host's files are as they were, the message says what is wrong.
+TEST_F(RemoteRun, AConnectionThatCannotBeMadeEndsWith255BeforeTheRun) {
+  const std::string port = std::to_string(FreePort());
+  const struct {
+    std::map<std::string, std::string> env;
+    std::string message;
+  } cases[] = {
+      {Live("tcp:127.0.0.1:" + port, "16550A"),
+       "PCSIM: PCSIM_LINE1: cannot connect to 127.0.0.1:" + port + " (Connection refused)\n"},
+      {Live("fd:77", "16550A"), "PCSIM: PCSIM_LINE1: descriptor 77 is not open\n"},
+      {Live("pty:DSZ.LOG", "16550A"),
+       "PCSIM: PCSIM_LINE1: DSZ.LOG exists and is no symbolic link\n"},
+      {{{"PCSIM_LINE1", "tcp-listen:" + port}, {"PCSIM_TIME", "virtual"}},
+       "PCSIM: PCSIM_TIME=\"virtual\": PCSIM_LINE1=\"tcp-listen:" + port +
+           "\" is a real connection, which needs real time (PCSIM_TIME=real)\n"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run = RunOn(c.env, {}, {"FILE.ZIP"}, {});
+    EXPECT_EQ(run.exitLevel, 255) << c.message;
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_EQ(Dir().Read("DSZ.LOG"), LogLine("FILE.ZIP")) << "the log untouched";
+    EXPECT_FALSE(Dir().Exists("PCETRANS.1"));
+  }
+}
+
+// The pane shows the lines of `text` from its row `first` on, the banner's time as at the
+// start. A terminal shows a control byte (the 1Fh of a report line) as nothing.
+void ExpectPaneShows(const PaneScreen& screen, int first, const std::string& text) {
+  const std::vector<std::string> rows = TextLines(AtTheStartTime(text));
+  for (size_t row = 0; row < rows.size(); ++row) {
+    std::string expected;
+    for (char ch : rows[row])
+      if (static_cast<unsigned char>(ch) >= 0x20) expected.push_back(ch);
+    expected.erase(expected.find_last_not_of(' ') + 1);
+    const int at = first + static_cast<int>(row);
+    EXPECT_EQ(AtTheStartTime(screen.RowText(at)), expected) << "row " << at;
+  }
+}
+
+// socat, run in a terminal, is the caller of a machine that answers on a TCP port; once it
+// is on, the port answers nobody else.
+TEST_F(RemoteRun, ACallerOnTheListeningPortSeesTheReportAndASecondCallerIsRefused) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "no tmux";
+  const std::string port = std::to_string(FreePort());
+  std::unique_ptr<TmuxSession> pane;
+  int second = -1;
+  ProgramRun run =
+      RunOn(Live("tcp-listen:" + port, "16550A,baud=2400"), {}, Names(6), {}, "", [&](TempDir&) {
+        pane = std::make_unique<TmuxSession>("socat - TCP:127.0.0.1:" + port +
+                                             ",retry=100,interval=0.1; " +
+                                             SetTitleCommand("ended") + "; sleep 30");
+        // The report takes 5 s at 2400 bps: the banner shows while the first call lasts.
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < deadline && !programEnded &&
+               pane->CaptureText().find("DSZLOG-CONVERTER") == std::string::npos)
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!programEnded) second = ConnectError(static_cast<uint16_t>(std::stoi(port)));
+      });
+  ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
+  EXPECT_EQ(run.err, "PCSIM: PCSIM_LINE1: waiting for a caller on 127.0.0.1:" + port + "\n");
+  EXPECT_EQ(second, ECONNREFUSED) << "a second caller while the first is on";
+  ASSERT_NE(pane, nullptr);
+  ASSERT_TRUE(pane->WaitForTitle("ended"));
+  ExpectPaneShows(pane->Capture(), 1, ExpectedReport(6));
+}
+
+}  // namespace
+
 namespace {
 
 // ---- A telnet caller on a TCP port (PCSIM_LINE1=tcp-listen:127.0.0.1:<port>,telnet) ----
@@ -552,23 +839,20 @@ class TelnetRemoteRun : public RemoteRun {
   // A run of `names` in real time, COM1 with `uart` answering a telnet caller on a free
   // port of loopback. The caller sends `atConnect` as it connects and `onceStarted` when the
   // report has begun, then reads until the run has ended; what it read is in `wire`.
-  ProgramRun Call(const std::vector<std::string>& names, const std::string& uart,
+  ProgramRun Call(const std::vector<std::string>& names, const char* uart,
                   const std::string& atConnect, const std::string& onceStarted) {
-    const uint16_t port = FreeLoopbackPort();
-    const std::map<std::string, std::string> env = {
-        {"PCSIM_LINE1", "tcp-listen:127.0.0.1:" + std::to_string(port) + ",telnet"},
-        {"PCSIM_TIME", "real"},
-        {"PCSIM_COM1", uart}};
-    std::future<ProgramRun> running =
-        std::async(std::launch::async, [=] { return Run("", {}, names, env); });
-    TcpCaller caller(port);
-    EXPECT_TRUE(caller.Connected());
-    EXPECT_TRUE(caller.Send(atConnect));
-    EXPECT_TRUE(caller.ReceiveAtLeast(kOffers.size() + 100)) << "the report has started";
-    EXPECT_TRUE(caller.Send(onceStarted));
-    EXPECT_TRUE(caller.ReceiveUntilClosed(20000));
-    wire = caller.received;
-    return running.get();
+    const uint16_t port = FreePort();
+    return RunOn(Live("tcp-listen:" + std::to_string(port) + ",telnet", uart), {}, names, {}, "",
+                 [&](TempDir&) {
+                   TcpCaller caller(port);
+                   EXPECT_TRUE(caller.Connected());
+                   EXPECT_TRUE(caller.Send(atConnect));
+                   EXPECT_TRUE(caller.ReceiveAtLeast(kOffers.size() + 100))
+                       << "the report has started";
+                   EXPECT_TRUE(caller.Send(onceStarted));
+                   EXPECT_TRUE(caller.ReceiveUntilClosed(20000));
+                   wire = caller.received;
+                 });
   }
 
   std::string wire;
@@ -625,6 +909,32 @@ TEST_F(TelnetRemoteRun, OnlyTheCallersDataReachesTheUart) {
     EXPECT_EQ(TimesOf(capture, "rts 0").size(), count > 4000 ? 1u : 0u);
     EXPECT_EQ(DecodeTelnet(wire).data, capture.bytes);
   }
+}
+
+// The system's telnet client, run in a terminal, is the caller: its pane shows its own
+// three lines, the report, and its line when the run has ended.
+TEST_F(TelnetRemoteRun, ATelnetClientInATerminalShowsTheReport) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "no tmux";
+  const std::string port = std::to_string(FreePort());
+  std::unique_ptr<TmuxSession> pane;
+  ProgramRun run =
+      RunOn(Live("tcp-listen:" + port + ",telnet", "16550A,baud=38400"), {}, Names(6), {}, "",
+            [&](TempDir&) {
+              if (!WaitForListener(static_cast<uint16_t>(std::stoi(port)))) return;
+              pane = std::make_unique<TmuxSession>("TERM=xterm telnet 127.0.0.1 " + port + "; " +
+                                                   SetTitleCommand("ended") + "; sleep 30");
+            });
+  ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_TRUE(pane->WaitForTitle("ended")) << "telnet did not end with the run";
+  const PaneScreen screen = pane->Capture();
+  EXPECT_EQ(screen.RowText(1), "Trying 127.0.0.1...");
+  EXPECT_EQ(screen.RowText(2), "Connected to 127.0.0.1.");
+  EXPECT_EQ(screen.RowText(3), "Escape character is '^]'.");
+  const std::string report = ExpectedReport(6);
+  ExpectPaneShows(screen, 4, report);
+  EXPECT_EQ(screen.RowText(4 + static_cast<int>(TextLines(report).size())),
+            "Connection closed by foreign host.");
 }
 
 }  // namespace

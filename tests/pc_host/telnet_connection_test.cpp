@@ -127,6 +127,7 @@ TEST_F(TelnetOverSocketTest, ThroughTheLineThePortTakesOnlyTheData) {
   std::vector<uint8_t> taken;
   std::thread sender([&] { CallerSends(caller); });
   for (int idle = 0; taken.size() < data.size() && idle < 1000;) {
+    line.Woken();  // as after a wait on the connection
     line.NextChangeNanos();
     uint8_t byte = 0;
     bool any = false;

@@ -48,18 +48,6 @@ bool Listening(uint16_t port) {
 
 }  // namespace
 
-uint16_t FreeLoopbackPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = Loopback(0);
-  socklen_t size = sizeof address;
-  uint16_t port = 0;
-  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-    port = ntohs(address.sin_port);
-  if (fd >= 0) close(fd);
-  return port;
-}
-
 ::testing::AssertionResult WaitForListener(uint16_t port, int timeoutMs) {
   const long long deadline = NowMillis() + timeoutMs;
   while (!Listening(port)) {

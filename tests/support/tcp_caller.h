@@ -1,15 +1,12 @@
 // A caller on a TCP port of loopback, for the runs whose line answers one
-// (PCSIM_LINE<n>=tcp-listen:127.0.0.1:<port>): a port that is free, the wait until the
-// program listens on it, and the caller's side of the connection.
+// (PCSIM_LINE<n>=tcp-listen:127.0.0.1:<port>): the wait until the program listens on the
+// port, and the caller's side of the connection.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <stdint.h>
 
 #include <string>
-
-// A TCP port of 127.0.0.1 that nothing used when asked (bound and let go again).
-uint16_t FreeLoopbackPort();
 
 // Waits until a socket listens on 127.0.0.1:`port` (as /proc/net/tcp shows it); fails at
 // the deadline, naming the port.
