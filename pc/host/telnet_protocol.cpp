@@ -19,10 +19,10 @@ void AppendCommand(uint8_t verb, uint8_t option, std::vector<uint8_t>* wire) {
   wire->insert(wire->end(), {TelnetCommand::Iac, verb, option});
 }
 
-// The caller turns one side of an option on (`on`) or off, or asks for that. A reply goes
-// out only when the state changes without having been asked for by this side: an
-// agreement (`yes`) or a refusal (`no`) of a request to turn it on, the confirmation of
-// turning it off.
+// The caller's WILL or DO (`on`), WONT or DONT for one side of an option. A reply goes out
+// only for a change of state that this side did not ask for: `yes` to agree to turning the
+// option on, `no` to refuse that or to confirm turning it off. The answer to an offer of
+// this side's gets none.
 void Negotiate(TelnetOptionState* state, bool on, bool agreed, uint8_t option, uint8_t yes,
                uint8_t no, std::vector<uint8_t>* wire) {
   switch (*state) {
@@ -64,12 +64,9 @@ bool TelnetProtocol::Receive(uint8_t byte, uint8_t* data, std::vector<uint8_t>* 
       }
       return ReceiveData(byte, data);
     case State::AfterCr:
-      // CR NUL and CR LF are the caller's carriage return: the CR has gone to the port.
-      if (byte == TelnetNvt::Nul || byte == TelnetNvt::Lf) {
-        state_ = State::Data;
-        return false;
-      }
+      // CR NUL and CR LF are the caller's carriage return, whose CR has gone to the port.
       state_ = State::Data;
+      if (byte == TelnetNvt::Nul || byte == TelnetNvt::Lf) return false;
       return Receive(byte, data, wire);
     case State::AfterIac:
       state_ = State::Data;
