@@ -913,6 +913,22 @@ TEST_F(TelnetRemoteRun, OnlyTheCallersDataReachesTheUart) {
   }
 }
 
+// A board hands the door a telnet caller's socket (fd:<n>,telnet): the offers, then the
+// report as the UART sent it.
+TEST_F(TelnetRemoteRun, OnAnInheritedSocketTheTelnetCallerReadsTheReport) {
+  SocketPair pair;
+  Received received;
+  ProgramRun run =
+      RunOn(Live("fd:" + std::to_string(pair.fds[1]) + ",telnet", "16550A,baud=38400"), {},
+            Names(3), {}, "", [&](TempDir&) { Listen(pair.fds[0], &received, programEnded); });
+  ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
+  ASSERT_EQ(received.bytes.compare(0, kOffers.size(), kOffers), 0) << "the offers come first";
+  const TelnetWire telnet = DecodeTelnet(received.bytes.substr(kOffers.size()));
+  EXPECT_EQ(telnet.data, capture.bytes);
+  EXPECT_EQ(AtTheStartTime(telnet.data), ExpectedReport(3));
+  EXPECT_TRUE(telnet.commands.empty());
+}
+
 // The system's telnet client, run in a terminal, is the caller: its pane shows its own
 // three lines, the report, and its line when the run has ended.
 TEST_F(TelnetRemoteRun, ATelnetClientInATerminalShowsTheReport) {
