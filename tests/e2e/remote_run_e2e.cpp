@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "door_run.h"
+#include "tcp_caller.h"
 #include "tests/terminal/tmux_pane.h"
 
 namespace {
@@ -742,6 +743,20 @@ TEST_F(RemoteRun, AConnectionThatCannotBeMadeEndsWith255BeforeTheRun) {
   }
 }
 
+// The pane shows the lines of `text` from its row `first` on, the banner's time as at the
+// start. A terminal shows a control byte (the 1Fh of a report line) as nothing.
+void ExpectPaneShows(const PaneScreen& screen, int first, const std::string& text) {
+  const std::vector<std::string> rows = TextLines(AtTheStartTime(text));
+  for (size_t row = 0; row < rows.size(); ++row) {
+    std::string expected;
+    for (char ch : rows[row])
+      if (static_cast<unsigned char>(ch) >= 0x20) expected.push_back(ch);
+    expected.erase(expected.find_last_not_of(' ') + 1);
+    const int at = first + static_cast<int>(row);
+    EXPECT_EQ(AtTheStartTime(screen.RowText(at)), expected) << "row " << at;
+  }
+}
+
 // socat, run in a terminal, is the caller of a machine that answers on a TCP port; once it
 // is on, the port answers nobody else.
 TEST_F(RemoteRun, ACallerOnTheListeningPortSeesTheReportAndASecondCallerIsRefused) {
@@ -766,16 +781,178 @@ TEST_F(RemoteRun, ACallerOnTheListeningPortSeesTheReportAndASecondCallerIsRefuse
   EXPECT_EQ(second, ECONNREFUSED) << "a second caller while the first is on";
   ASSERT_NE(pane, nullptr);
   ASSERT_TRUE(pane->WaitForTitle("ended"));
-  const PaneScreen screen = pane->Capture();
-  const std::vector<std::string> rows = TextLines(AtTheStartTime(ExpectedReport(6)));
-  // A terminal shows the control byte 1Fh of a report line as nothing.
-  for (size_t row = 0; row < rows.size(); ++row) {
-    std::string expected;
-    for (char ch : rows[row])
-      if (static_cast<unsigned char>(ch) >= 0x20) expected.push_back(ch);
-    expected.erase(expected.find_last_not_of(' ') + 1);
-    EXPECT_EQ(AtTheStartTime(screen.RowText(static_cast<int>(row) + 1)), expected) << row + 1;
+  ExpectPaneShows(pane->Capture(), 1, ExpectedReport(6));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- A telnet caller on a TCP port (PCSIM_LINE1=tcp-listen:127.0.0.1:<port>,telnet) ----
+// The caller's end is a plain socket, so that the test sees the protocol on the wire.
+
+std::string Bytes(std::initializer_list<uint8_t> bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// What the door's side offers at connect: WILL BINARY, WILL SGA, WILL ECHO, DO BINARY, DO SGA.
+const std::string kOffers = Bytes(
+    {0xFF, 0xFB, 0x00, 0xFF, 0xFB, 0x03, 0xFF, 0xFB, 0x01, 0xFF, 0xFD, 0x00, 0xFF, 0xFD, 0x03});
+// A client's answers to them.
+const std::string kAnswers = Bytes(
+    {0xFF, 0xFD, 0x00, 0xFF, 0xFD, 0x03, 0xFF, 0xFD, 0x01, 0xFF, 0xFB, 0x00, 0xFF, 0xFB, 0x03});
+// Negotiation a client starts: DO TERMINAL-TYPE, WILL NAWS and the window size, a no
+// operation, are-you-there.
+const std::string kClientNegotiation =
+    Bytes({0xFF, 0xFD, 0x18, 0xFF, 0xFB, 0x1F, 0xFF, 0xFA, 0x1F, 0x00, 0x50, 0x00, 0x19, 0xFF, 0xF0,
+           0xFF, 0xF1, 0xFF, 0xF6});
+// The refusals of DO TERMINAL-TYPE and WILL NAWS: WONT 18h, DONT 1Fh.
+const std::vector<std::string> kRefusals = {"FC 18", "FE 1F"};
+
+// The wire as the caller reads it: the data with each doubled FFh made one, and the
+// commands apart, as hex ("FC 18").
+struct TelnetWire {
+  std::string data;
+  std::vector<std::string> commands;
+};
+
+TelnetWire DecodeTelnet(const std::string& bytes) {
+  TelnetWire wire;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\xFF') {
+      wire.data += bytes[i];
+    } else if (i + 1 < bytes.size() && bytes[i + 1] == '\xFF') {
+      wire.data += bytes[++i];
+    } else {
+      const bool withOption = i + 2 < bytes.size() && static_cast<uint8_t>(bytes[i + 1]) >= 0xFB;
+      char text[8];
+      std::snprintf(text, sizeof text, withOption ? "%02X %02X" : "%02X",
+                    static_cast<uint8_t>(i + 1 < bytes.size() ? bytes[i + 1] : 0),
+                    static_cast<uint8_t>(withOption ? bytes[i + 2] : 0));
+      wire.commands.push_back(text);
+      i += withOption ? 2 : 1;
+    }
   }
+  return wire;
+}
+
+class TelnetRemoteRun : public RemoteRun {
+ protected:
+  // A run of `names` in real time, COM1 with `uart` answering a telnet caller on a free
+  // port of loopback. The caller sends `atConnect` as it connects and `onceStarted` when the
+  // report has begun, then reads until the run has ended; what it read is in `wire`.
+  ProgramRun Call(const std::vector<std::string>& names, const char* uart,
+                  const std::string& atConnect, const std::string& onceStarted) {
+    const uint16_t port = FreePort();
+    return RunOn(Live("tcp-listen:" + std::to_string(port) + ",telnet", uart), {}, names, {}, "",
+                 [&](TempDir&) {
+                   TcpCaller caller(port);
+                   EXPECT_TRUE(caller.Connected());
+                   EXPECT_TRUE(caller.Send(atConnect));
+                   EXPECT_TRUE(caller.ReceiveAtLeast(kOffers.size() + 100))
+                       << "the report has started";
+                   EXPECT_TRUE(caller.Send(onceStarted));
+                   EXPECT_TRUE(caller.ReceiveUntilClosed(20000));
+                   wire = caller.received;
+                 });
+  }
+
+  std::string wire;
+};
+
+// The door's FFh bytes (in the file names of its report) go on the wire doubled and read
+// back as the bytes the UART sent; the negotiation the caller starts, before the run and
+// during it, is refused each time.
+TEST_F(TelnetRemoteRun, TheCallerReadsTheDoorsBytesIntactAndItsNegotiationIsRefused) {
+  std::vector<std::string> names = {
+      "A\xFF"
+      "B.ZIP",
+      "\xFF\xFF.ZIP"};
+  for (const std::string& name : Names(20)) names.push_back(name);
+  const ProgramRun run =
+      Call(names, "16550A,baud=9600", kAnswers + kClientNegotiation, kClientNegotiation);
+  ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
+
+  ASSERT_EQ(wire.compare(0, kOffers.size(), kOffers), 0) << "the offers come first";
+  const TelnetWire telnet = DecodeTelnet(wire.substr(kOffers.size()));
+  EXPECT_EQ(telnet.data, capture.bytes);
+  EXPECT_NE(capture.bytes.find("A\xFF"
+                               "B.ZIP\r\n"),
+            std::string::npos);
+  EXPECT_NE(wire.find("A\xFF\xFF"
+                      "B.ZIP\r\n"),
+            std::string::npos);
+  EXPECT_NE(wire.find("\xFF\xFF\xFF\xFF.ZIP\r\n"), std::string::npos);
+  std::vector<std::string> refusals = kRefusals;
+  refusals.insert(refusals.end(), kRefusals.begin(), kRefusals.end());
+  EXPECT_EQ(telnet.commands, refusals);
+  ExpectLinesAsAtStart();
+}
+
+// The UART's flow control drops RTS at the 4001st byte waiting unread (nothing in the door
+// reads them). 4000 data bytes from the caller, FFh ones sent doubled among them, with
+// negotiation and subnegotiations all through them, leave it up: no byte of the negotiation
+// reached the UART and each doubled FFh arrived as one. More data bytes drop it (in real
+// time on a busy host the UART model sees a few receiver overruns, up to 10 seen in a run,
+// hence the margin). The data goes once the report has started, as the port's open
+// discards what arrived before.
+TEST_F(TelnetRemoteRun, OnlyTheCallersDataReachesTheUart) {
+  for (size_t count : {4000u, 4100u}) {
+    SCOPED_TRACE(std::to_string(count) + " data bytes");
+    std::string stream;
+    for (size_t i = 0; i < count; ++i) {
+      if (i % 250 == 0) stream += kClientNegotiation;
+      stream += i % 100 == 0 ? "\xFF\xFF" : "a";
+    }
+    // The data arrives in 2.1 s at 19200 bps; the report of 100 lines takes 3.9 s.
+    const ProgramRun run =
+        Call(Names(100), "16550A,baud=19200", kAnswers + kClientNegotiation, stream);
+    ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
+    EXPECT_EQ(TimesOf(capture, "rts 0").size(), count > 4000 ? 1u : 0u);
+    EXPECT_EQ(DecodeTelnet(wire).data, capture.bytes);
+  }
+}
+
+// A board hands the door a telnet caller's socket (fd:<n>,telnet): the offers, then the
+// report as the UART sent it.
+TEST_F(TelnetRemoteRun, OnAnInheritedSocketTheTelnetCallerReadsTheReport) {
+  SocketPair pair;
+  Received received;
+  ProgramRun run =
+      RunOn(Live("fd:" + std::to_string(pair.fds[1]) + ",telnet", "16550A,baud=38400"), {},
+            Names(3), {}, "", [&](TempDir&) { Listen(pair.fds[0], &received, programEnded); });
+  ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
+  ASSERT_EQ(received.bytes.compare(0, kOffers.size(), kOffers), 0) << "the offers come first";
+  const TelnetWire telnet = DecodeTelnet(received.bytes.substr(kOffers.size()));
+  EXPECT_EQ(telnet.data, capture.bytes);
+  EXPECT_EQ(AtTheStartTime(telnet.data), ExpectedReport(3));
+  EXPECT_TRUE(telnet.commands.empty());
+}
+
+// The system's telnet client, run in a terminal, is the caller: its pane shows its own
+// three lines, the report, and its line when the run has ended.
+TEST_F(TelnetRemoteRun, ATelnetClientInATerminalShowsTheReport) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "no tmux";
+  const std::string port = std::to_string(FreePort());
+  std::unique_ptr<TmuxSession> pane;
+  ProgramRun run =
+      RunOn(Live("tcp-listen:" + port + ",telnet", "16550A,baud=38400"), {}, Names(6), {}, "",
+            [&](TempDir&) {
+              if (!WaitForListener(static_cast<uint16_t>(std::stoi(port)))) return;
+              pane = std::make_unique<TmuxSession>("TERM=xterm telnet 127.0.0.1 " + port + "; " +
+                                                   SetTitleCommand("ended") + "; sleep 30");
+            });
+  ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
+  ASSERT_NE(pane, nullptr);
+  ASSERT_TRUE(pane->WaitForTitle("ended")) << "telnet did not end with the run";
+  const PaneScreen screen = pane->Capture();
+  EXPECT_EQ(screen.RowText(1), "Trying 127.0.0.1...");
+  EXPECT_EQ(screen.RowText(2), "Connected to 127.0.0.1.");
+  EXPECT_EQ(screen.RowText(3), "Escape character is '^]'.");
+  const std::string report = ExpectedReport(6);
+  ExpectPaneShows(screen, 4, report);
+  EXPECT_EQ(screen.RowText(4 + static_cast<int>(TextLines(report).size())),
+            "Connection closed by foreign host.");
 }
 
 }  // namespace
