@@ -21,12 +21,14 @@ bool Lost(int error) {
 
 }  // namespace
 
-HostFdConnection::HostFdConnection(int fd, bool keepOpen) : fd_(fd), keepOpen_(keepOpen) {
-  const int flags = fcntl(fd_, F_GETFL);
-  if (flags >= 0) fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+HostFdConnection::HostFdConnection(int fd, bool keepOpen)
+    : fd_(fd), keepOpen_(keepOpen), flags_(fcntl(fd, F_GETFL)) {
+  if (flags_ >= 0) fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
 }
 
 HostFdConnection::~HostFdConnection() {
+  // The descriptor's open file is shared with whoever handed it over: its flags go back.
+  if (keepOpen_ && flags_ >= 0) fcntl(fd_, F_SETFL, flags_);
   if (!keepOpen_) close(fd_);
 }
 

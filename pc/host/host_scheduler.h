@@ -13,6 +13,19 @@
 void HostAddTimedDevice(HostTimedDevice* device);
 void HostRemoveTimedDevice(HostTimedDevice* device);
 
+// Something outside the machine that can change a line at any moment: a real caller's
+// connection. In real time a wait sleeps on its descriptor as well as until the next device
+// event, so that input shows at once and a waiting program costs the host nothing.
+class HostWaitSource {
+ public:
+  virtual ~HostWaitSource() = default;
+  // The descriptor to wait on (-1 for none), and whether to wait for room to write to it
+  // as well as for input.
+  virtual int WaitFd(bool* toWrite) = 0;
+};
+void HostAddWaitSource(HostWaitSource* source);
+void HostRemoveWaitSource(HostWaitSource* source);
+
 // Work for the moments the program waits (the console's output shows then).
 using HostIdleHook = void (*)();
 void HostAddIdleHook(HostIdleHook hook);
@@ -38,6 +51,7 @@ void HostSchedulerNotePortRead(uint16_t port);
 struct HostScheduler {
   std::vector<HostTimedDevice*> devices;
   std::vector<HostIdleHook> idleHooks;
+  std::vector<HostWaitSource*> waitSources;
   // Releases of the time slice in a row with no device event and no look at the clock.
   uint32_t idleReleases = 0;
   // The last port read since the program last looked at the clock: what it waits on.

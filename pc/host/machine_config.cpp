@@ -7,6 +7,7 @@
 
 #include "civil_date.h"
 #include "host_message.h"
+#include "line_address.h"
 
 namespace {
 
@@ -160,10 +161,29 @@ bool ReadLine(int index, HostComConfig* com, Errors* errors) {
   const std::string variable = "PCSIM_LINE" + std::to_string(index + 1);
   const char* value = Variable(variable);
   if (value == nullptr || *value == '\0') return true;
-  static const char kScript[] = "script:";
-  if (std::strncmp(value, kScript, sizeof kScript - 1) != 0 || value[sizeof kScript - 1] == '\0')
-    return errors->Fail(variable, value, "not a connection (script:<file>)");
+  HostLineAddress address;
+  std::string why;
+  if (!HostParseLineAddress(value, &address, &why))
+    return errors->Fail(variable, value, HostEscaped(why));
   com->line = value;
+  return true;
+}
+
+// A real caller's connection runs with the wall clock: in virtual time waits would end
+// at once and the caller would find every time-out expired before a key could arrive.
+bool CheckTimeOfLines(const HostMachineConfig& config, Errors* errors) {
+  if (!config.virtualTime) return true;
+  for (int i = 0; i < kHostComPorts; ++i) {
+    HostLineAddress address;
+    std::string why;
+    const std::string& line = config.com[i].line;
+    if (line.empty() || !HostParseLineAddress(line, &address, &why) ||
+        !HostLineIsConnection(address))
+      continue;
+    return errors->Fail("PCSIM_TIME", "virtual",
+                        "PCSIM_LINE" + std::to_string(i + 1) + "=\"" + HostEscaped(line) +
+                            "\" is a real connection, which needs real time (PCSIM_TIME=real)");
+  }
   return true;
 }
 
@@ -254,7 +274,8 @@ bool HostReadMachineConfig(HostMachineConfig* config, std::string* error) {
     if (const char* capture = Variable("PCSIM_CAPTURE" + std::to_string(i + 1)))
       com.capture = capture;
   }
-  if (!ReadFossil(config, &errors) || !ReadTime(config, &errors) || !ReadClock(config, &errors))
+  if (!ReadFossil(config, &errors) || !ReadTime(config, &errors) ||
+      !CheckTimeOfLines(*config, &errors) || !ReadClock(config, &errors))
     return false;
   if (const char* screen = Variable("PCSIM_SCREEN")) config->screenDump = screen;
   if (const char* trace = Variable("PCSIM_TRACE")) config->trace = trace;

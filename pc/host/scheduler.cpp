@@ -2,7 +2,7 @@
 // that could never end.
 #include "host_scheduler.h"
 
-#include <sched.h>
+#include <poll.h>
 #include <time.h>
 
 #include <algorithm>
@@ -18,8 +18,8 @@ namespace {
 // So many releases in a row without a device event or a look at the clock (each one moves
 // on to the next timer tick, so about a minute of machine time) end a virtual-time run.
 constexpr uint32_t kReleasesBeforeDeadlock = 1000;
-// In real time a release sleeps until the next event when it is this close.
-constexpr uint64_t kRealTimeNapNanos = 1000 * 1000;
+// The longest sleep of a real-time wait: the timer's tick comes sooner on a running machine.
+constexpr uint64_t kLongestNapNanos = 100 * 1000 * 1000;
 // A device that keeps its event at the same time after running to it.
 constexpr int kStuckRounds = 1000;
 
@@ -61,12 +61,29 @@ void AdvanceTo(uint64_t target) {
   HostDeliverInterrupts();
 }
 
-void Sleep(uint64_t nanos) {
-  timespec wait;
-  wait.tv_sec = static_cast<time_t>(nanos / kNanosPerSecond);
-  wait.tv_nsec = static_cast<long>(nanos % kNanosPerSecond);
-  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+timespec TimespecOf(uint64_t nanos) {
+  timespec time;
+  time.tv_sec = static_cast<time_t>(nanos / kNanosPerSecond);
+  time.tv_nsec = static_cast<long>(nanos % kNanosPerSecond);
+  return time;
+}
+
+// Real time: sleeps until machine time `until` or until a connection has input (or room for
+// what it holds), whichever comes first.
+void SleepUntil(uint64_t until) {
+  const uint64_t now = HostClockNanos();
+  if (until <= now) return;
+  const timespec wait = TimespecOf(std::min(until - now, kLongestNapNanos));
+  std::vector<pollfd> fds;
+  for (HostWaitSource* source : Scheduler().waitSources) {
+    bool toWrite = false;
+    const int fd = source->WaitFd(&toWrite);
+    if (fd < 0) continue;
+    const short events = static_cast<short>(POLLIN | (toWrite ? POLLOUT : 0));
+    fds.push_back(pollfd{fd, events, 0});
   }
+  // An interrupted wait is over early; the caller looks at the clock again.
+  ppoll(fds.data(), fds.size(), &wait, nullptr);
 }
 
 // Machine time of the next event of a device other than the BIOS timer.
@@ -105,6 +122,15 @@ void HostRemoveTimedDevice(HostTimedDevice* device) {
   devices.erase(std::remove(devices.begin(), devices.end(), device), devices.end());
 }
 
+void HostAddWaitSource(HostWaitSource* source) {
+  Scheduler().waitSources.push_back(source);
+}
+
+void HostRemoveWaitSource(HostWaitSource* source) {
+  std::vector<HostWaitSource*>& sources = Scheduler().waitSources;
+  sources.erase(std::remove(sources.begin(), sources.end(), source), sources.end());
+}
+
 void HostAddIdleHook(HostIdleHook hook) {
   Scheduler().idleHooks.push_back(hook);
 }
@@ -124,8 +150,7 @@ void HostWait(uint64_t nanos) {
     return;
   }
   for (uint64_t now = HostClockNanos(); now < end; now = HostClockNanos()) {
-    const uint64_t until = std::min(HostNextEventNanos(), end);
-    if (until > now) Sleep(until - now);
+    SleepUntil(std::min(HostNextEventNanos(), end));
     AdvanceTo(HostClockNanos());
   }
 }
@@ -142,17 +167,12 @@ void HostSchedulerNotePortRead(uint16_t port) {
 
 // In virtual time the machine moves on to its next device event (or, while the program
 // watches the clock, the next timer tick), so that waiting loops make progress; in real
-// time the host gets the rest of the slice.
+// time the host sleeps until the next device event or until a connection has input.
 void PcReleaseTimeSlice() {
   HostScheduler& scheduler = Scheduler();
   for (size_t i = 0; i < scheduler.idleHooks.size(); ++i) scheduler.idleHooks[i]();
   if (!HostClockIsVirtual()) {
-    const uint64_t now = HostClockNanos();
-    const uint64_t next = HostNextEventNanos();
-    if (next > now && next - now <= kRealTimeNapNanos)
-      Sleep(next - now);
-    else
-      sched_yield();
+    SleepUntil(HostNextEventNanos());
     AdvanceTo(HostClockNanos());
     return;
   }

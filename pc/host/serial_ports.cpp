@@ -1,6 +1,8 @@
 // The COM ports: each UART with its line and capture, on the bus and in the scheduler.
 #include "serial_ports.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -10,12 +12,39 @@
 #include "host_machine.h"
 #include "host_message.h"
 #include "host_scheduler.h"
+#include "pty_connection.h"
+#include "socket_connection.h"
 #include "uart_registers.h"
 
 namespace {
 
-constexpr char kScriptPrefix[] = "script:";
-constexpr size_t kScriptPrefixSize = sizeof kScriptPrefix - 1;
+// How long the exit waits for a connection that takes none of the bytes still queued.
+constexpr uint64_t kDrainStallNanos = 10 * kNanosPerSecond;
+
+// The connection a line names (not a script); null with the reason in `error`.
+std::unique_ptr<HostConnection> OpenConnection(const HostLineAddress& address,
+                                               const std::string& label, std::string* error) {
+  switch (address.kind) {
+    case HostLineKind::TcpListen:
+      return HostAnswerCaller(address.host, address.port, label, error);
+    case HostLineKind::Tcp:
+      return HostConnectTo(address.host, address.port, error);
+    case HostLineKind::Fd:
+      if (fcntl(address.fd, F_GETFD) < 0) {
+        *error = "descriptor " + std::to_string(address.fd) + " is not open";
+        return nullptr;
+      }
+      return std::unique_ptr<HostConnection>(new HostFdConnection(address.fd, true));
+    case HostLineKind::Pty:
+      return HostOpenPty(address.path, label, error);
+    case HostLineKind::Device:
+      return HostOpenDevice(address.path, error);
+    case HostLineKind::Script:
+      break;
+  }
+  *error = "no connection";
+  return nullptr;
+}
 
 }  // namespace
 
@@ -67,17 +96,21 @@ bool HostSerialPorts::StartLine(int index, const HostComConfig& com, std::string
   Port& port = ports_[index];
   const std::string number = std::to_string(index + 1);
 
-  if (com.line.compare(0, kScriptPrefixSize, kScriptPrefix) == 0) {
+  HostLineAddress address;
+  std::string why;
+  if (com.line.empty()) {
+    // nothing connected
+  } else if (!HostParseLineAddress(com.line, &address, &why)) {
+    *error = "PCSIM_LINE" + number + ": \"" + HostEscaped(com.line) + "\": " + why;
+    return false;
+  } else if (address.kind == HostLineKind::Script) {
     std::vector<CallerScriptEvent> events;
-    std::string why;
-    if (!HostScriptLine::Load(com.line.substr(kScriptPrefixSize), &events, &why)) {
+    if (!HostScriptLine::Load(address.path, &events, &why)) {
       *error = "PCSIM_LINE" + number + ": " + HostEscaped(why);
       return false;
     }
     port.line.reset(new HostScriptLine(std::move(events)));
-  } else if (!com.line.empty()) {
-    *error = "PCSIM_LINE" + number + ": \"" + HostEscaped(com.line) +
-             "\" is no line this machine knows (script:<file>)";
+  } else if (!StartConnection(index, address, error)) {
     return false;
   }
 
@@ -97,6 +130,23 @@ bool HostSerialPorts::StartLine(int index, const HostComConfig& com, std::string
       return false;
     }
   }
+  return true;
+}
+
+bool HostSerialPorts::StartConnection(int index, const HostLineAddress& address,
+                                      std::string* error) {
+  const std::string label = "PCSIM_LINE" + std::to_string(index + 1);
+  std::string why;
+  std::unique_ptr<HostConnection> connection = OpenConnection(address, label, &why);
+  if (connection == nullptr) {
+    *error = label + ": " + why;
+    return false;
+  }
+  if (address.telnet) connection = HostTelnetConnection(std::move(connection));
+  Port& port = ports_[index];
+  port.connection = new HostConnectionLine(std::move(connection), HostClockNanos);
+  port.line.reset(port.connection);
+  HostAddWaitSource(port.connection);
   return true;
 }
 
@@ -124,6 +174,11 @@ void HostSerialPorts::Stop() {
       HostBusUnmap(port.uart.get());
       HostRemoveTimedDevice(port.uart.get());
       port.irq->SetLevel(false);
+    }
+    if (port.connection != nullptr) {
+      port.connection->Drain(kDrainStallNanos);
+      HostRemoveWaitSource(port.connection);
+      port.connection = nullptr;
     }
     port.uart.reset();
     port.capture.reset();

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "connection_line.h"
+#include "line_address.h"
 #include "line_capture.h"
 #include "machine_config.h"
 #include "resident_fossil.h"
@@ -26,8 +28,8 @@ class HostSerialPorts {
   bool Start(const HostMachineConfig& config, std::string* error);
 
   // Lets each UART and the FOSSIL finish sending what they hold (those bytes reach the
-  // capture at the times they leave), then takes the ports off the machine, lowering
-  // their IRQ lines as a card taken out would, and closes their files.
+  // capture at the times they leave, and a connection not before then), then takes the ports off
+  // the machine, lowering their IRQ lines as a card taken out would, and closes their files.
   void Stop();
 
   // The UART of COM port `com` (1..8); null for a port of type none.
@@ -37,13 +39,15 @@ class HostSerialPorts {
   struct Port {
     char name[16] = {};
     HostIrqLine* irq = nullptr;
-    std::unique_ptr<HostScriptLine> line;
+    std::unique_ptr<HostSerialLine> line;
+    HostConnectionLine* connection = nullptr;  // the line, when it is a real connection
     std::unique_ptr<HostLineCapture> capture;
     std::unique_ptr<HostUart> uart;
   };
 
   bool StartPort(int index, const HostComConfig& com, bool fossil, std::string* error);
   bool StartLine(int index, const HostComConfig& com, std::string* error);
+  bool StartConnection(int index, const HostLineAddress& address, std::string* error);
   std::string SharerOf(int index) const;
 
   Port ports_[kHostComPorts];
