@@ -17,6 +17,7 @@
 #include "connection.h"
 #include "host_clock.h"
 #include "host_devices.h"
+#include "host_message.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ class HostDeviceConnection : public HostFdConnection {
   void DrainOutput();
 
   termios original_;
-  std::string path_;
+  std::string path_;  // as messages show it
   // TIOCMGET answers: the device has modem lines to read and set.
   bool hasModemLines_;
   uint8_t lines_ = 0;
@@ -258,33 +259,34 @@ uint32_t HostDeviceSetLine(const HostLineSettings& settings, termios* device) {
 }
 
 std::unique_ptr<HostConnection> HostOpenDevice(const std::string& path, std::string* error) {
+  const std::string shown = HostEscaped(path);
   // Only a character device is opened at all: opening a pipe or a file is no way to a
   // caller. The name may be a symbolic link (a pseudo-terminal's, for instance).
   struct stat named;
   if (stat(path.c_str(), &named) != 0) {
-    *error = path + ": cannot be opened (" + std::strerror(errno) + ")";
+    *error = shown + ": cannot be opened (" + std::strerror(errno) + ")";
     return nullptr;
   }
   if (!S_ISCHR(named.st_mode)) {
-    *error = path + ": is " + KindOf(named.st_mode) + ", not a terminal";
+    *error = shown + ": is " + KindOf(named.st_mode) + ", not a terminal";
     return nullptr;
   }
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    *error = path + ": cannot be opened (" + std::strerror(errno) + ")";
+    *error = shown + ": cannot be opened (" + std::strerror(errno) + ")";
     return nullptr;
   }
   struct stat opened;
   termios original;
   if (fstat(fd, &opened) != 0 || !S_ISCHR(opened.st_mode) || opened.st_rdev != named.st_rdev) {
-    *error = path + ": changed while it was opened";
+    *error = shown + ": changed while it was opened";
   } else if (tcgetattr(fd, &original) != 0) {
-    *error = path + ": is a character device, not a terminal";
+    *error = shown + ": is a character device, not a terminal";
   } else {
     const termios raw = RawSettings(original);
     if (tcsetattr(fd, TCSANOW, &raw) == 0)
-      return std::make_unique<HostDeviceConnection>(fd, original, path);
-    *error = path + ": cannot be set to raw bytes (" + std::strerror(errno) + ")";
+      return std::make_unique<HostDeviceConnection>(fd, original, shown);
+    *error = shown + ": cannot be set to raw bytes (" + std::strerror(errno) + ")";
   }
   close(fd);
   return nullptr;

@@ -299,6 +299,8 @@ TEST(DeviceConnectionRefused, WhatIsNoTerminalIsRefusedWithTheReason) {
       {socketPath, socketPath + ": is a socket, not a terminal"},
       {"/dev/null", "/dev/null: is a character device, not a terminal"},
       {dir.path() + "/none", dir.path() + "/none: cannot be opened (No such file or directory)"},
+      {dir.path() + "/\x1b[2J",
+       dir.path() + "/\\x1B[2J: cannot be opened (No such file or directory)"},
   };
   for (const Case& c : cases) {
     std::string error;
