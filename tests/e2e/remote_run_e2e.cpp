@@ -4,12 +4,19 @@
 // DTR/RTS changes.
 #include <gtest/gtest.h>
 
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "door_run.h"
 
@@ -491,6 +498,106 @@ TEST_F(RemoteRun, ACarrierLostWhileCtsHoldsAFullRingEndsWith99) {
   EXPECT_EQ(Dir().Read("PCETRANS.1").size() % 102, 0u) << "whole records";
   EXPECT_TRUE(Dir().Exists("DSZ.LOG"));
   ExpectLinesAsAtStart();
+}
+
+// A caller on the master side of a pseudo-terminal pair whose slave stands for a serial
+// device (PCSIM_LINE1=device:<slave>): a thread takes what arrives, and hangs up (closes
+// the master) once `hangUpAfter` bytes have come. The test holds the slave open too, so
+// the master reads no end before the program opens it or after it ends.
+class PtyCaller {
+ public:
+  explicit PtyCaller(size_t hangUpAfter = std::string::npos) {
+    char name[128];
+    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return;
+    // The program must not inherit the master: it would hold the line up itself.
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    path_ = name;
+    tcgetattr(slave_, &original_);
+    reader_ = std::thread([this, hangUpAfter] { Take(hangUpAfter); });
+  }
+  ~PtyCaller() {
+    Finish();
+    if (slave_ >= 0) close(slave_);
+  }
+  PtyCaller(const PtyCaller&) = delete;
+  PtyCaller& operator=(const PtyCaller&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The slave's settings now are those it had before the run (while the master is open).
+  bool SettingsAsBefore() const {
+    termios now;
+    return tcgetattr(slave_, &now) == 0 && now.c_iflag == original_.c_iflag &&
+           now.c_oflag == original_.c_oflag && now.c_cflag == original_.c_cflag &&
+           now.c_lflag == original_.c_lflag && cfgetospeed(&now) == cfgetospeed(&original_);
+  }
+  // Stops taking once nothing more arrives, and returns everything that arrived.
+  const std::string& Finish() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    return received_;
+  }
+
+ private:
+  void Take(size_t hangUpAfter) {
+    while (received_.size() < hangUpAfter) {
+      pollfd ready = {master_, POLLIN, 0};
+      if (poll(&ready, 1, 50) <= 0) {
+        if (stop_) break;
+        continue;
+      }
+      char bytes[512];
+      const ssize_t got = read(master_, bytes, sizeof bytes);
+      if (got > 0) {
+        received_.append(bytes, static_cast<size_t>(got));
+      } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+        break;
+      }
+    }
+    close(master_);
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+  termios original_ = {};
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::string received_;
+};
+
+// The program on a real serial device, in real time: everything the UART sent reaches the
+// caller, and the device has its own settings back after the run.
+TEST_F(RemoteRun, ACallerOnASerialDeviceReceivesTheWholeReport) {
+  PtyCaller caller;
+  ASSERT_FALSE(caller.path().empty());
+  ProgramRun run =
+      Run("", {}, Names(3), {{"PCSIM_LINE1", "device:" + caller.path()}, {"PCSIM_TIME", "real"}});
+  const std::string received = caller.Finish();
+  ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
+  EXPECT_EQ(received, ExpectedReport(3));
+  EXPECT_EQ(capture.bytes, received);
+  ExpectLinesAsAtStart();
+}
+
+// 300 report lines at 9600 bps take about 25 s; the caller hangs up after 2000 bytes.
+TEST_F(RemoteRun, ACallerOnASerialDeviceHangingUpEndsTheRunWith99) {
+  PtyCaller caller(2000);
+  ASSERT_FALSE(caller.path().empty());
+  ProgramRun run = Run("", {}, Names(300),
+                       {{"PCSIM_LINE1", "device:" + caller.path()},
+                        {"PCSIM_TIME", "real"},
+                        {"PCSIM_COM1", "16550A,baud=9600"}});
+  const std::string received = caller.Finish();
+  EXPECT_EQ(run.exitLevel, 99) << run.err << run.screen.Text();
+  EXPECT_NE(Unwrapped(run).find("No carrier..., Exiting with error level 99."), std::string::npos)
+      << run.screen.Text();
+  EXPECT_GE(received.size(), 2000u);
+  EXPECT_EQ(received, ExpectedReport(300).substr(0, received.size()));
+  const size_t size = Dir().Read("PCETRANS.1").size();
+  EXPECT_EQ(size % 102, 0u) << "whole records";
+  EXPECT_LT(size, 300u * 102) << "the run ended early";
+  EXPECT_TRUE(Dir().Exists("DSZ.LOG")) << "the log is kept";
 }
 
 }  // namespace
