@@ -26,15 +26,6 @@ namespace {
 
 constexpr int kWaitMillis = 2000;
 
-HostLineSettings Settings(uint32_t baud, uint8_t dataBits, char parity, uint8_t stopHalfBits) {
-  HostLineSettings settings;
-  settings.baud = baud;
-  settings.dataBits = dataBits;
-  settings.parity = parity;
-  settings.stopHalfBits = stopHalfBits;
-  return settings;
-}
-
 class DeviceConnectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -117,7 +108,7 @@ TEST_F(DeviceConnectionTest, TerminalIsRawWhileOpenAndAsBeforeAfter) {
   EXPECT_EQ(raw.c_cflag & CREAD, static_cast<tcflag_t>(CREAD));
   EXPECT_EQ(raw.c_cc[VMIN], 1);
   EXPECT_EQ(raw.c_cc[VTIME], 0);
-  connection_->ApplySettings(Settings(2400, 7, 'E', 4));
+  connection_->ApplySettings(HostLineSettings{2400, 7, 'E', 4});
   connection_.reset();
   const termios after = Terminal();
   EXPECT_EQ(after.c_iflag, original_.c_iflag);
@@ -137,19 +128,19 @@ TEST(DeviceLine, RateAndFramingAreTheTerminalsNearest) {
     tcflag_t framing;
   };
   const Case cases[] = {
-      {Settings(2400, 8, 'N', 2), B2400, 2400, CS8},
-      {Settings(38400, 7, 'E', 2), B38400, 38400, CS7 | PARENB},
-      {Settings(1200, 7, 'O', 4), B1200, 1200, CS7 | PARENB | PARODD | CSTOPB},
-      {Settings(9600, 8, 'M', 2), B9600, 9600, CS8 | PARENB | CMSPAR | PARODD},
-      {Settings(9600, 8, 'S', 2), B9600, 9600, CS8 | PARENB | CMSPAR},
-      {Settings(110, 5, 'N', 3), B110, 110, CS5 | CSTOPB},
-      {Settings(115200, 6, 'N', 4), B115200, 115200, CS6 | CSTOPB},
-      {Settings(300, 8, 'N', 2), B300, 300, CS8},
+      {HostLineSettings{2400, 8, 'N', 2}, B2400, 2400, CS8},
+      {HostLineSettings{38400, 7, 'E', 2}, B38400, 38400, CS7 | PARENB},
+      {HostLineSettings{1200, 7, 'O', 4}, B1200, 1200, CS7 | PARENB | PARODD | CSTOPB},
+      {HostLineSettings{9600, 8, 'M', 2}, B9600, 9600, CS8 | PARENB | CMSPAR | PARODD},
+      {HostLineSettings{9600, 8, 'S', 2}, B9600, 9600, CS8 | PARENB | CMSPAR},
+      {HostLineSettings{110, 5, 'N', 3}, B110, 110, CS5 | CSTOPB},
+      {HostLineSettings{115200, 6, 'N', 4}, B115200, 115200, CS6 | CSTOPB},
+      {HostLineSettings{300, 8, 'N', 2}, B300, 300, CS8},
       // No exact speed: the nearest by ratio (divisors 7, 4, 8 and 0).
-      {Settings(16457, 8, 'N', 2), B19200, 19200, CS8},
-      {Settings(28800, 8, 'N', 2), B38400, 38400, CS8},
-      {Settings(14400, 8, 'N', 2), B19200, 19200, CS8},
-      {Settings(1, 8, 'N', 2), B50, 50, CS8},
+      {HostLineSettings{16457, 8, 'N', 2}, B19200, 19200, CS8},
+      {HostLineSettings{28800, 8, 'N', 2}, B38400, 38400, CS8},
+      {HostLineSettings{14400, 8, 'N', 2}, B19200, 19200, CS8},
+      {HostLineSettings{1, 8, 'N', 2}, B50, 50, CS8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(HostLineSettingsText(c.settings));
@@ -174,11 +165,11 @@ TEST_F(DeviceConnectionTest, EachChangeOfTheSettingsReachesTheTerminal) {
     tcflag_t kept;  // PARODD, CMSPAR and CSTOPB
   };
   const Case cases[] = {
-      {Settings(2400, 8, 'N', 2), B2400, 0},
-      {Settings(1200, 7, 'O', 4), B1200, PARODD | CSTOPB},
-      {Settings(9600, 8, 'M', 2), B9600, CMSPAR | PARODD},
-      {Settings(16457, 8, 'N', 2), B19200, 0},
-      {Settings(38400, 8, 'N', 2), B38400, 0},
+      {HostLineSettings{2400, 8, 'N', 2}, B2400, 0},
+      {HostLineSettings{1200, 7, 'O', 4}, B1200, PARODD | CSTOPB},
+      {HostLineSettings{9600, 8, 'M', 2}, B9600, CMSPAR | PARODD},
+      {HostLineSettings{16457, 8, 'N', 2}, B19200, 0},
+      {HostLineSettings{38400, 8, 'N', 2}, B38400, 0},
   };
   Open();
   for (const Case& c : cases) {
@@ -197,8 +188,8 @@ TEST_F(DeviceConnectionTest, RateWithoutExactSpeedIsTraced) {
   config.trace = dir.path() + "/trace.txt";
   HostMachineReset(config);
   Open();
-  connection_->ApplySettings(Settings(16457, 8, 'N', 2));
-  connection_->ApplySettings(Settings(19200, 8, 'N', 2));
+  connection_->ApplySettings(HostLineSettings{16457, 8, 'N', 2});
+  connection_->ApplySettings(HostLineSettings{19200, 8, 'N', 2});
   PcHostMachineReset();
   const std::string trace = dir.Read("trace.txt");
   EXPECT_NE(
@@ -235,8 +226,8 @@ TEST_F(DeviceConnectionTest, FarSideClosingDropsCarrierAndEndsTheConnection) {
   EXPECT_EQ(connection_->Read(&byte, 1), -1);
   EXPECT_EQ(connection_->Write(&byte, 1), -1);
   EXPECT_EQ(connection_->WaitFd(), -1);
-  connection_->ApplySettings(Settings(9600, 8, 'N', 2));  // nothing left to set
-  connection_.reset();                                    // the hung-up terminal is let go
+  connection_->ApplySettings(HostLineSettings{9600, 8, 'N', 2});  // nothing left to set
+  connection_.reset();                                            // the hung-up terminal is let go
 }
 
 TEST_F(DeviceConnectionTest, FarSideGoneIsSeenByARead) {
@@ -269,7 +260,7 @@ TEST_F(DeviceConnectionTest, NameThroughASymbolicLinkIsTheDevice) {
   std::string error;
   connection_ = HostOpenDevice(link, &error);
   ASSERT_NE(connection_, nullptr) << error;
-  connection_->ApplySettings(Settings(4800, 8, 'N', 2));
+  connection_->ApplySettings(HostLineSettings{4800, 8, 'N', 2});
   const termios now = Terminal();
   EXPECT_EQ(cfgetospeed(&now), static_cast<speed_t>(B4800));
 }
