@@ -36,6 +36,18 @@ constexpr size_t kTerminalSpeedCount = sizeof kTerminalSpeeds / sizeof kTerminal
 // The character sizes for 5 to 8 data bits.
 constexpr tcflag_t kCharacterSizes[] = {CS5, CS6, CS7, CS8};
 constexpr uint8_t kFewestDataBits = 5;
+constexpr uint8_t kMostDataBits =
+    kFewestDataBits + sizeof kCharacterSizes / sizeof kCharacterSizes[0] - 1;
+
+// The device's modem lines as the port sees them.
+struct ModemLineBit {
+  int tiocm;
+  uint8_t line;
+};
+constexpr ModemLineBit kModemLineBits[] = {{TIOCM_CAR, HostModemLine::Dcd},
+                                           {TIOCM_DSR, HostModemLine::Dsr},
+                                           {TIOCM_CTS, HostModemLine::Cts},
+                                           {TIOCM_RNG, HostModemLine::Ri}};
 
 // The modem lines are read again at most once a millisecond: the port reads its modem
 // status register far more often than a line can change.
@@ -44,6 +56,7 @@ constexpr uint64_t kModemLinesRefreshNanos = 1000000;
 constexpr uint64_t kMostFrameBits = 12;
 // What the device is given beyond that time to send its queued bytes at the end.
 constexpr uint64_t kDrainSlackNanos = kNanosPerSecond;
+// How often the queue is looked at meanwhile.
 constexpr long kDrainPollNanos = 10000000;
 
 // The terminal speed nearest to `rate` by ratio (a timing error is relative); rates beyond
@@ -61,7 +74,7 @@ const TerminalSpeed& NearestSpeed(uint32_t rate) {
 }
 
 tcflag_t CharacterSize(uint8_t dataBits) {
-  if (dataBits < kFewestDataBits || dataBits >= kFewestDataBits + 4) return CS8;
+  if (dataBits < kFewestDataBits || dataBits > kMostDataBits) return CS8;
   return kCharacterSizes[dataBits - kFewestDataBits];
 }
 
@@ -176,12 +189,7 @@ uint8_t HostDeviceConnection::ModemLines() {
 uint8_t HostDeviceConnection::ReadModemLines() {
   if (hasModemLines_) {
     int bits = 0;
-    if (ioctl(Fd(), TIOCMGET, &bits) == 0) {
-      return ((bits & TIOCM_CAR) ? HostModemLine::Dcd : 0) |
-             ((bits & TIOCM_DSR) ? HostModemLine::Dsr : 0) |
-             ((bits & TIOCM_CTS) ? HostModemLine::Cts : 0) |
-             ((bits & TIOCM_RNG) ? HostModemLine::Ri : 0);
-    }
+    if (ioctl(Fd(), TIOCMGET, &bits) == 0) return HostDeviceModemLines(bits);
     // A terminal hung up (carrier lost without CLOCAL, the device unplugged) answers EIO.
     if (errno == EIO) HangUp();
     return lines_;
@@ -256,6 +264,13 @@ uint32_t HostDeviceSetLine(const HostLineSettings& settings, termios* device) {
   cfsetispeed(device, speed.speed);
   cfsetospeed(device, speed.speed);
   return speed.rate;
+}
+
+uint8_t HostDeviceModemLines(int tiocmBits) {
+  uint8_t lines = 0;
+  for (const ModemLineBit& line : kModemLineBits)
+    if ((tiocmBits & line.tiocm) != 0) lines |= line.line;
+  return lines;
 }
 
 std::unique_ptr<HostConnection> HostOpenDevice(const std::string& path, std::string* error) {

@@ -11,3 +11,6 @@
 // (one and a half and two both as CSTOPB, as the UART's one LCR bit). The rest of `device`
 // is kept. Returns the rate set.
 uint32_t HostDeviceSetLine(const HostLineSettings& settings, termios* device);
+
+// The HostModemLine bits of a device's TIOCMGET answer: carrier, DSR, CTS and ring.
+uint8_t HostDeviceModemLines(int tiocmBits);

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -154,6 +155,24 @@ TEST(DeviceLine, RateAndFramingAreTheTerminalsNearest) {
     EXPECT_EQ(device.c_cflag & (CREAD | HUPCL), static_cast<tcflag_t>(CREAD | HUPCL));
     EXPECT_EQ(device.c_iflag, static_cast<tcflag_t>(IGNBRK));
   }
+}
+
+TEST(DeviceLine, ModemLinesAreTheDevicesCarrierDsrCtsAndRing) {
+  struct Case {
+    int tiocm;
+    uint8_t lines;
+  };
+  const Case cases[] = {
+      {0, 0},
+      {TIOCM_CAR, HostModemLine::Dcd},
+      {TIOCM_DSR, HostModemLine::Dsr},
+      {TIOCM_CTS, HostModemLine::Cts},
+      {TIOCM_RNG, HostModemLine::Ri},
+      {TIOCM_DTR | TIOCM_RTS | TIOCM_LE | TIOCM_ST | TIOCM_SR, 0},  // the device's own outputs
+      {TIOCM_CAR | TIOCM_DSR | TIOCM_CTS | TIOCM_RNG | TIOCM_DTR,
+       HostModemLine::Dcd | HostModemLine::Dsr | HostModemLine::Cts | HostModemLine::Ri},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HostDeviceModemLines(c.tiocm), c.lines) << c.tiocm;
 }
 
 // A pseudo-terminal keeps the speed, the stop bits and the parity's kind, but always has
