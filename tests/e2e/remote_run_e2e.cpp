@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -116,7 +117,7 @@ class RemoteRun : public ::testing::Test {
     env.emplace("PCSIM_LINE1", "script:caller.txt");
     env.emplace("PCSIM_CAPTURE1", "cap.txt");
     env.emplace("PCSIM_TRACE", "trace.txt");
-    ProgramRun run = RunDoor(dir, switches, names, env);
+    ProgramRun run = RunDoor(dir, switches, names, env, program);
     capture = ReadCapture(dir.Exists("cap.txt") ? dir.Read("cap.txt") : "");
     trace = dir.Exists("trace.txt") ? dir.Read("trace.txt") : "";
     return run;
@@ -154,6 +155,8 @@ class RemoteRun : public ::testing::Test {
   std::string trace;  // the machine's trace of the last run
   // Run before each run's script is written, on its fresh directory.
   std::function<void(TempDir&)> prepare;
+  // What runs instead of the converter, when not empty (a wrapper that starts it).
+  std::string program;
 };
 
 // The screen's text as one line: a message that wrapped at the right edge reads whole.
@@ -597,6 +600,31 @@ TEST_F(RemoteRun, ACallerOnASerialDeviceHangingUpEndsTheRunWith99) {
   const size_t size = Dir().Read("PCETRANS.1").size();
   EXPECT_EQ(size % 102, 0u) << "whole records";
   EXPECT_LT(size, 300u * 102) << "the run ended early";
+  EXPECT_TRUE(Dir().Exists("DSZ.LOG")) << "the log is kept";
+}
+
+// A board on a serial line runs its doors with the line as their controlling terminal. The
+// caller hanging up then hangs up that terminal too, which must not end the run by SIGHUP.
+TEST_F(RemoteRun, ACallerHangingUpTheControllingTerminalEndsTheRunWith99) {
+  TempDir tools;
+  program = tools.Write("on-the-line.sh",
+                        "#!/bin/sh\n"
+                        "# The converter as the leader of a session whose terminal is the line.\n"
+                        "exec setsid -w sh -c 'exec 0<>\"$LINE_TTY\"; exec \"$0\" \"$@\"' "
+                        "\"$CONVERTER\" \"$@\"\n");
+  ASSERT_EQ(chmod(program.c_str(), 0700), 0);
+  PtyCaller caller(2000);
+  ASSERT_FALSE(caller.path().empty());
+  ProgramRun run = Run("", {}, Names(300),
+                       {{"PCSIM_LINE1", "device:" + caller.path()},
+                        {"PCSIM_TIME", "real"},
+                        {"PCSIM_COM1", "16550A,baud=9600"},
+                        {"LINE_TTY", caller.path()},
+                        {"CONVERTER", DefaultProgram()}});
+  caller.Finish();
+  EXPECT_EQ(run.exitLevel, 99) << run.err << run.screen.Text();
+  EXPECT_NE(Unwrapped(run).find("No carrier..., Exiting with error level 99."), std::string::npos)
+      << run.screen.Text();
   EXPECT_TRUE(Dir().Exists("DSZ.LOG")) << "the log is kept";
 }
 
