@@ -12,13 +12,15 @@ namespace {
 
 // Bytes handed to the connection in one write.
 constexpr size_t kWriteChunk = 512;
+// How often the exit's drain tries a connection that has nothing to wait on.
+constexpr uint64_t kRetryNanos = 10 * 1000 * 1000;
 
 }  // namespace
 
 HostConnectionLine::HostConnectionLine(std::unique_ptr<HostConnection> connection, Clock clock)
     : connection_(std::move(connection)), clock_(clock) {
   UpdateLines();
-  changed_ = lines_ != 0;
+  changed_ = false;  // the port reads the lines as it starts
 }
 
 uint64_t HostConnectionLine::NextChangeNanos() {
@@ -41,7 +43,7 @@ bool HostConnectionLine::TakeByte(uint8_t* byte) {
 void HostConnectionLine::LineTransmit(uint64_t nanos, uint8_t byte) {
   seen_ = std::max(seen_, nanos);
   out_.push_back(Outgoing{nanos, byte});
-  SendDue();
+  SendDue(clock_());
   UpdateLines();
 }
 
@@ -63,13 +65,12 @@ int HostConnectionLine::WaitFd(bool* toWrite) {
 }
 
 void HostConnectionLine::Poll() {
-  SendDue();
+  SendDue(clock_());
   Receive();
   UpdateLines();
 }
 
-void HostConnectionLine::SendDue() {
-  const uint64_t now = clock_();
+void HostConnectionLine::SendDue(uint64_t now) {
   while (!out_.empty() && out_.front().due <= now) {
     uint8_t chunk[kWriteChunk];
     size_t count = 0;
@@ -107,20 +108,22 @@ void HostConnectionLine::UpdateLines() {
 void HostConnectionLine::Drain(uint64_t stallNanos) {
   uint64_t lastProgress = HostMonotonicNanos();
   for (;;) {
+    const uint64_t now = clock_();
     const size_t before = out_.size();
-    SendDue();
+    SendDue(now);
     if (out_.empty()) return;
     const uint64_t wall = HostMonotonicNanos();
     if (out_.size() < before) lastProgress = wall;
     if (wall - lastProgress >= stallNanos) return;
     // Not yet due: sleep until it is; due but not taken: wait for room.
-    const uint64_t now = clock_();
     const uint64_t due = out_.front().due;
+    pollfd room{connection_->WaitFd(), POLLOUT, 0};
     const bool early = due > now;
-    const uint64_t wait = early ? due - now : stallNanos - (wall - lastProgress);
+    const uint64_t wait = early          ? due - now
+                          : room.fd >= 0 ? stallNanos - (wall - lastProgress)
+                                         : kRetryNanos;
     const timespec time{static_cast<time_t>(wait / kNanosPerSecond),
                         static_cast<long>(wait % kNanosPerSecond)};
-    pollfd room{connection_->WaitFd(), POLLOUT, 0};
     ppoll(&room, early || room.fd < 0 ? 0 : 1, &time, nullptr);
   }
 }

@@ -58,7 +58,8 @@ class HostConnectionLine final : public HostSerialLine, public HostWaitSource {
 
   // Sends the due bytes, reads what the caller sent, and notes a change of the lines.
   void Poll();
-  void SendDue();
+  // Sends the bytes due at machine time `now`, as many as the connection takes.
+  void SendDue(uint64_t now);
   void Receive();
   void UpdateLines();
 

@@ -14,17 +14,28 @@ constexpr size_t kTelnetSuffixSize = sizeof kTelnetSuffix - 1;
 constexpr uint32_t kHighestPort = 65535;
 constexpr uint32_t kHighestFd = 65535;
 
+enum class Telnet : uint8_t { Taken, Refused, Part };  // ",telnet" at the end
+
 struct Prefix {
   const char* text;
   HostLineKind kind;
-  bool telnet;  // may end in ",telnet"
+  Telnet telnet;
 };
 
+// A script's name is any file name; a pseudo-terminal or a device has no telnet.
 constexpr Prefix kPrefixes[] = {
-    {"script:", HostLineKind::Script, false}, {"tcp-listen:", HostLineKind::TcpListen, true},
-    {"tcp:", HostLineKind::Tcp, true},        {"fd:", HostLineKind::Fd, true},
-    {"device:", HostLineKind::Device, false}, {"pty:", HostLineKind::Pty, false},
+    {"script:", HostLineKind::Script, Telnet::Part},
+    {"tcp-listen:", HostLineKind::TcpListen, Telnet::Taken},
+    {"tcp:", HostLineKind::Tcp, Telnet::Taken},
+    {"fd:", HostLineKind::Fd, Telnet::Taken},
+    {"device:", HostLineKind::Device, Telnet::Refused},
+    {"pty:", HostLineKind::Pty, Telnet::Refused},
 };
+
+bool EndsInTelnet(const std::string& text) {
+  return text.size() >= kTelnetSuffixSize &&
+         text.compare(text.size() - kTelnetSuffixSize, kTelnetSuffixSize, kTelnetSuffix) == 0;
+}
 
 // A decimal number of one to five digits no greater than `highest`.
 bool ReadNumber(const std::string& text, uint32_t highest, uint32_t* value) {
@@ -103,8 +114,11 @@ bool HostParseLineAddress(const std::string& value, HostLineAddress* address, st
     if (value.compare(0, size, prefix.text) != 0) continue;
     address->kind = prefix.kind;
     std::string rest = value.substr(size);
-    if (prefix.telnet && rest.size() >= kTelnetSuffixSize &&
-        rest.compare(rest.size() - kTelnetSuffixSize, kTelnetSuffixSize, kTelnetSuffix) == 0) {
+    if (prefix.telnet != Telnet::Part && EndsInTelnet(rest)) {
+      if (prefix.telnet == Telnet::Refused) {
+        *why = "\",telnet\" is not allowed here (only after tcp-listen, tcp or fd)";
+        return false;
+      }
       address->telnet = true;
       rest.erase(rest.size() - kTelnetSuffixSize);
     }

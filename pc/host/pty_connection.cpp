@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,45 +17,42 @@
 
 namespace {
 
-// The master of a pseudo-terminal. Linux reports a hang-up on the master (POLLHUP, and
-// EIO on reading) while nobody holds the slave open, before the first open as after the
-// last close.
+// How often the wait for the caller looks whether the slave has been opened.
+constexpr int kOpenCheckMillis = 20;
+// At the end, how often and how many times to look whether the caller has read everything.
+constexpr int kTakenCheckMillis = 10;
+constexpr int kTakenChecks = 200;
+
+// The master; removes the link at the end. Linux reports the slave's last close on the
+// master as a hang-up (POLLHUP, then EIO on reading), which ends the connection.
 class PtyConnection final : public HostFdConnection {
  public:
-  PtyConnection(int fd, std::string link) : HostFdConnection(fd, false), link_(std::move(link)) {}
+  PtyConnection(int fd, std::string slave, std::string link)
+      : HostFdConnection(fd, false), slave_(std::move(slave)), link_(std::move(link)) {}
   ~PtyConnection() override {
+    if (!Gone()) WaitUntilRead();
     if (!link_.empty()) unlink(link_.c_str());
   }
 
-  // Before the slave is opened the master would report its hang-up at once, so there is
-  // nothing to wait on; the machine looks again at its next event.
-  int WaitFd() const override { return opened_ ? HostFdConnection::WaitFd() : -1; }
-
-  long Read(uint8_t* bytes, size_t size) override {
-    if (!CheckOpened()) return 0;
-    return HostFdConnection::Read(bytes, size);
-  }
-
-  long Write(const uint8_t* bytes, size_t size) override {
-    // Nobody to send to yet: the bytes are lost, as on a line without a caller.
-    if (!CheckOpened()) return static_cast<long>(size);
-    return HostFdConnection::Write(bytes, size);
-  }
-
-  uint8_t ModemLines() override { return CheckOpened() ? HostFdConnection::ModemLines() : 0; }
-
  private:
-  // True once the slave has been opened.
-  bool CheckOpened() {
-    if (opened_) return true;
-    pollfd state{Fd(), POLLIN, 0};
-    if (poll(&state, 1, 0) < 0 || (state.revents & POLLHUP)) return false;
-    opened_ = true;
-    return true;
+  // Closing the master hangs the slave up, which throws away what its reader has not read
+  // yet: the end waits (a little) until the caller has read everything, as the count of
+  // bytes waiting at the slave shows, seen empty twice in a row.
+  void WaitUntilRead() {
+    const int slave = open(slave_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (slave < 0) return;
+    int empty = 0;
+    for (int i = 0; i < kTakenChecks && empty < 2; ++i) {
+      int waiting = 0;
+      if (ioctl(slave, FIONREAD, &waiting) != 0) break;
+      empty = waiting == 0 ? empty + 1 : 0;
+      poll(nullptr, 0, kTakenCheckMillis);
+    }
+    close(slave);
   }
 
+  std::string slave_;
   std::string link_;
-  bool opened_ = false;
 };
 
 // The slave passes bytes unchanged: no echo, no line editing, no CR/LF translation.
@@ -63,6 +61,24 @@ bool MakeRaw(int master) {
   if (tcgetattr(master, &settings) != 0) return false;
   cfmakeraw(&settings);
   return tcsetattr(master, TCSANOW, &settings) == 0;
+}
+
+// Opens and closes the slave: from then on the master reports a hang-up until the slave is
+// opened again (before its first open it reports nothing).
+bool OpenAndCloseSlave(const char* slave) {
+  const int fd = open(slave, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  return fd >= 0 && close(fd) == 0;
+}
+
+// The master reports no hang-up once the caller holds the slave open. Nothing wakes a wait
+// for a hang-up to end, so it is looked at a few times a second.
+bool WaitForOpen(int master) {
+  for (;;) {
+    pollfd state{master, POLLIN, 0};
+    if (poll(&state, 1, 0) < 0 && errno != EINTR) return false;
+    if (!(state.revents & POLLHUP)) return true;
+    poll(nullptr, 0, kOpenCheckMillis);
+  }
 }
 
 // `link` pointing at `target`; an older symbolic link there is replaced.
@@ -84,7 +100,7 @@ std::unique_ptr<HostConnection> HostOpenPty(const std::string& link, const std::
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   const char* slave = nullptr;
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ||
-      (slave = ptsname(master)) == nullptr || !MakeRaw(master)) {
+      (slave = ptsname(master)) == nullptr || !OpenAndCloseSlave(slave) || !MakeRaw(master)) {
     *error = std::string("cannot make a pseudo-terminal (") + std::strerror(errno) + ")";
     if (master >= 0) close(master);
     return nullptr;
@@ -97,8 +113,13 @@ std::unique_ptr<HostConnection> HostOpenPty(const std::string& link, const std::
       return nullptr;
     }
   } else {
-    std::fprintf(stderr, "PCSIM: %s: the caller's side is %s\n", label.c_str(), slave);
+    std::fprintf(stderr, "PCSIM: %s: waiting for a caller on %s\n", label.c_str(), slave);
     std::fflush(stderr);
   }
-  return std::unique_ptr<HostConnection>(new PtyConnection(master, link));
+  std::unique_ptr<HostConnection> connection(new PtyConnection(master, slave, link));
+  if (!WaitForOpen(master)) {
+    *error = std::string("cannot wait for a caller (") + std::strerror(errno) + ")";
+    return nullptr;
+  }
+  return connection;
 }

@@ -4,15 +4,19 @@
 // DTR/RTS changes.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -20,6 +24,7 @@
 #include <thread>
 
 #include "door_run.h"
+#include "tests/terminal/tmux_pane.h"
 
 namespace {
 
@@ -106,6 +111,17 @@ class RemoteRun : public ::testing::Test {
                  const std::vector<std::string>& names = {"FILE.ZIP"},
                  std::map<std::string, std::string> env = {},
                  const std::vector<std::string>& switches = {}) {
+    env.emplace("PCSIM_TIME", "virtual");
+    env.emplace("PCSIM_LINE1", "script:caller.txt");
+    return RunOn(env, hostOptions, names, switches, script);
+  }
+  // The same with the line and the time that `env` gives, `script` as caller.txt, and
+  // `caller` run on a thread of its own while the program runs (it must end by itself).
+  ProgramRun RunOn(std::map<std::string, std::string> env,
+                   const std::vector<std::string>& hostOptions,
+                   const std::vector<std::string>& names, const std::vector<std::string>& switches,
+                   const std::string& script = "",
+                   const std::function<void(TempDir&)>& caller = nullptr) {
     std::vector<std::string> options = kRemoteCaller;
     options.insert(options.end(), hostOptions.begin(), hostOptions.end());
     dirs.push_back(std::make_unique<TempDir>());
@@ -113,11 +129,14 @@ class RemoteRun : public ::testing::Test {
     MakeNodeFiles(dir, 0, options);
     if (prepare) prepare(dir);
     dir.Write("caller.txt", script);
-    env.emplace("PCSIM_TIME", "virtual");
-    env.emplace("PCSIM_LINE1", "script:caller.txt");
     env.emplace("PCSIM_CAPTURE1", "cap.txt");
     env.emplace("PCSIM_TRACE", "trace.txt");
+    std::thread thread;
+    if (caller) thread = std::thread(caller, std::ref(dir));
+    programEnded = false;
     ProgramRun run = RunDoor(dir, switches, names, env, program);
+    programEnded = true;
+    if (thread.joinable()) thread.join();
     capture = ReadCapture(dir.Exists("cap.txt") ? dir.Read("cap.txt") : "");
     trace = dir.Exists("trace.txt") ? dir.Read("trace.txt") : "";
     return run;
@@ -157,6 +176,8 @@ class RemoteRun : public ::testing::Test {
   std::function<void(TempDir&)> prepare;
   // What runs instead of the converter, when not empty (a wrapper that starts it).
   std::string program;
+  // Set when the program of RunOn has ended, for its caller to stop waiting for more.
+  std::atomic<bool> programEnded{false};
 };
 
 // The screen's text as one line: a message that wrapped at the right edge reads whole.
@@ -503,109 +524,334 @@ TEST_F(RemoteRun, ACarrierLostWhileCtsHoldsAFullRingEndsWith99) {
   ExpectLinesAsAtStart();
 }
 
-// A caller on the master side of a pseudo-terminal pair whose slave stands for a serial
-// device (PCSIM_LINE1=device:<slave>): a thread takes what arrives, and hangs up (closes
-// the master) once `hangUpAfter` bytes have come. The test holds the slave open too, so
-// the master reads no end before the program opens it or after it ends.
-class PtyCaller {
- public:
-  explicit PtyCaller(size_t hangUpAfter = std::string::npos) {
-    char name[128];
-    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) return;
-    // The program must not inherit the master: it would hold the line up itself.
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    fcntl(slave_, F_SETFD, FD_CLOEXEC);
-    path_ = name;
-    tcgetattr(slave_, &original_);
-    reader_ = std::thread([this, hangUpAfter] { Take(hangUpAfter); });
-  }
-  ~PtyCaller() {
-    Finish();
-    if (slave_ >= 0) close(slave_);
-  }
-  PtyCaller(const PtyCaller&) = delete;
-  PtyCaller& operator=(const PtyCaller&) = delete;
+}  // namespace
 
-  const std::string& path() const { return path_; }
-  // The slave's settings now are those it had before the run (while the master is open).
-  bool SettingsAsBefore() const {
-    termios now;
-    return tcgetattr(slave_, &now) == 0 && now.c_iflag == original_.c_iflag &&
-           now.c_oflag == original_.c_oflag && now.c_cflag == original_.c_cflag &&
-           now.c_lflag == original_.c_lflag && cfgetospeed(&now) == cfgetospeed(&original_);
-  }
-  // Stops taking once nothing more arrives, and returns everything that arrived.
-  const std::string& Finish() {
-    stop_ = true;
-    if (reader_.joinable()) reader_.join();
-    return received_;
-  }
+// ---- Real callers in real time: fd:, pty, tcp: and tcp-listen: ---------------------------
 
- private:
-  void Take(size_t hangUpAfter) {
-    while (received_.size() < hangUpAfter) {
-      pollfd ready = {master_, POLLIN, 0};
-      if (poll(&ready, 1, 50) <= 0) {
-        if (stop_) break;
-        continue;
-      }
-      char bytes[512];
-      const ssize_t got = read(master_, bytes, sizeof bytes);
-      if (got > 0) {
-        received_.append(bytes, static_cast<size_t>(got));
-      } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-        break;
-      }
-    }
-    close(master_);
-  }
+namespace {
 
-  int master_ = -1;
-  int slave_ = -1;
-  std::string path_;
-  termios original_ = {};
-  std::thread reader_;
-  std::atomic<bool> stop_{false};
-  std::string received_;
+using Clock = std::chrono::steady_clock;
+
+// What a real caller received, with the times the first and the last bytes arrived.
+struct Received {
+  std::string bytes;
+  Clock::time_point first, last;
 };
 
-// The program on a real serial device, in real time: everything the UART sent reaches the
-// caller, and the device has its own settings back after the run.
-TEST_F(RemoteRun, ACallerOnASerialDeviceReceivesTheWholeReport) {
-  PtyCaller caller;
-  ASSERT_FALSE(caller.path().empty());
+// The caller: reads `fd` until its far side ends, or the program has ended and nothing
+// more comes, or 30 s have passed; hangs up (closes `fd`) once `hangUpAfter` bytes arrived.
+void Listen(int fd, Received* received, const std::atomic<bool>& ended,
+            size_t hangUpAfter = SIZE_MAX) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+  while (Clock::now() < deadline) {
+    pollfd ready{fd, POLLIN, 0};
+    const bool wasEnded = ended;
+    if (poll(&ready, 1, 20) == 0) {
+      if (wasEnded) return;
+      continue;
+    }
+    char bytes[4096];
+    const ssize_t got = read(fd, bytes, sizeof bytes);
+    if (got <= 0) return;  // the end, or EIO on a pseudo-terminal's slave
+    if (received->bytes.empty()) received->first = Clock::now();
+    received->last = Clock::now();
+    received->bytes.append(bytes, static_cast<size_t>(got));
+    if (received->bytes.size() >= hangUpAfter) {
+      close(fd);
+      return;
+    }
+  }
+}
+
+// The environment of a run on a real connection.
+std::map<std::string, std::string> Live(const std::string& line, const char* uart) {
+  return {{"PCSIM_LINE1", line}, {"PCSIM_COM1", uart}, {"PCSIM_TIME", "real"}};
+}
+
+// `text` with the banner's time of day as ExpectedReport has it: in real time the clock runs
+// on from PCSIM_CLOCK while the machine waits for its caller.
+std::string AtTheStartTime(std::string text) {
+  const std::string day = "Sat 03/02/1996, ";
+  const size_t at = text.find(day);
+  if (at != std::string::npos) text.replace(at + day.size(), 8, "09:05:07");
+  return text;
+}
+
+// A socket listening on a free loopback port; its port in `port`.
+int ListenOnFreePort(uint16_t* port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
+  EXPECT_EQ(listen(fd, 1), 0);
+  EXPECT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  *port = ntohs(address.sin_port);
+  return fd;
+}
+
+// A loopback port that nobody listens on (free a moment ago).
+uint16_t FreePort() {
+  uint16_t port = 0;
+  close(ListenOnFreePort(&port));
+  return port;
+}
+
+// errno of a connection to the loopback port, 0 when it is answered.
+int ConnectError(uint16_t port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  const int result = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  const int error = result == 0 ? 0 : errno;
+  close(fd);
+  return error;
+}
+
+// A socket pair of which the program inherits only the second: the caller's end stays the
+// caller's, so that closing it hangs up.
+struct SocketPair {
+  int fds[2] = {-1, -1};
+  SocketPair() {
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    fcntl(fds[1], F_SETFD, 0);
+  }
+  ~SocketPair() {
+    for (int fd : fds)
+      if (fd >= 0) close(fd);
+  }
+};
+
+// The board hands the door its caller's socket: the report arrives whole and no faster than
+// the line's rate, and the socket is left to the board open, as it was.
+TEST_F(RemoteRun, OnAnInheritedSocketTheReportArrivesAtTheLineRateAndTheSocketStaysOpen) {
+  SocketPair pair;
+  Received received;
   ProgramRun run =
-      Run("", {}, Names(3), {{"PCSIM_LINE1", "device:" + caller.path()}, {"PCSIM_TIME", "real"}});
-  const std::string received = caller.Finish();
+      RunOn(Live("fd:" + std::to_string(pair.fds[1]), "16550A,baud=9600"), {}, Names(6), {}, "",
+            [&](TempDir&) { Listen(pair.fds[0], &received, programEnded); });
   ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
-  EXPECT_EQ(received, ExpectedReport(3));
-  EXPECT_EQ(capture.bytes, received);
+  EXPECT_EQ(received.bytes, capture.bytes);
+  EXPECT_EQ(AtTheStartTime(received.bytes), ExpectedReport(6));
+  // 8N1: ten bits a byte; the bytes cannot come faster than the UART lets them go.
+  const double lineSeconds = (received.bytes.size() - 1) * 10 / 9600.0;
+  const double seconds = std::chrono::duration<double>(received.last - received.first).count();
+  EXPECT_GT(seconds, lineSeconds * 0.95) << received.bytes.size() << " bytes";
+  EXPECT_EQ(fcntl(pair.fds[1], F_GETFL) & O_NONBLOCK, 0) << "its flags as the board set them";
+  ASSERT_EQ(write(pair.fds[0], "k", 1), 1) << "not shut down";
+  char got = 0;
+  EXPECT_EQ(read(pair.fds[1], &got, 1), 1);
   ExpectLinesAsAtStart();
 }
 
-// 300 report lines at 9600 bps take about 25 s; the caller hangs up after 2000 bytes.
-TEST_F(RemoteRun, ACallerOnASerialDeviceHangingUpEndsTheRunWith99) {
-  PtyCaller caller(2000);
-  ASSERT_FALSE(caller.path().empty());
-  ProgramRun run = Run("", {}, Names(300),
-                       {{"PCSIM_LINE1", "device:" + caller.path()},
-                        {"PCSIM_TIME", "real"},
-                        {"PCSIM_COM1", "16550A,baud=9600"}});
-  const std::string received = caller.Finish();
-  EXPECT_EQ(run.exitLevel, 99) << run.err << run.screen.Text();
+// 200 report lines at 2400 bps take about 30 s; the caller hangs up after 600 bytes. The
+// connection's end drops DCD: 99 as for any carrier loss, never a signal.
+TEST_F(RemoteRun, ACallerWhoHangsUpMidRunEndsItWith99KeepingWholeRecordsAndTheLog) {
+  SocketPair pair;
+  Received received;
+  ProgramRun run = RunOn(Live("fd:" + std::to_string(pair.fds[1]), "16550A,baud=2400"), {},
+                         Names(200), {}, "", [&](TempDir&) {
+                           Listen(pair.fds[0], &received, programEnded, 600);
+                           pair.fds[0] = -1;
+                         });
+  EXPECT_EQ(run.exitLevel, 99) << run.err;
   EXPECT_NE(Unwrapped(run).find("No carrier..., Exiting with error level 99."), std::string::npos)
       << run.screen.Text();
-  EXPECT_GE(received.size(), 2000u);
-  EXPECT_EQ(received, ExpectedReport(300).substr(0, received.size()));
+  const std::string whole = ExpectedReport(200);
+  EXPECT_EQ(AtTheStartTime(received.bytes), whole.substr(0, received.bytes.size()));
+  ASSERT_TRUE(Dir().Exists("PCETRANS.1"));
   const size_t size = Dir().Read("PCETRANS.1").size();
   EXPECT_EQ(size % 102, 0u) << "whole records";
-  EXPECT_LT(size, 300u * 102) << "the run ended early";
+  EXPECT_GT(size, 0u);
+  EXPECT_LT(size, 200u * 102) << "the run ended early";
   EXPECT_TRUE(Dir().Exists("DSZ.LOG")) << "the log is kept";
+}
+
+// The caller opens the pseudo-terminal's slave by its link; the machine waited for that.
+TEST_F(RemoteRun, ACallerOnAPseudoTerminalReceivesTheReport) {
+  Received received;
+  ProgramRun run =
+      RunOn(Live("pty:com1", "16550A,baud=38400"), {}, Names(3), {}, "", [&](TempDir& dir) {
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+        int slave = -1;
+        while (slave < 0 && Clock::now() < deadline) {
+          slave = open((dir.path() + "/com1").c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+          if (slave < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (slave < 0) return;
+        Listen(slave, &received, programEnded);
+        close(slave);
+      });
+  ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
+  EXPECT_EQ(received.bytes, capture.bytes);
+  EXPECT_EQ(AtTheStartTime(received.bytes), ExpectedReport(3));
+  EXPECT_FALSE(Dir().Exists("com1")) << "the link goes at exit";
+  ExpectLinesAsAtStart();
+}
+
+// The machine calls out to the test's listening socket.
+TEST_F(RemoteRun, AConnectionOutReceivesTheReport) {
+  uint16_t port = 0;
+  const int listener = ListenOnFreePort(&port);
+  Received received;
+  ProgramRun run = RunOn(Live("tcp:127.0.0.1:" + std::to_string(port), "16550A,baud=38400"), {},
+                         Names(3), {}, "", [&](TempDir&) {
+                           pollfd ready{listener, POLLIN, 0};
+                           if (poll(&ready, 1, 10000) != 1) return;
+                           const int fd = accept(listener, nullptr, nullptr);
+                           Listen(fd, &received, programEnded);
+                           close(fd);
+                         });
+  close(listener);
+  ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
+  EXPECT_EQ(received.bytes, capture.bytes);
+  EXPECT_EQ(AtTheStartTime(received.bytes), ExpectedReport(3));
+}
+
+// Nothing runs: the host's files are as they were, the message says what is wrong.
+TEST_F(RemoteRun, AConnectionThatCannotBeMadeEndsWith255BeforeTheRun) {
+  const std::string port = std::to_string(FreePort());
+  const struct {
+    std::map<std::string, std::string> env;
+    std::string message;
+  } cases[] = {
+      {Live("tcp:127.0.0.1:" + port, "16550A"),
+       "PCSIM: PCSIM_LINE1: cannot connect to 127.0.0.1:" + port + " (Connection refused)\n"},
+      {Live("fd:77", "16550A"), "PCSIM: PCSIM_LINE1: descriptor 77 is not open\n"},
+      {Live("pty:DSZ.LOG", "16550A"),
+       "PCSIM: PCSIM_LINE1: DSZ.LOG exists and is no symbolic link\n"},
+      {{{"PCSIM_LINE1", "tcp-listen:" + port}, {"PCSIM_TIME", "virtual"}},
+       "PCSIM: PCSIM_TIME=\"virtual\": PCSIM_LINE1=\"tcp-listen:" + port +
+           "\" is a real connection, which needs real time (PCSIM_TIME=real)\n"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run = RunOn(c.env, {}, {"FILE.ZIP"}, {});
+    EXPECT_EQ(run.exitLevel, 255) << c.message;
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_EQ(Dir().Read("DSZ.LOG"), LogLine("FILE.ZIP")) << "the log untouched";
+    EXPECT_FALSE(Dir().Exists("PCETRANS.1"));
+  }
+}
+
+// socat, run in a terminal, is the caller of a machine that answers on a TCP port; once it
+// is on, the port answers nobody else.
+TEST_F(RemoteRun, ACallerOnTheListeningPortSeesTheReportAndASecondCallerIsRefused) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "no tmux";
+  const std::string port = std::to_string(FreePort());
+  std::unique_ptr<TmuxSession> pane;
+  int second = -1;
+  ProgramRun run =
+      RunOn(Live("tcp-listen:" + port, "16550A,baud=2400"), {}, Names(6), {}, "", [&](TempDir&) {
+        pane = std::make_unique<TmuxSession>("socat - TCP:127.0.0.1:" + port +
+                                             ",retry=100,interval=0.1; " +
+                                             SetTitleCommand("ended") + "; sleep 30");
+        // The report takes 5 s at 2400 bps: the banner shows while the first call lasts.
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < deadline && !programEnded &&
+               pane->CaptureText().find("DSZLOG-CONVERTER") == std::string::npos)
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!programEnded) second = ConnectError(static_cast<uint16_t>(std::stoi(port)));
+      });
+  ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
+  EXPECT_EQ(run.err, "PCSIM: PCSIM_LINE1: waiting for a caller on 127.0.0.1:" + port + "\n");
+  EXPECT_EQ(second, ECONNREFUSED) << "a second caller while the first is on";
+  ASSERT_NE(pane, nullptr);
+  ASSERT_TRUE(pane->WaitForTitle("ended"));
+  const PaneScreen screen = pane->Capture();
+  const std::vector<std::string> rows = TextLines(AtTheStartTime(ExpectedReport(6)));
+  // A terminal shows the control byte 1Fh of a report line as nothing.
+  for (size_t row = 0; row < rows.size(); ++row) {
+    std::string expected;
+    for (char ch : rows[row])
+      if (static_cast<unsigned char>(ch) >= 0x20) expected.push_back(ch);
+    expected.erase(expected.find_last_not_of(' ') + 1);
+    EXPECT_EQ(AtTheStartTime(screen.RowText(static_cast<int>(row) + 1)), expected) << row + 1;
+  }
+}
+
+// ---- A serial device: the slave of a pseudo-terminal pair, the caller on its master ------
+
+// A pseudo-terminal pair whose slave stands for a serial device (PCSIM_LINE1=device:<slave>).
+// The program inherits neither end (holding the master, it would hold the line up itself);
+// the test holds the slave open too, so the master reads no end before the program opens
+// it, or after it ends.
+struct DevicePair {
+  int master = -1;
+  int slave = -1;
+  std::string path;
+  termios original = {};
+  DevicePair() {
+    char name[128];
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    path = name;
+    tcgetattr(slave, &original);
+  }
+  ~DevicePair() {
+    for (int fd : {master, slave})
+      if (fd >= 0) close(fd);
+  }
+  // The slave's settings now are those it had before the run (while the master is open).
+  bool SettingsAsBefore() const {
+    termios now;
+    return tcgetattr(slave, &now) == 0 && now.c_iflag == original.c_iflag &&
+           now.c_oflag == original.c_oflag && now.c_cflag == original.c_cflag &&
+           now.c_lflag == original.c_lflag && cfgetospeed(&now) == cfgetospeed(&original);
+  }
+};
+
+// Everything the UART sent reaches the caller, and the device has its own settings back
+// after the run.
+TEST_F(RemoteRun, ACallerOnASerialDeviceReceivesTheWholeReport) {
+  DevicePair pair;
+  ASSERT_FALSE(pair.path.empty());
+  Received received;
+  ProgramRun run = RunOn(Live("device:" + pair.path, "16550A,baud=38400"), {}, Names(3), {}, "",
+                         [&](TempDir&) { Listen(pair.master, &received, programEnded); });
+  ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
+  EXPECT_EQ(received.bytes, capture.bytes);
+  EXPECT_EQ(AtTheStartTime(received.bytes), ExpectedReport(3));
+  EXPECT_TRUE(pair.SettingsAsBefore());
+  ExpectLinesAsAtStart();
+}
+
+// 300 report lines at 9600 bps take about 25 s; the caller hangs up (closes the master)
+// after 2000 bytes. `program`, when given, starts the converter; LINE_TTY names the device.
+class SerialDeviceHangUp : public RemoteRun {
+ protected:
+  void RunAndHangUp(std::map<std::string, std::string> env = {}) {
+    DevicePair pair;
+    ASSERT_FALSE(pair.path.empty());
+    for (const auto& entry : Live("device:" + pair.path, "16550A,baud=9600")) env.insert(entry);
+    env["LINE_TTY"] = pair.path;
+    Received received;
+    ProgramRun run = RunOn(env, {}, Names(300), {}, "", [&](TempDir&) {
+      Listen(pair.master, &received, programEnded, 2000);
+      pair.master = -1;
+    });
+    EXPECT_EQ(run.exitLevel, 99) << run.err << run.screen.Text();
+    EXPECT_NE(Unwrapped(run).find("No carrier..., Exiting with error level 99."), std::string::npos)
+        << run.screen.Text();
+    EXPECT_GE(received.bytes.size(), 2000u);
+    EXPECT_EQ(AtTheStartTime(received.bytes), ExpectedReport(300).substr(0, received.bytes.size()));
+    const size_t size = Dir().Read("PCETRANS.1").size();
+    EXPECT_EQ(size % 102, 0u) << "whole records";
+    EXPECT_LT(size, 300u * 102) << "the run ended early";
+    EXPECT_TRUE(Dir().Exists("DSZ.LOG")) << "the log is kept";
+  }
+};
+
+TEST_F(SerialDeviceHangUp, TheCallerHangingUpEndsTheRunWith99) {
+  RunAndHangUp();
 }
 
 // A board on a serial line runs its doors with the line as their controlling terminal. The
 // caller hanging up then hangs up that terminal too, which must not end the run by SIGHUP.
-TEST_F(RemoteRun, ACallerHangingUpTheControllingTerminalEndsTheRunWith99) {
+TEST_F(SerialDeviceHangUp, AlsoWhereTheDeviceIsTheControllingTerminal) {
   TempDir tools;
   program = tools.Write("on-the-line.sh",
                         "#!/bin/sh\n"
@@ -613,19 +859,7 @@ TEST_F(RemoteRun, ACallerHangingUpTheControllingTerminalEndsTheRunWith99) {
                         "exec setsid -w sh -c 'exec 0<>\"$LINE_TTY\"; exec \"$0\" \"$@\"' "
                         "\"$CONVERTER\" \"$@\"\n");
   ASSERT_EQ(chmod(program.c_str(), 0700), 0);
-  PtyCaller caller(2000);
-  ASSERT_FALSE(caller.path().empty());
-  ProgramRun run = Run("", {}, Names(300),
-                       {{"PCSIM_LINE1", "device:" + caller.path()},
-                        {"PCSIM_TIME", "real"},
-                        {"PCSIM_COM1", "16550A,baud=9600"},
-                        {"LINE_TTY", caller.path()},
-                        {"CONVERTER", DefaultProgram()}});
-  caller.Finish();
-  EXPECT_EQ(run.exitLevel, 99) << run.err << run.screen.Text();
-  EXPECT_NE(Unwrapped(run).find("No carrier..., Exiting with error level 99."), std::string::npos)
-      << run.screen.Text();
-  EXPECT_TRUE(Dir().Exists("DSZ.LOG")) << "the log is kept";
+  RunAndHangUp({{"CONVERTER", DefaultProgram()}});
 }
 
 }  // namespace

@@ -1,0 +1,187 @@
+// The line over a real connection: the caller's bytes to the port as it takes them, the
+// port's bytes to the connection as they leave (queued, never lost, while it cannot take
+// them), the connection's state as modem lines, DTR, RTS and settings passed on.
+#include "pc/host/connection_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pc/host/host_clock.h"
+
+namespace {
+
+uint64_t fakeNow = 0;
+uint64_t FakeClock() {
+  return fakeNow;
+}
+
+// A connection that takes at most `room` bytes until given more, and hands over `incoming`.
+struct FakeState {
+  std::string sent;
+  std::string incoming;
+  size_t room = SIZE_MAX;
+  bool gone = false;
+  bool dtr = false, rts = false;
+  HostLineSettings settings;
+};
+
+class FakeConnection final : public HostConnection {
+ public:
+  explicit FakeConnection(FakeState* state) : state_(state) {}
+  int WaitFd() const override { return -1; }
+  long Read(uint8_t* bytes, size_t size) override {
+    if (state_->incoming.empty()) return state_->gone ? -1 : 0;
+    const size_t count = std::min(size, state_->incoming.size());
+    state_->incoming.copy(reinterpret_cast<char*>(bytes), count);
+    state_->incoming.erase(0, count);
+    return static_cast<long>(count);
+  }
+  long Write(const uint8_t* bytes, size_t size) override {
+    if (state_->gone) return -1;
+    const size_t count = std::min(size, state_->room);
+    state_->room -= count;
+    state_->sent.append(reinterpret_cast<const char*>(bytes), count);
+    return static_cast<long>(count);
+  }
+  uint8_t ModemLines() override {
+    return state_->gone ? 0 : HostModemLine::Dcd | HostModemLine::Dsr | HostModemLine::Cts;
+  }
+  void SetControl(bool dtr, bool rts) override {
+    state_->dtr = dtr;
+    state_->rts = rts;
+  }
+  void ApplySettings(const HostLineSettings& settings) override { state_->settings = settings; }
+
+ private:
+  FakeState* state_;
+};
+
+constexpr uint8_t kUp = 0x07;  // DCD, DSR and CTS
+
+class ConnectionLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fakeNow = 1000;
+    line.reset(new HostConnectionLine(std::unique_ptr<HostConnection>(new FakeConnection(&state)),
+                                      FakeClock));
+  }
+  void Transmit(const std::string& bytes) {
+    for (char ch : bytes) line->LineTransmit(fakeNow, static_cast<uint8_t>(ch));
+  }
+  // What the port takes while the line says a change is due.
+  std::string Take() {
+    std::string taken;
+    uint8_t byte;
+    while (line->TakeByte(&byte)) taken.push_back(static_cast<char>(byte));
+    return taken;
+  }
+
+  FakeState state;
+  std::unique_ptr<HostConnectionLine> line;
+};
+
+TEST_F(ConnectionLineTest, EachByteGoesToTheConnectionWhenItLeavesThePort) {
+  EXPECT_EQ(line->ModemLines(), kUp);
+  Transmit("AT");
+  EXPECT_EQ(state.sent, "AT");
+  EXPECT_EQ(line->Queued(), 0u);
+}
+
+TEST_F(ConnectionLineTest, WhatTheConnectionCannotTakeStaysQueuedInOrderAndCtsDropsWhileMuchIs) {
+  state.room = 3;
+  std::string expected = "0123456789";
+  for (size_t i = 0; expected.size() < 5000; ++i)
+    expected.push_back(static_cast<char>('a' + i % 26));
+  Transmit(expected.substr(0, 4096));
+  EXPECT_EQ(state.sent, "012");
+  EXPECT_EQ(line->ModemLines() & 0x04, 0x04) << "at the mark CTS is still up";
+  Transmit(expected.substr(4096));
+  EXPECT_EQ(line->ModemLines() & 0x04, 0) << "above 4096 queued bytes CTS drops";
+  EXPECT_NE(line->NextChangeNanos(), UINT64_MAX) << "the drop is a change for the port";
+  line->Advance(fakeNow);
+  // Room for all but 1023 bytes: CTS rises again below 1024.
+  state.room = 5000 - 3 - 1024;
+  line->NextChangeNanos();
+  EXPECT_EQ(line->ModemLines() & 0x04, 0) << "1024 queued: still held";
+  state.room = 1;
+  EXPECT_NE(line->NextChangeNanos(), UINT64_MAX);
+  EXPECT_EQ(line->ModemLines(), kUp);
+  state.room = SIZE_MAX;
+  line->NextChangeNanos();
+  EXPECT_EQ(state.sent, expected) << "nothing lost, nothing reordered";
+}
+
+TEST_F(ConnectionLineTest, TheCallersBytesAreAChangeAtOnceAndWaitWhileRtsIsLow) {
+  line->LineControl(fakeNow, true, false);
+  EXPECT_EQ(line->NextChangeNanos(), UINT64_MAX) << "nothing arrived";
+  state.incoming = "ATZ\r";
+  fakeNow = 5000;
+  EXPECT_EQ(line->NextChangeNanos(), 1000u) << "due at once: the last time the port reported";
+  line->Advance(6000);
+  EXPECT_EQ(line->NextChangeNanos(), UINT64_MAX) << "seen by the port";
+  EXPECT_EQ(Take(), "") << "RTS is low";
+  line->LineControl(6000, true, true);
+  EXPECT_EQ(Take(), "ATZ\r");
+}
+
+TEST_F(ConnectionLineTest, OnlyAReadAheadIsTakenFromTheConnection) {
+  line->LineControl(fakeNow, true, true);
+  state.incoming = std::string(kHostLineReadAhead + 10, 'k');
+  line->NextChangeNanos();
+  EXPECT_EQ(state.incoming.size(), 10u) << "the rest waits in the connection";
+  EXPECT_EQ(Take().size(), kHostLineReadAhead);
+  line->NextChangeNanos();
+  EXPECT_EQ(Take(), std::string(10, 'k'));
+}
+
+TEST_F(ConnectionLineTest, ALostConnectionDropsTheModemLinesAndDiscardsWhatWasQueued) {
+  state.room = 0;
+  Transmit("lost");
+  state.gone = true;
+  EXPECT_NE(line->NextChangeNanos(), UINT64_MAX);
+  line->Advance(fakeNow);
+  EXPECT_EQ(line->ModemLines(), 0);
+  EXPECT_EQ(line->Queued(), 0u);
+  Transmit("more");  // the port goes on sending into the void
+  EXPECT_EQ(line->Queued(), 0u);
+}
+
+TEST_F(ConnectionLineTest, DtrRtsAndTheSettingsGoOnToTheConnection) {
+  line->LineControl(fakeNow, true, false);
+  EXPECT_TRUE(state.dtr);
+  EXPECT_FALSE(state.rts);
+  HostLineSettings settings;
+  settings.baud = 2400;
+  settings.parity = 'E';
+  settings.dataBits = 7;
+  line->LineSettings(fakeNow, settings);
+  EXPECT_EQ(state.settings, settings);
+}
+
+// At exit a port hands over its last bytes at the times they will leave; they are sent
+// then, not before.
+TEST_F(ConnectionLineTest, TheDrainSendsEachQueuedByteAtItsTime) {
+  struct Stepping {
+    static uint64_t Clock() { return fakeNow += 100; }
+  };
+  line.reset(new HostConnectionLine(std::unique_ptr<HostConnection>(new FakeConnection(&state)),
+                                    Stepping::Clock));
+  fakeNow = 0;
+  line->LineTransmit(50000, 'a');
+  line->LineTransmit(90000, 'b');
+  EXPECT_EQ(state.sent, "");
+  line->Drain(kNanosPerSecond);
+  EXPECT_EQ(state.sent, "ab");
+  EXPECT_GE(fakeNow, 90000u);
+}
+
+TEST_F(ConnectionLineTest, TheDrainGivesUpOnAConnectionThatTakesNothing) {
+  state.room = 0;
+  Transmit("stuck");
+  line->Drain(20 * 1000 * 1000);
+  EXPECT_EQ(state.sent, "");
+  EXPECT_EQ(line->Queued(), 5u);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// Connections behind a line: a stream descriptor (gone at the far side's end, never a
+// signal, hung up by DTR, an inherited one left as it was found), a pseudo-terminal (raw,
+// carrier while its slave is held open) and a connection out that nobody answers.
+#include "pc/host/connection.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "pc/host/pty_connection.h"
+#include "pc/host/socket_connection.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr uint8_t kUp = 0x07;  // DCD, DSR and CTS
+
+struct SocketPair {
+  int fds[2] = {-1, -1};
+  SocketPair() { EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0); }
+  ~SocketPair() {
+    for (int fd : fds)
+      if (fd >= 0) close(fd);
+  }
+};
+
+// Reads what `connection` has within about a second.
+std::string ReadSome(HostConnection& connection) {
+  uint8_t bytes[64];
+  for (int i = 0; i < 100; ++i) {
+    const long got = connection.Read(bytes, sizeof bytes);
+    if (got != 0) return got < 0 ? "<gone>" : std::string(bytes, bytes + got);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return "";
+}
+
+TEST(FdConnectionTest, TheFarSidesEndIsALossWithoutASignal) {
+  SocketPair pair;
+  HostFdConnection connection(pair.fds[0], false);
+  pair.fds[0] = -1;
+  EXPECT_EQ(connection.ModemLines(), kUp);
+  uint8_t byte = 'x';
+  EXPECT_EQ(connection.Read(&byte, 1), 0) << "nothing yet, no waiting";
+  ASSERT_EQ(write(pair.fds[1], "hi", 2), 2);
+  EXPECT_EQ(ReadSome(connection), "hi");
+  close(pair.fds[1]);
+  pair.fds[1] = -1;
+  // A write to a closed peer fails with EPIPE (SIGPIPE would end the test).
+  EXPECT_EQ(connection.Write(&byte, 1), -1);
+  EXPECT_EQ(connection.ModemLines(), 0);
+  EXPECT_EQ(connection.WaitFd(), -1);
+  EXPECT_EQ(connection.Read(&byte, 1), -1);
+}
+
+TEST(FdConnectionTest, DtrDroppedHangsUpButDtrLowAtStartDoesNot) {
+  SocketPair pair;
+  HostFdConnection connection(pair.fds[0], false);
+  pair.fds[0] = -1;
+  connection.SetControl(false, true);
+  EXPECT_EQ(connection.ModemLines(), kUp);
+  connection.SetControl(true, true);
+  connection.SetControl(false, true);
+  EXPECT_EQ(connection.ModemLines(), 0);
+  char got = 0;
+  EXPECT_EQ(read(pair.fds[1], &got, 1), 0) << "the caller sees the hang-up";
+}
+
+TEST(FdConnectionTest, AnInheritedDescriptorIsLeftOpenWithItsFlags) {
+  SocketPair pair;
+  const int flags = fcntl(pair.fds[0], F_GETFL);
+  {
+    HostFdConnection connection(pair.fds[0], true);
+    EXPECT_NE(fcntl(pair.fds[0], F_GETFL) & O_NONBLOCK, 0);
+  }
+  EXPECT_EQ(fcntl(pair.fds[0], F_GETFL), flags);
+  ASSERT_EQ(write(pair.fds[0], "k", 1), 1) << "still open, not shut down";
+  char got = 0;
+  EXPECT_EQ(read(pair.fds[1], &got, 1), 1);
+}
+
+TEST(PtyConnectionTest, CarrierWhileTheSlaveIsHeldOpenAndTheBytesPassRaw) {
+  TempDir dir;
+  const std::string link = dir.path() + "/com1";
+  int slave = -1;
+  // The caller: opens the slave once the link is there.
+  std::thread caller([&] {
+    for (int i = 0; i < 500 && slave < 0; ++i) {
+      slave = open(link.c_str(), O_RDWR | O_NOCTTY);
+      if (slave < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  std::string error;
+  std::unique_ptr<HostConnection> connection = HostOpenPty(link, "PCSIM_LINE1", &error);
+  caller.join();
+  ASSERT_NE(connection, nullptr) << error;
+  ASSERT_GE(slave, 0);
+  EXPECT_EQ(connection->ModemLines(), kUp);
+  const uint8_t sent[] = {'a', '\n', 0x03, 0xFF, '\r'};
+  EXPECT_EQ(connection->Write(sent, sizeof sent), 5);
+  char got[8] = {};
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(read(slave, got, sizeof got), 5);
+  EXPECT_EQ(std::string(got, 5), std::string("a\n\x03\xff\r", 5)) << "no CR/LF translation";
+  ASSERT_EQ(write(slave, "x\r\x7f", 3), 3);
+  EXPECT_EQ(ReadSome(*connection), "x\r\x7f") << "no line editing, no echo";
+  close(slave);
+  EXPECT_EQ(ReadSome(*connection), "<gone>");
+  EXPECT_EQ(connection->ModemLines(), 0);
+  connection.reset();
+  EXPECT_FALSE(dir.Exists("com1")) << "the link goes with the connection";
+}
+
+TEST(PtyConnectionTest, ALinkOverAFileThatIsNoLinkIsRefused) {
+  TempDir dir;
+  dir.Write("com1", "keep");
+  std::string error;
+  EXPECT_EQ(HostOpenPty(dir.path() + "/com1", "PCSIM_LINE1", &error), nullptr);
+  EXPECT_NE(error.find("com1 exists and is no symbolic link"), std::string::npos) << error;
+  EXPECT_EQ(dir.Read("com1"), "keep");
+}
+
+TEST(SocketConnectionTest, AConnectionThatNobodyAnswersSaysWhere) {
+  // A port that was free a moment ago: nobody listens there.
+  const int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  close(probe);
+  const uint16_t port = ntohs(address.sin_port);
+  std::string error;
+  EXPECT_EQ(HostConnectTo("127.0.0.1", port, &error), nullptr);
+  EXPECT_EQ(error, "cannot connect to 127.0.0.1:" + std::to_string(port) + " (Connection refused)");
+  EXPECT_EQ(HostConnectTo("no-such-host.invalid", 23, &error), nullptr);
+  EXPECT_NE(error.find("cannot connect to no-such-host.invalid:23 (no-such-host.invalid: "),
+            std::string::npos)
+      << error;
+}
+
+}  // namespace
