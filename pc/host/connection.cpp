@@ -22,7 +22,7 @@ bool Lost(int error) {
 }  // namespace
 
 HostFdConnection::HostFdConnection(int fd, bool keepOpen)
-    : fd_(fd), keepOpen_(keepOpen), flags_(fcntl(fd, F_GETFL)) {
+    : fd_(fd), keepOpen_(keepOpen), socket_(IsSocket(fd)), flags_(fcntl(fd, F_GETFL)) {
   if (flags_ >= 0) fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
 }
 
@@ -46,7 +46,7 @@ long HostFdConnection::Read(uint8_t* bytes, size_t size) {
 long HostFdConnection::Write(const uint8_t* bytes, size_t size) {
   if (gone_) return -1;
   // send with MSG_NOSIGNAL on a socket; a terminal raises no SIGPIPE.
-  const ssize_t n = IsSocket(fd_) ? send(fd_, bytes, size, MSG_NOSIGNAL) : write(fd_, bytes, size);
+  const ssize_t n = socket_ ? send(fd_, bytes, size, MSG_NOSIGNAL) : write(fd_, bytes, size);
   if (n >= 0) return n;
   if (Lost(errno)) {
     HangUp();
@@ -69,5 +69,5 @@ void HostFdConnection::SetControl(bool dtr, bool) {
 void HostFdConnection::HangUp() {
   if (gone_) return;
   gone_ = true;
-  if (IsSocket(fd_)) shutdown(fd_, SHUT_RDWR);
+  if (socket_) shutdown(fd_, SHUT_RDWR);
 }

@@ -60,6 +60,7 @@ class HostFdConnection : public HostConnection {
  private:
   int fd_;
   bool keepOpen_;
+  bool socket_;
   int flags_;  // the file status flags as they were, -1 when unknown
   bool gone_ = false;
   bool dtr_ = false;

@@ -59,15 +59,23 @@ void HostConnectionLine::LineSettings(uint64_t nanos, const HostLineSettings& se
   connection_->ApplySettings(settings);
 }
 
-int HostConnectionLine::WaitFd(bool* toWrite) {
+int HostConnectionLine::WaitFd(bool* toRead, bool* toWrite) {
+  *toRead = in_.size() < kHostLineReadAhead;
   *toWrite = !out_.empty();
   return connection_->WaitFd();
 }
 
 void HostConnectionLine::Poll() {
-  SendDue(clock_());
-  Receive();
-  UpdateLines();
+  const uint64_t now = clock_();
+  const size_t queued = out_.size();
+  SendDue(now);
+  const bool look = pollNow_ || now - polled_ >= kHostLinePollNanos;
+  if (look) {
+    pollNow_ = false;
+    polled_ = now;
+    Receive();
+  }
+  if (look || out_.size() != queued) UpdateLines();
 }
 
 void HostConnectionLine::SendDue(uint64_t now) {

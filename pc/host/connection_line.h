@@ -22,6 +22,9 @@ constexpr size_t kHostLineHoldMark = 4096;
 constexpr size_t kHostLineResumeMark = 1024;
 // The caller's bytes read ahead of the port; more stay with the connection.
 constexpr size_t kHostLineReadAhead = 4096;
+// How often a running program's line looks at the connection for input and its state,
+// in machine time; a wait that the connection ends looks at once.
+constexpr uint64_t kHostLinePollNanos = 1000 * 1000;
 
 class HostConnectionLine final : public HostSerialLine, public HostWaitSource {
  public:
@@ -31,7 +34,8 @@ class HostConnectionLine final : public HostSerialLine, public HostWaitSource {
   HostConnectionLine(std::unique_ptr<HostConnection> connection, Clock clock);
 
   // A change is due at once when the caller's bytes or the connection's state changed
-  // since the port last looked.
+  // since the port last looked (the connection looked at every kHostLinePollNanos, and
+  // when a wait on it ended).
   uint64_t NextChangeNanos() override;
   void Advance(uint64_t nanos) override;
   uint8_t ModemLines() override { return lines_; }
@@ -41,7 +45,10 @@ class HostConnectionLine final : public HostSerialLine, public HostWaitSource {
   void LineControl(uint64_t nanos, bool dtr, bool rts) override;
   void LineSettings(uint64_t nanos, const HostLineSettings& settings) override;
 
-  int WaitFd(bool* toWrite) override;
+  // Input is waited for only while there is room to read it ahead: a caller who sends more
+  // than the port takes would otherwise end every wait at once.
+  int WaitFd(bool* toRead, bool* toWrite) override;
+  void Woken() override { pollNow_ = true; }
 
   // At exit: sends what is still queued, each byte not before its time, giving up when the
   // connection has taken nothing for `stallNanos` of wall-clock time.
@@ -72,4 +79,6 @@ class HostConnectionLine final : public HostSerialLine, public HostWaitSource {
   bool holding_ = false;  // CTS dropped for the queued output
   bool rts_ = false;
   uint64_t seen_ = 0;  // the latest machine time the port reported
+  bool pollNow_ = true;
+  uint64_t polled_ = 0;  // when the connection was last looked at
 };

@@ -19,9 +19,11 @@ void HostRemoveTimedDevice(HostTimedDevice* device);
 class HostWaitSource {
  public:
   virtual ~HostWaitSource() = default;
-  // The descriptor to wait on (-1 for none), and whether to wait for room to write to it
-  // as well as for input.
-  virtual int WaitFd(bool* toWrite) = 0;
+  // The descriptor to wait on (-1 for none): for input when `toRead` is set, for room to
+  // write when `toWrite` is.
+  virtual int WaitFd(bool* toRead, bool* toWrite) = 0;
+  // The wait ended with the descriptor ready.
+  virtual void Woken() = 0;
 };
 void HostAddWaitSource(HostWaitSource* source);
 void HostRemoveWaitSource(HostWaitSource* source);

@@ -74,16 +74,18 @@ void SleepUntil(uint64_t until) {
   const uint64_t now = HostClockNanos();
   if (until <= now) return;
   const timespec wait = TimespecOf(std::min(until - now, kLongestNapNanos));
-  std::vector<pollfd> fds;
-  for (HostWaitSource* source : Scheduler().waitSources) {
-    bool toWrite = false;
-    const int fd = source->WaitFd(&toWrite);
-    if (fd < 0) continue;
-    const short events = static_cast<short>(POLLIN | (toWrite ? POLLOUT : 0));
-    fds.push_back(pollfd{fd, events, 0});
+  std::vector<HostWaitSource*>& sources = Scheduler().waitSources;
+  std::vector<pollfd> fds(sources.size(), pollfd{-1, 0, 0});
+  for (size_t i = 0; i < sources.size(); ++i) {
+    bool toRead = false, toWrite = false;
+    const int fd = sources[i]->WaitFd(&toRead, &toWrite);
+    fds[i].events = static_cast<short>((toRead ? POLLIN : 0) | (toWrite ? POLLOUT : 0));
+    fds[i].fd = fds[i].events != 0 ? fd : -1;  // -1 is left out by ppoll
   }
   // An interrupted wait is over early; the caller looks at the clock again.
-  ppoll(fds.data(), fds.size(), &wait, nullptr);
+  if (ppoll(fds.data(), fds.size(), &wait, nullptr) <= 0) return;
+  for (size_t i = 0; i < sources.size(); ++i)
+    if (fds[i].revents != 0) sources[i]->Woken();
 }
 
 // Machine time of the next event of a device other than the BIOS timer.

@@ -103,6 +103,13 @@ std::string ExpectedReport(int count) {
 constexpr char kCallerOnLine[] = "0s dcd 1\n0s dsr 1\n0s cts 1\n";
 constexpr uint64_t kSecond = 1000000000;
 
+// The screen's text as one line: a message that wrapped at the right edge reads whole.
+std::string Unwrapped(const ProgramRun& run) {
+  std::string text;
+  for (const std::string& row : run.screen.rows) text += row;
+  return text;
+}
+
 class RemoteRun : public ::testing::Test {
  protected:
   // A caller on line on COM1 (vxhost's options after kRemoteCaller's win), the caller's
@@ -166,6 +173,20 @@ class RemoteRun : public ::testing::Test {
     EXPECT_EQ(LastLevel(capture, "line"), capture.lines[2].second);
   }
 
+  // A run of `names` report lines that a lost carrier ended: level 99 with the carrier
+  // message, fewer records than lines but each whole, the log kept.
+  void ExpectEndedByCarrierLoss(const ProgramRun& run, size_t names) {
+    EXPECT_EQ(run.exitLevel, 99);
+    EXPECT_NE(Unwrapped(run).find("No carrier..., Exiting with error level 99."), std::string::npos)
+        << run.screen.Text();
+    ASSERT_TRUE(Dir().Exists("PCETRANS.1"));
+    const size_t size = Dir().Read("PCETRANS.1").size();
+    EXPECT_EQ(size % 102, 0u) << "whole records";
+    EXPECT_GT(size, 0u);
+    EXPECT_LT(size, names * 102) << "the run ended early";
+    EXPECT_TRUE(Dir().Exists("DSZ.LOG")) << "the log is kept";
+  }
+
   // The directory of the last run; each run has a fresh one.
   TempDir& Dir() { return *dirs.back(); }
 
@@ -179,13 +200,6 @@ class RemoteRun : public ::testing::Test {
   // Set when the program of RunOn has ended, for its caller to stop waiting for more.
   std::atomic<bool> programEnded{false};
 };
-
-// The screen's text as one line: a message that wrapped at the right edge reads whole.
-std::string Unwrapped(const ProgramRun& run) {
-  std::string text;
-  for (const std::string& row : run.screen.rows) text += row;
-  return text;
-}
 
 // The converter's own texts carry no codes; a file name with a pipe code shows the colour
 // pass: ESC [0;31m for the caller with ANSI, nothing without.
@@ -218,15 +232,7 @@ TEST_F(RemoteRun, NoCarrierAtTheOpenEndsWith99AndSendsNothing) {
 TEST_F(RemoteRun, ACarrierLostDuringALongRunEndsWith99KeepingWholeRecordsAndTheLog) {
   ProgramRun run = Run(std::string(kCallerOnLine) + "5s dcd 0\n", {}, Names(200),
                        {{"PCSIM_COM1", "16550A,baud=2400"}});
-  EXPECT_EQ(run.exitLevel, 99);
-  EXPECT_NE(Unwrapped(run).find("No carrier..., Exiting with error level 99."), std::string::npos)
-      << run.screen.Text();
-  ASSERT_TRUE(Dir().Exists("PCETRANS.1"));
-  const size_t size = Dir().Read("PCETRANS.1").size();
-  EXPECT_EQ(size % 102, 0u) << "whole records";
-  EXPECT_GT(size, 0u);
-  EXPECT_LT(size, 200u * 102) << "the run ended early";
-  EXPECT_TRUE(Dir().Exists("DSZ.LOG")) << "the log is kept";
+  ExpectEndedByCarrierLoss(run, 200);
   ASSERT_FALSE(capture.times.empty());
   EXPECT_LT(capture.times.back(), 7 * kSecond) << "the output stops soon after the hang-up";
   ExpectLinesAsAtStart();
@@ -627,24 +633,35 @@ struct SocketPair {
 
 // The board hands the door its caller's socket: the report arrives whole and no faster than
 // the line's rate, and the socket is left to the board open, as it was.
+// The same through the UART driver and through the resident FOSSIL, whose buffer still
+// holds most of the report when the door ends.
 TEST_F(RemoteRun, OnAnInheritedSocketTheReportArrivesAtTheLineRateAndTheSocketStaysOpen) {
-  SocketPair pair;
-  Received received;
-  ProgramRun run =
-      RunOn(Live("fd:" + std::to_string(pair.fds[1]), "16550A,baud=9600"), {}, Names(6), {}, "",
-            [&](TempDir&) { Listen(pair.fds[0], &received, programEnded); });
-  ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
-  EXPECT_EQ(received.bytes, capture.bytes);
-  EXPECT_EQ(AtTheStartTime(received.bytes), ExpectedReport(6));
-  // 8N1: ten bits a byte; the bytes cannot come faster than the UART lets them go.
-  const double lineSeconds = (received.bytes.size() - 1) * 10 / 9600.0;
-  const double seconds = std::chrono::duration<double>(received.last - received.first).count();
-  EXPECT_GT(seconds, lineSeconds * 0.95) << received.bytes.size() << " bytes";
-  EXPECT_EQ(fcntl(pair.fds[1], F_GETFL) & O_NONBLOCK, 0) << "its flags as the board set them";
-  ASSERT_EQ(write(pair.fds[0], "k", 1), 1) << "not shut down";
-  char got = 0;
-  EXPECT_EQ(read(pair.fds[1], &got, 1), 1);
-  ExpectLinesAsAtStart();
+  const struct {
+    const char* driver;
+    std::vector<std::string> options;
+    std::map<std::string, std::string> machine;
+  } cases[] = {{"UART", {}, {}}, {"FOSSIL", kFossilDriver, {{"PCSIM_FOSSIL", "1"}}}};
+  for (const auto& c : cases) {
+    SocketPair pair;
+    Received received;
+    std::map<std::string, std::string> env =
+        Live("fd:" + std::to_string(pair.fds[1]), "16550A,baud=9600");
+    env.insert(c.machine.begin(), c.machine.end());
+    ProgramRun run = RunOn(env, c.options, Names(6), {}, "",
+                           [&](TempDir&) { Listen(pair.fds[0], &received, programEnded); });
+    ASSERT_EQ(run.exitLevel, 0) << c.driver << "\n" << run.err << run.screen.Text();
+    EXPECT_EQ(received.bytes, capture.bytes) << c.driver;
+    EXPECT_EQ(AtTheStartTime(received.bytes), ExpectedReport(6)) << c.driver;
+    // 8N1: ten bits a byte; the bytes cannot come faster than the port lets them go.
+    const double lineSeconds = (received.bytes.size() - 1) * 10 / 9600.0;
+    const double seconds = std::chrono::duration<double>(received.last - received.first).count();
+    EXPECT_GT(seconds, lineSeconds * 0.95) << c.driver << ", " << received.bytes.size();
+    EXPECT_EQ(fcntl(pair.fds[1], F_GETFL) & O_NONBLOCK, 0) << "its flags as the board set them";
+    ASSERT_EQ(write(pair.fds[0], "k", 1), 1) << "not shut down";
+    char got = 0;
+    EXPECT_EQ(read(pair.fds[1], &got, 1), 1) << c.driver;
+    ExpectLinesAsAtStart();
+  }
 }
 
 // 200 report lines at 2400 bps take about 30 s; the caller hangs up after 600 bytes. The
@@ -657,17 +674,10 @@ TEST_F(RemoteRun, ACallerWhoHangsUpMidRunEndsItWith99KeepingWholeRecordsAndTheLo
                            Listen(pair.fds[0], &received, programEnded, 600);
                            pair.fds[0] = -1;
                          });
-  EXPECT_EQ(run.exitLevel, 99) << run.err;
-  EXPECT_NE(Unwrapped(run).find("No carrier..., Exiting with error level 99."), std::string::npos)
-      << run.screen.Text();
+  EXPECT_EQ(run.err, "");
+  ExpectEndedByCarrierLoss(run, 200);
   const std::string whole = ExpectedReport(200);
   EXPECT_EQ(AtTheStartTime(received.bytes), whole.substr(0, received.bytes.size()));
-  ASSERT_TRUE(Dir().Exists("PCETRANS.1"));
-  const size_t size = Dir().Read("PCETRANS.1").size();
-  EXPECT_EQ(size % 102, 0u) << "whole records";
-  EXPECT_GT(size, 0u);
-  EXPECT_LT(size, 200u * 102) << "the run ended early";
-  EXPECT_TRUE(Dir().Exists("DSZ.LOG")) << "the log is kept";
 }
 
 // The caller opens the pseudo-terminal's slave by its link; the machine waited for that.

@@ -66,6 +66,8 @@ class ConnectionLineTest : public ::testing::Test {
     line.reset(new HostConnectionLine(std::unique_ptr<HostConnection>(new FakeConnection(&state)),
                                       FakeClock));
   }
+  // On past the time the line looks at the connection again.
+  static void Later() { fakeNow += kHostLinePollNanos; }
   void Transmit(const std::string& bytes) {
     for (char ch : bytes) line->LineTransmit(fakeNow, static_cast<uint8_t>(ch));
   }
@@ -116,7 +118,7 @@ TEST_F(ConnectionLineTest, TheCallersBytesAreAChangeAtOnceAndWaitWhileRtsIsLow) 
   line->LineControl(fakeNow, true, false);
   EXPECT_EQ(line->NextChangeNanos(), UINT64_MAX) << "nothing arrived";
   state.incoming = "ATZ\r";
-  fakeNow = 5000;
+  Later();
   EXPECT_EQ(line->NextChangeNanos(), 1000u) << "due at once: the last time the port reported";
   line->Advance(6000);
   EXPECT_EQ(line->NextChangeNanos(), UINT64_MAX) << "seen by the port";
@@ -125,12 +127,39 @@ TEST_F(ConnectionLineTest, TheCallersBytesAreAChangeAtOnceAndWaitWhileRtsIsLow) 
   EXPECT_EQ(Take(), "ATZ\r");
 }
 
+// A running program's line looks at the connection once a millisecond; a wait that the
+// connection's input ended makes it look at once.
+TEST_F(ConnectionLineTest, TheConnectionIsLookedAtWhenAWaitOnItEndsOrAMillisecondPassed) {
+  line->LineControl(fakeNow, true, true);
+  EXPECT_EQ(line->NextChangeNanos(), UINT64_MAX);
+  state.incoming = "1";
+  fakeNow += kHostLinePollNanos - 1;
+  EXPECT_EQ(line->NextChangeNanos(), UINT64_MAX) << "not looked at yet";
+  line->Woken();
+  EXPECT_NE(line->NextChangeNanos(), UINT64_MAX);
+  line->Advance(fakeNow);
+  EXPECT_EQ(Take(), "1");
+  state.incoming = "2";
+  EXPECT_EQ(line->NextChangeNanos(), UINT64_MAX);
+  Later();
+  EXPECT_NE(line->NextChangeNanos(), UINT64_MAX);
+  EXPECT_EQ(Take(), "2");
+}
+
+// The rest of a flood waits in the connection, and the scheduler does not wait on it.
 TEST_F(ConnectionLineTest, OnlyAReadAheadIsTakenFromTheConnection) {
   line->LineControl(fakeNow, true, true);
   state.incoming = std::string(kHostLineReadAhead + 10, 'k');
   line->NextChangeNanos();
   EXPECT_EQ(state.incoming.size(), 10u) << "the rest waits in the connection";
+  bool toRead = true, toWrite = true;
+  line->WaitFd(&toRead, &toWrite);
+  EXPECT_FALSE(toRead) << "a full read-ahead waits for no input";
+  EXPECT_FALSE(toWrite);
   EXPECT_EQ(Take().size(), kHostLineReadAhead);
+  line->WaitFd(&toRead, &toWrite);
+  EXPECT_TRUE(toRead);
+  Later();
   line->NextChangeNanos();
   EXPECT_EQ(Take(), std::string(10, 'k'));
 }
@@ -139,6 +168,7 @@ TEST_F(ConnectionLineTest, ALostConnectionDropsTheModemLinesAndDiscardsWhatWasQu
   state.room = 0;
   Transmit("lost");
   state.gone = true;
+  Later();
   EXPECT_NE(line->NextChangeNanos(), UINT64_MAX);
   line->Advance(fakeNow);
   EXPECT_EQ(line->ModemLines(), 0);

@@ -3,12 +3,17 @@
 // capture of a real run, whatever way it ends.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <map>
 #include <string>
 #include <vector>
 
 #include "pc/cpu.h"
 #include "pc/delay.h"
+#include "pc/host/host_clock.h"
 #include "pc/host/host_machine.h"
 #include "tests/support/program_run.h"
 
@@ -280,6 +285,79 @@ TEST(SerialPortsRunTest, ACaptureThatCannotBeWrittenIsSaidOnce) {
   EXPECT_EQ(run.err,
             "PCSIM: capture /dev/full: cannot be written (No space left on device); it ends "
             "before 0 ns\n");
+}
+
+// ---- A real connection on COM1, in real time -------------------------------------------
+
+// A socket pair whose second end is COM1's line (fd:<n>); the test is the caller.
+class ConnectedPortTest : public SerialPortsTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    HostMachineConfig config = HostTestMachineConfig();
+    config.virtualTime = false;
+    config.com[0].line = "fd:" + std::to_string(fds[1]);
+    Start(config);
+  }
+  void TearDown() override {
+    SerialPortsTest::TearDown();
+    for (int fd : fds)
+      if (fd >= 0) close(fd);
+  }
+  // Releases the time slice until `done` holds, for at most two seconds of real time.
+  template <typename Condition>
+  bool WaitFor(Condition done) {
+    const uint64_t end = HostMonotonicNanos() + 2 * kNanosPerSecond;
+    while (!done()) {
+      if (HostMonotonicNanos() > end) return false;
+      PcReleaseTimeSlice();
+    }
+    return true;
+  }
+  // What the caller receives within about a second.
+  std::string Received() {
+    pollfd ready{fds[0], POLLIN, 0};
+    if (poll(&ready, 1, 1000) != 1) return "";
+    char bytes[64];
+    const ssize_t got = read(fds[0], bytes, sizeof bytes);
+    return got < 0 ? "<error>" : std::string(bytes, static_cast<size_t>(got));
+  }
+
+  int fds[2] = {-1, -1};
+};
+
+TEST_F(ConnectedPortTest, TheCallersBytesReachTheUartAndTheUartsReachTheCaller) {
+  EXPECT_EQ(PcPortIn(0x3FE) & 0xF0, 0xB0) << "DCD, DSR and CTS on";
+  ASSERT_EQ(write(fds[0], "AT", 2), 2);
+  std::string got;
+  ASSERT_TRUE(WaitFor([&] {
+    if (PcPortIn(0x3FD) & 0x01) got.push_back(static_cast<char>(PcPortIn(0x3F8)));
+    return got.size() == 2;
+  })) << got;
+  EXPECT_EQ(got, "AT");
+  PcPortOut(0x3F8, 'O');
+  PcPortOut(0x3F8, 'K');
+  ASSERT_TRUE(WaitFor([] { return (PcPortIn(0x3FD) & 0x40) != 0; })) << "the transmitter empties";
+  std::string sent = Received();
+  if (sent.size() < 2) sent += Received();
+  EXPECT_EQ(sent, "OK");
+}
+
+TEST_F(ConnectedPortTest, TheCallerHangingUpDropsDcd) {
+  PcPortIn(0x3FE);  // the deltas of the start read away
+  close(fds[0]);
+  fds[0] = -1;
+  uint8_t msr = 0;
+  ASSERT_TRUE(WaitFor([&] { return ((msr = PcPortIn(0x3FE)) & 0x80) == 0; }));
+  EXPECT_EQ(msr & 0x08, 0x08) << "delta DCD";
+  EXPECT_EQ(msr & 0xB0, 0) << "DSR and CTS go with it";
+}
+
+TEST_F(ConnectedPortTest, DtrDroppedHangsTheCallerUp) {
+  PcPortOut(0x3FC, 0x0A);  // RTS and OUT2, DTR off
+  EXPECT_EQ(Received(), "") << "the end of the connection: nothing, then EOF";
+  char byte = 0;
+  EXPECT_EQ(read(fds[0], &byte, 1), 0);
 }
 
 }  // namespace
