@@ -124,6 +124,12 @@ const char* KindOf(mode_t mode) {
   return "no character device";
 }
 
+// A pseudo-terminal's master has a slave number (opening /dev/ptmx makes a new pair).
+bool IsPseudoTerminalMaster(int fd) {
+  int number = 0;
+  return ioctl(fd, TIOCGPTN, &number) == 0;
+}
+
 void SleepNanos(long nanos) {
   const timespec pause = {0, nanos};
   nanosleep(&pause, nullptr);
@@ -311,6 +317,8 @@ std::unique_ptr<HostConnection> HostOpenDevice(const std::string& path, std::str
     *error = shown + ": changed while it was opened";
   } else if (tcgetattr(fd, &original) != 0) {
     *error = shown + ": is a character device, not a terminal";
+  } else if (IsPseudoTerminalMaster(fd)) {
+    *error = shown + ": is a pseudo-terminal's master, not a device (a pty: line makes one)";
   } else {
     const termios raw = RawSettings(original);
     if (tcsetattr(fd, TCSANOW, &raw) == 0)

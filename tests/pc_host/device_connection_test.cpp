@@ -308,6 +308,8 @@ TEST(DeviceConnectionRefused, WhatIsNoTerminalIsRefusedWithTheReason) {
       {fifo, fifo + ": is a pipe, not a terminal"},
       {socketPath, socketPath + ": is a socket, not a terminal"},
       {"/dev/null", "/dev/null: is a character device, not a terminal"},
+      {"/dev/ptmx",
+       "/dev/ptmx: is a pseudo-terminal's master, not a device (a pty: line makes one)"},
       {dir.path() + "/none", dir.path() + "/none: cannot be opened (No such file or directory)"},
       {dir.path() + "/\x1b[2J",
        dir.path() + "/\\x1B[2J: cannot be opened (No such file or directory)"},
