@@ -228,8 +228,8 @@ void HostDeviceConnection::SetControl(bool dtr, bool rts) {
     HostFdConnection::SetControl(dtr, rts);
     return;
   }
-  // The simulated UART starts with DTR and RTS low; passing that on before the port is
-  // opened would hang up the call the board answered.
+  // DTR low before the port has ever raised it (a port that starts with its outputs off)
+  // is no hang-up: passing it on would hang up the call the board answered.
   if (Gone() || (!controlled_ && !dtr)) return;
   if (controlled_ && dtr == dtr_ && rts == rts_) return;
   int on = (dtr ? TIOCM_DTR : 0) | (rts ? TIOCM_RTS : 0);
