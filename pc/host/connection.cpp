@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -22,11 +23,24 @@ bool Lost(int error) {
 }  // namespace
 
 HostFdConnection::HostFdConnection(int fd, bool keepOpen)
-    : fd_(fd), keepOpen_(keepOpen), socket_(IsSocket(fd)), flags_(fcntl(fd, F_GETFL)) {
+    : fd_(fd),
+      keepOpen_(keepOpen),
+      socket_(IsSocket(fd)),
+      controllingTerminal_(isatty(fd) && tcgetsid(fd) == getsid(0)),
+      flags_(fcntl(fd, F_GETFL)) {
   if (flags_ >= 0) fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
+  // A board on a serial line hands its doors the line as their controlling terminal; its
+  // hang-up would end the run by SIGHUP, where the lost carrier is the port's to see.
+  if (controllingTerminal_) {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGHUP, &ignore, &hangUpAction_);
+  }
 }
 
 HostFdConnection::~HostFdConnection() {
+  if (controllingTerminal_) sigaction(SIGHUP, &hangUpAction_, nullptr);
   // The descriptor's open file is shared with whoever handed it over: its flags go back.
   if (keepOpen_ && flags_ >= 0) fcntl(fd_, F_SETFL, flags_);
   if (!keepOpen_) close(fd_);

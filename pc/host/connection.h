@@ -4,6 +4,7 @@
 // only moves bytes and reports whether the far side is still there.
 #pragma once
 
+#include <signal.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -35,8 +36,9 @@ class HostConnection {
 
 // A connection over an open stream descriptor (a socket, a terminal, a pseudo-terminal's
 // master): non-blocking reads and writes, DCD, DSR and CTS on while it is up, DTR dropped
-// hangs it up. Owns the descriptor unless `keepOpen` (a descriptor inherited from the BBS,
-// left open to it at exit).
+// hangs it up; the hang-up of a controlling terminal is no signal. Owns the descriptor
+// unless `keepOpen` (a descriptor inherited from the BBS, left open to it at exit, with
+// its file flags as they were).
 class HostFdConnection : public HostConnection {
  public:
   HostFdConnection(int fd, bool keepOpen);
@@ -61,6 +63,10 @@ class HostFdConnection : public HostConnection {
   int fd_;
   bool keepOpen_;
   bool socket_;
+  // The descriptor is the process's controlling terminal: SIGHUP is ignored while it is
+  // open (its earlier action comes back at the end).
+  bool controllingTerminal_;
+  struct sigaction hangUpAction_ = {};
   int flags_;  // the file status flags as they were, -1 when unknown
   bool gone_ = false;
   bool dtr_ = false;

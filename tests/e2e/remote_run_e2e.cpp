@@ -538,17 +538,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What a real caller received, with the times the first and the last bytes arrived.
+// What a real caller received, with the times it started listening and the last bytes
+// arrived.
 struct Received {
   std::string bytes;
-  Clock::time_point first, last;
+  Clock::time_point start, last;
 };
 
 // The caller: reads `fd` until its far side ends, or the program has ended and nothing
 // more comes, or 30 s have passed; hangs up (closes `fd`) once `hangUpAfter` bytes arrived.
 void Listen(int fd, Received* received, const std::atomic<bool>& ended,
             size_t hangUpAfter = SIZE_MAX) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+  received->start = Clock::now();
+  const Clock::time_point deadline = received->start + std::chrono::seconds(30);
   while (Clock::now() < deadline) {
     pollfd ready{fd, POLLIN, 0};
     const bool wasEnded = ended;
@@ -559,7 +561,6 @@ void Listen(int fd, Received* received, const std::atomic<bool>& ended,
     char bytes[4096];
     const ssize_t got = read(fd, bytes, sizeof bytes);
     if (got <= 0) return;  // the end, or EIO on a pseudo-terminal's slave
-    if (received->bytes.empty()) received->first = Clock::now();
     received->last = Clock::now();
     received->bytes.append(bytes, static_cast<size_t>(got));
     if (received->bytes.size() >= hangUpAfter) {
@@ -652,10 +653,11 @@ TEST_F(RemoteRun, OnAnInheritedSocketTheReportArrivesAtTheLineRateAndTheSocketSt
     ASSERT_EQ(run.exitLevel, 0) << c.driver << "\n" << run.err << run.screen.Text();
     EXPECT_EQ(received.bytes, capture.bytes) << c.driver;
     EXPECT_EQ(AtTheStartTime(received.bytes), ExpectedReport(6)) << c.driver;
-    // 8N1: ten bits a byte; the bytes cannot come faster than the port lets them go.
-    const double lineSeconds = (received.bytes.size() - 1) * 10 / 9600.0;
-    const double seconds = std::chrono::duration<double>(received.last - received.first).count();
-    EXPECT_GT(seconds, lineSeconds * 0.95) << c.driver << ", " << received.bytes.size();
+    // 8N1: ten bits a byte; the bytes cannot come faster than the port lets them go, so the
+    // last arrives that long after the caller began to listen at the earliest.
+    const double lineSeconds = received.bytes.size() * 10 / 9600.0;
+    const double seconds = std::chrono::duration<double>(received.last - received.start).count();
+    EXPECT_GT(seconds, lineSeconds) << c.driver << ", " << received.bytes.size();
     EXPECT_EQ(fcntl(pair.fds[1], F_GETFL) & O_NONBLOCK, 0) << "its flags as the board set them";
     ASSERT_EQ(write(pair.fds[0], "k", 1), 1) << "not shut down";
     char got = 0;

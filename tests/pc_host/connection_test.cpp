@@ -7,7 +7,9 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -84,6 +86,47 @@ TEST(FdConnectionTest, AnInheritedDescriptorIsLeftOpenWithItsFlags) {
   ASSERT_EQ(write(pair.fds[0], "k", 1), 1) << "still open, not shut down";
   char got = 0;
   EXPECT_EQ(read(pair.fds[1], &got, 1), 1);
+}
+
+// A door whose line is its controlling terminal (a pseudo-terminal's slave here): the
+// terminal's hang-up sends SIGHUP, which must not end it; the connection is gone instead.
+TEST(FdConnectionTest, TheHangUpOfTheControllingTerminalIsALossNotASignal) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    // A session of its own whose controlling terminal the slave becomes as it opens; the
+    // master is the parent's alone, so that its close hangs the terminal up.
+    close(master);
+    close(ready[0]);
+    if (setsid() < 0) _exit(2);
+    const int fd = open(slave.c_str(), O_RDWR);
+    if (fd < 0) _exit(3);
+    HostFdConnection connection(fd, true);
+    if (write(ready[1], "r", 1) != 1) _exit(4);
+    uint8_t byte;
+    for (int i = 0; i < 200 && connection.Read(&byte, 1) >= 0; ++i) usleep(10000);
+    _exit(connection.ModemLines() == 0 ? 0 : 5);
+  }
+  close(ready[1]);
+  char got = 0;
+  ASSERT_EQ(read(ready[0], &got, 1), 1);
+  close(ready[0]);
+  close(master);  // the hang-up
+  int status = 0;
+  for (int i = 0; i < 300 && waitpid(child, &status, WNOHANG) == 0; ++i) usleep(10000);
+  if (!WIFEXITED(status) && !WIFSIGNALED(status)) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the child did not end";
+  }
+  ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the connection was not seen to be gone";
 }
 
 TEST(PtyConnectionTest, CarrierWhileTheSlaveIsHeldOpenAndTheBytesPassRaw) {
