@@ -7,7 +7,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -161,24 +160,12 @@ class HostDeviceConnection : public HostFdConnection {
   bool rts_ = false;
   HostLineSettings settings_;
   bool settingsApplied_ = false;
-  // The device is the process's controlling terminal: SIGHUP is ignored while it is open.
-  bool controllingTerminal_;
-  struct sigaction hangUpAction_ = {};
 };
 
 HostDeviceConnection::HostDeviceConnection(int fd, const termios& original, const std::string& path)
     : HostFdConnection(fd, false), original_(original), path_(path) {
   int bits = 0;
   hasModemLines_ = ioctl(fd, TIOCMGET, &bits) == 0;
-  // A board on a serial line runs its doors with the line as their controlling terminal;
-  // its hang-up would end the run by SIGHUP, where the lost carrier is the port's to see.
-  controllingTerminal_ = tcgetsid(fd) == getsid(0);
-  if (controllingTerminal_) {
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGHUP, &ignore, &hangUpAction_);
-  }
 }
 
 HostDeviceConnection::~HostDeviceConnection() {
@@ -192,7 +179,6 @@ HostDeviceConnection::~HostDeviceConnection() {
     restored.c_cflag &= ~HUPCL;
   }
   tcsetattr(Fd(), TCSANOW, &restored);
-  if (controllingTerminal_) sigaction(SIGHUP, &hangUpAction_, nullptr);
 }
 
 uint8_t HostDeviceConnection::ModemLines() {
