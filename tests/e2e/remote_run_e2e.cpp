@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -138,7 +142,7 @@ class RemoteRun : public ::testing::Test {
     std::thread thread;
     if (caller) thread = std::thread(caller, std::ref(dir));
     programEnded = false;
-    ProgramRun run = RunDoor(dir, switches, names, env);
+    ProgramRun run = RunDoor(dir, switches, names, env, program);
     programEnded = true;
     if (thread.joinable()) thread.join();
     capture = ReadCapture(dir.Exists("cap.txt") ? dir.Read("cap.txt") : "");
@@ -192,6 +196,8 @@ class RemoteRun : public ::testing::Test {
   std::string trace;  // the machine's trace of the last run
   // Run before each run's script is written, on its fresh directory.
   std::function<void(TempDir&)> prepare;
+  // What runs instead of the converter, when not empty (a wrapper that starts it).
+  std::string program;
   // Set when the program of RunOn has ended, for its caller to stop waiting for more.
   std::atomic<bool> programEnded{false};
 };
@@ -953,6 +959,96 @@ TEST_F(TelnetRemoteRun, ATelnetClientInATerminalShowsTheReport) {
   ExpectPaneShows(screen, 4, report);
   EXPECT_EQ(screen.RowText(4 + static_cast<int>(TextLines(report).size())),
             "Connection closed by foreign host.");
+}
+
+// ---- A serial device: the slave of a pseudo-terminal pair, the caller on its master ------
+
+// A pseudo-terminal pair whose slave stands for a serial device (PCSIM_LINE1=device:<slave>).
+// The program inherits neither end (holding the master, it would hold the line up itself);
+// the test holds the slave open too, so the master reads no end before the program opens
+// it, or after it ends.
+struct DevicePair {
+  int master = -1;
+  int slave = -1;
+  std::string path;
+  termios original = {};
+  DevicePair() {
+    char name[128];
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    path = name;
+    tcgetattr(slave, &original);
+  }
+  ~DevicePair() {
+    for (int fd : {master, slave})
+      if (fd >= 0) close(fd);
+  }
+  // The slave's settings now are those it had before the run (while the master is open).
+  bool SettingsAsBefore() const {
+    termios now;
+    return tcgetattr(slave, &now) == 0 && now.c_iflag == original.c_iflag &&
+           now.c_oflag == original.c_oflag && now.c_cflag == original.c_cflag &&
+           now.c_lflag == original.c_lflag && cfgetospeed(&now) == cfgetospeed(&original);
+  }
+};
+
+// Everything the UART sent reaches the caller, and the device has its own settings back
+// after the run.
+TEST_F(RemoteRun, ACallerOnASerialDeviceReceivesTheWholeReport) {
+  DevicePair pair;
+  ASSERT_FALSE(pair.path.empty());
+  Received received;
+  ProgramRun run = RunOn(Live("device:" + pair.path, "16550A,baud=38400"), {}, Names(3), {}, "",
+                         [&](TempDir&) { Listen(pair.master, &received, programEnded); });
+  ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
+  EXPECT_EQ(received.bytes, capture.bytes);
+  EXPECT_EQ(AtTheStartTime(received.bytes), ExpectedReport(3));
+  EXPECT_TRUE(pair.SettingsAsBefore());
+  ExpectLinesAsAtStart();
+}
+
+// 300 report lines at 9600 bps take about 25 s; the caller hangs up (closes the master)
+// after 2000 bytes. `program`, when given, starts the converter; LINE_TTY names the device.
+class SerialDeviceHangUp : public RemoteRun {
+ protected:
+  void RunAndHangUp(std::map<std::string, std::string> env = {}) {
+    DevicePair pair;
+    ASSERT_FALSE(pair.path.empty());
+    for (const auto& entry : Live("device:" + pair.path, "16550A,baud=9600")) env.insert(entry);
+    env["LINE_TTY"] = pair.path;
+    Received received;
+    ProgramRun run = RunOn(env, {}, Names(300), {}, "", [&](TempDir&) {
+      Listen(pair.master, &received, programEnded, 2000);
+      pair.master = -1;
+    });
+    EXPECT_EQ(run.exitLevel, 99) << run.err << run.screen.Text();
+    EXPECT_NE(Unwrapped(run).find("No carrier..., Exiting with error level 99."), std::string::npos)
+        << run.screen.Text();
+    EXPECT_GE(received.bytes.size(), 2000u);
+    EXPECT_EQ(AtTheStartTime(received.bytes), ExpectedReport(300).substr(0, received.bytes.size()));
+    const size_t size = Dir().Read("PCETRANS.1").size();
+    EXPECT_EQ(size % 102, 0u) << "whole records";
+    EXPECT_LT(size, 300u * 102) << "the run ended early";
+    EXPECT_TRUE(Dir().Exists("DSZ.LOG")) << "the log is kept";
+  }
+};
+
+TEST_F(SerialDeviceHangUp, TheCallerHangingUpEndsTheRunWith99) {
+  RunAndHangUp();
+}
+
+// A board on a serial line runs its doors with the line as their controlling terminal. The
+// caller hanging up then hangs up that terminal too, which must not end the run by SIGHUP.
+TEST_F(SerialDeviceHangUp, AlsoWhereTheDeviceIsTheControllingTerminal) {
+  TempDir tools;
+  program = tools.Write("on-the-line.sh",
+                        "#!/bin/sh\n"
+                        "# The converter as the leader of a session whose terminal is the line.\n"
+                        "exec setsid -w sh -c 'exec 0<>\"$LINE_TTY\"; exec \"$0\" \"$@\"' "
+                        "\"$CONVERTER\" \"$@\"\n");
+  ASSERT_EQ(chmod(program.c_str(), 0700), 0);
+  RunAndHangUp({{"CONVERTER", DefaultProgram()}});
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ TEST(MachineRunTest, AMalformedVariableEndsTheRunWithLevel255BeforeItStarts) {
       {"PCSIM_TRACE", "nobody.fifo", "PCSIM: PCSIM_TRACE: cannot write \"nobody.fifo\""},
       {"PCSIM_CAPTURE1", "nobody.fifo", "PCSIM: PCSIM_CAPTURE1: nobody.fifo: cannot be written"},
       {"PCSIM_LINE1", "script:/nonexistent/caller.txt", "PCSIM: PCSIM_LINE1: /nonexistent"},
+      // A serial device must be a terminal; a pipe is not opened at all (nor waited on).
+      {"PCSIM_LINE1", "device:/dev/null", "PCSIM: PCSIM_LINE1: /dev/null: is a character device"},
+      {"PCSIM_LINE1", "device:nobody.fifo", "PCSIM: PCSIM_LINE1: nobody.fifo: is a pipe"},
   };
   for (const BadVariable& c : cases) {
     TempDir dir;
