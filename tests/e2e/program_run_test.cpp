@@ -3,6 +3,7 @@
 #include "tests/support/program_run.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +29,22 @@ TEST(ProgramRunTest, RunsInTheDirectoryAndSeparatesTheStreams) {
   EXPECT_EQ(run.exitLevel, 0);
   EXPECT_EQ(run.out, dir.path() + "\nnotty\n");
   EXPECT_EQ(run.err, "oops\n");
+}
+
+// A descriptor the test opened without O_CLOEXEC is no longer open in the program unless
+// it is handed over; the standard three always are.
+TEST(ProgramRunTest, HandsOverOnlyTheGivenDescriptors) {
+  TempDir dir;
+  int kept[2], other[2];
+  ASSERT_EQ(pipe(kept), 0);
+  ASSERT_EQ(pipe(other), 0);
+  std::string script;
+  for (int fd : {0, 1, 2, kept[0], kept[1], other[0], other[1]})
+    script += "[ -e /proc/$$/fd/" + std::to_string(fd) + " ] && echo " + std::to_string(fd) + "; ";
+  ProgramRun run = RunProgram(dir, {"-c", script + "exit 0"}, {}, "/bin/sh", 20, {kept[1]});
+  for (int fd : {kept[0], kept[1], other[0], other[1]}) close(fd);
+  EXPECT_EQ(run.exitLevel, 0) << run.err;
+  EXPECT_EQ(run.out, "0\n1\n2\n" + std::to_string(kept[1]) + "\n");
 }
 
 TEST(ProgramRunTest, KillsAProgramThatOverrunsItsTime) {

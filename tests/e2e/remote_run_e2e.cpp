@@ -142,7 +142,7 @@ class RemoteRun : public ::testing::Test {
     std::thread thread;
     if (caller) thread = std::thread(caller, std::ref(dir));
     programEnded = false;
-    ProgramRun run = RunDoor(dir, switches, names, env, program);
+    ProgramRun run = RunDoor(dir, switches, names, env, program, handOver);
     programEnded = true;
     if (thread.joinable()) thread.join();
     capture = ReadCapture(dir.Exists("cap.txt") ? dir.Read("cap.txt") : "");
@@ -188,6 +188,12 @@ class RemoteRun : public ::testing::Test {
     EXPECT_TRUE(Dir().Exists("DSZ.LOG")) << "the log is kept";
   }
 
+  // The line "fd:<fd>", `fd` handed to the program of the next runs.
+  std::string FdLine(int fd) {
+    handOver = {fd};
+    return "fd:" + std::to_string(fd);
+  }
+
   // The directory of the last run; each run has a fresh one.
   TempDir& Dir() { return *dirs.back(); }
 
@@ -198,6 +204,8 @@ class RemoteRun : public ::testing::Test {
   std::function<void(TempDir&)> prepare;
   // What runs instead of the converter, when not empty (a wrapper that starts it).
   std::string program;
+  // The descriptors the program inherits (an fd: line's).
+  std::vector<int> handOver;
   // Set when the program of RunOn has ended, for its caller to stop waiting for more.
   std::atomic<bool> programEnded{false};
 };
@@ -619,14 +627,11 @@ int ConnectError(uint16_t port) {
   return error;
 }
 
-// A socket pair of which the program inherits only the second: the caller's end stays the
-// caller's, so that closing it hangs up.
+// A socket pair whose second end the program is handed (RunOn's handOver): the caller's
+// end stays the caller's, so that closing it hangs up.
 struct SocketPair {
   int fds[2] = {-1, -1};
-  SocketPair() {
-    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
-    fcntl(fds[1], F_SETFD, 0);
-  }
+  SocketPair() { EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0); }
   ~SocketPair() {
     for (int fd : fds)
       if (fd >= 0) close(fd);
@@ -646,8 +651,7 @@ TEST_F(RemoteRun, OnAnInheritedSocketTheReportArrivesAtTheLineRateAndTheSocketSt
   for (const auto& c : cases) {
     SocketPair pair;
     Received received;
-    std::map<std::string, std::string> env =
-        Live("fd:" + std::to_string(pair.fds[1]), "16550A,baud=9600");
+    std::map<std::string, std::string> env = Live(FdLine(pair.fds[1]), "16550A,baud=9600");
     env.insert(c.machine.begin(), c.machine.end());
     ProgramRun run = RunOn(env, c.options, Names(6), {}, "",
                            [&](TempDir&) { Listen(pair.fds[0], &received, programEnded); });
@@ -672,11 +676,11 @@ TEST_F(RemoteRun, OnAnInheritedSocketTheReportArrivesAtTheLineRateAndTheSocketSt
 TEST_F(RemoteRun, ACallerWhoHangsUpMidRunEndsItWith99KeepingWholeRecordsAndTheLog) {
   SocketPair pair;
   Received received;
-  ProgramRun run = RunOn(Live("fd:" + std::to_string(pair.fds[1]), "16550A,baud=2400"), {},
-                         Names(200), {}, "", [&](TempDir&) {
-                           Listen(pair.fds[0], &received, programEnded, 600);
-                           pair.fds[0] = -1;
-                         });
+  ProgramRun run =
+      RunOn(Live(FdLine(pair.fds[1]), "16550A,baud=2400"), {}, Names(200), {}, "", [&](TempDir&) {
+        Listen(pair.fds[0], &received, programEnded, 600);
+        pair.fds[0] = -1;
+      });
   EXPECT_EQ(run.err, "");
   ExpectEndedByCarrierLoss(run, 200);
   const std::string whole = ExpectedReport(200);
@@ -924,9 +928,8 @@ TEST_F(TelnetRemoteRun, OnlyTheCallersDataReachesTheUart) {
 TEST_F(TelnetRemoteRun, OnAnInheritedSocketTheTelnetCallerReadsTheReport) {
   SocketPair pair;
   Received received;
-  ProgramRun run =
-      RunOn(Live("fd:" + std::to_string(pair.fds[1]) + ",telnet", "16550A,baud=38400"), {},
-            Names(3), {}, "", [&](TempDir&) { Listen(pair.fds[0], &received, programEnded); });
+  ProgramRun run = RunOn(Live(FdLine(pair.fds[1]) + ",telnet", "16550A,baud=38400"), {}, Names(3),
+                         {}, "", [&](TempDir&) { Listen(pair.fds[0], &received, programEnded); });
   ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
   ASSERT_EQ(received.bytes.compare(0, kOffers.size(), kOffers), 0) << "the offers come first";
   const TelnetWire telnet = DecodeTelnet(received.bytes.substr(kOffers.size()));
@@ -964,8 +967,7 @@ TEST_F(TelnetRemoteRun, ATelnetClientInATerminalShowsTheReport) {
 // ---- A serial device: the slave of a pseudo-terminal pair, the caller on its master ------
 
 // A pseudo-terminal pair whose slave stands for a serial device (PCSIM_LINE1=device:<slave>).
-// The program inherits neither end (holding the master, it would hold the line up itself);
-// the test holds the slave open too, so the master reads no end before the program opens
+// The test holds the slave open too, so the master reads no end before the program opens
 // it, or after it ends.
 struct DevicePair {
   int master = -1;
@@ -975,8 +977,6 @@ struct DevicePair {
   DevicePair() {
     char name[128];
     if (openpty(&master, &slave, name, nullptr, nullptr) != 0) return;
-    fcntl(master, F_SETFD, FD_CLOEXEC);
-    fcntl(slave, F_SETFD, FD_CLOEXEC);
     path = name;
     tcgetattr(slave, &original);
   }

@@ -45,13 +45,13 @@ std::vector<std::string> DoorArguments(const std::vector<std::string>& switches)
 
 ProgramRun RunDoor(TempDir& dir, const std::vector<std::string>& switches,
                    const std::vector<std::string>& names, std::map<std::string, std::string> env,
-                   const std::string& program) {
+                   const std::string& program, const std::vector<int>& handOver) {
   std::string log;
   for (const std::string& name : names) log += LogLine(name);
   dir.Write("DSZ.LOG", log);
   env.emplace("DSZLOG", "DSZ.LOG");
   env.emplace("PCEXPRESS", dir.path());
-  return RunProgram(dir, DoorArguments(switches), env, program);
+  return RunProgram(dir, DoorArguments(switches), env, program, 20, handOver);
 }
 
 std::vector<std::string> ShownNames(const ProgramRun& run) {

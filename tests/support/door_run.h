@@ -29,10 +29,12 @@ extern const std::vector<std::string> kLocalCaller;
 std::string LogLine(const std::string& name);
 // "1 z Z 6000 3000", padded to nine arguments, then the door switches.
 std::vector<std::string> DoorArguments(const std::vector<std::string>& switches);
-// Runs the converter in `dir` (also the BBS directory) with a log of one line per name.
+// Runs the converter in `dir` (also the BBS directory) with a log of one line per name;
+// the program inherits the descriptors `handOver` (RunProgram's).
 ProgramRun RunDoor(TempDir& dir, const std::vector<std::string>& switches,
                    const std::vector<std::string>& names = {"FILE.ZIP"},
-                   std::map<std::string, std::string> env = {}, const std::string& program = "");
+                   std::map<std::string, std::string> env = {}, const std::string& program = "",
+                   const std::vector<int>& handOver = {});
 
 // The names the report lines showed, in order, from every row the screen let go of: the
 // text after the line's "cps    -    " ("" when nothing follows).

@@ -2,6 +2,7 @@
 #include "program_run.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -39,14 +40,19 @@ std::vector<char*> PointerArray(std::vector<std::string>& texts) {
   return pointers;
 }
 
-// In the child: never returns.
+// In the child: never returns. Every descriptor but the standard three and `handOver` is
+// closed at the exec: the test's other threads may have opened some without O_CLOEXEC.
 [[noreturn]] void StartChild(const std::string& dir, const std::string& path, char* const* argv,
-                             char* const* envp, int outFd, int errFd) {
+                             char* const* envp, int outFd, int errFd,
+                             const std::vector<int>& handOver) {
   setpgid(0, 0);
   int nullFd = open("/dev/null", O_RDONLY);
   if (nullFd >= 0) dup2(nullFd, 0);
   dup2(outFd, 1);
   dup2(errFd, 2);
+  if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) _exit(126);
+  for (int fd : handOver)
+    if (fd > 2 && fcntl(fd, F_SETFD, 0) != 0) _exit(126);
   signal(SIGPIPE, SIG_DFL);
   if (chdir(dir.c_str()) != 0) _exit(126);
   execve(path.c_str(), argv, envp);
@@ -106,7 +112,7 @@ std::string DefaultProgram() {
 
 ProgramRun RunProgram(const TempDir& dir, const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env, const std::string& program,
-                      int timeoutSeconds) {
+                      int timeoutSeconds, const std::vector<int>& handOver) {
   ProgramRun run;
   std::string path = program.empty() ? DefaultProgram() : program;
   std::string screenFile = dir.path() + "/" + kScreenFileName;
@@ -128,7 +134,8 @@ ProgramRun RunProgram(const TempDir& dir, const std::vector<std::string>& args,
     return run;
   }
   pid_t pid = fork();
-  if (pid == 0) StartChild(dir.path(), path, argv.data(), envp.data(), outPipe[1], errPipe[1]);
+  if (pid == 0)
+    StartChild(dir.path(), path, argv.data(), envp.data(), outPipe[1], errPipe[1], handOver);
   close(outPipe[1]);
   close(errPipe[1]);
   if (pid < 0) {
