@@ -3,11 +3,18 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "host_clock.h"
+
 namespace {
+
+// How long the end of a socket of its own waits for the caller to close as well.
+constexpr uint64_t kCloseWaitNanos = 2 * kNanosPerSecond;
+constexpr uint64_t kNanosPerMilli = 1000 * 1000;
 
 bool IsSocket(int fd) {
   int type = 0;
@@ -43,7 +50,30 @@ HostFdConnection::~HostFdConnection() {
   if (controllingTerminal_) sigaction(SIGHUP, &hangUpAction_, nullptr);
   // The descriptor's open file is shared with whoever handed it over: its flags go back.
   if (keepOpen_ && flags_ >= 0) fcntl(fd_, F_SETFL, flags_);
-  if (!keepOpen_) close(fd_);
+  if (keepOpen_) return;
+  if (socket_) FinishSending();
+  close(fd_);
+}
+
+// A socket closed with input still unread sends a reset, and the caller's side throws away
+// what is still on its way to it (the end of the report). So the socket says that it has
+// finished sending, after all that went before, and what the caller still sends is read and
+// discarded until it closes too, for at most kCloseWaitNanos.
+void HostFdConnection::FinishSending() {
+  shutdown(fd_, SHUT_WR);
+  const uint64_t deadline = HostMonotonicNanos() + kCloseWaitNanos;
+  for (;;) {
+    const uint64_t now = HostMonotonicNanos();
+    if (now >= deadline) return;
+    pollfd input{fd_, POLLIN, 0};
+    const int millis = static_cast<int>((deadline - now + kNanosPerMilli - 1) / kNanosPerMilli);
+    const int ready = poll(&input, 1, millis);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return;
+    uint8_t discarded[4096];
+    const ssize_t n = read(fd_, discarded, sizeof discarded);
+    if (n == 0 || (n < 0 && Lost(errno))) return;
+  }
 }
 
 long HostFdConnection::Read(uint8_t* bytes, size_t size) {
@@ -83,5 +113,7 @@ void HostFdConnection::SetControl(bool dtr, bool) {
 void HostFdConnection::HangUp() {
   if (gone_) return;
   gone_ = true;
-  if (socket_) shutdown(fd_, SHUT_RDWR);
+  // A socket of its own is only shut for sending: what the caller still sends is read at
+  // the end, before the close (see FinishSending).
+  if (socket_) shutdown(fd_, keepOpen_ ? SHUT_RDWR : SHUT_WR);
 }

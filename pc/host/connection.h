@@ -38,7 +38,9 @@ class HostConnection {
 // master): non-blocking reads and writes, DCD, DSR and CTS on while it is up, DTR dropped
 // hangs it up; the hang-up of a controlling terminal is no signal. Owns the descriptor
 // unless `keepOpen` (a descriptor inherited from the BBS, left open to it at exit, with
-// its file flags as they were).
+// its file flags as they were). A socket of its own ends with a normal close even when the
+// caller has sent more than was read: it finishes sending, then discards the caller's
+// bytes until the caller closes too (for two seconds at most).
 class HostFdConnection : public HostConnection {
  public:
   HostFdConnection(int fd, bool keepOpen);
@@ -60,6 +62,9 @@ class HostFdConnection : public HostConnection {
   void HangUp();
 
  private:
+  // The end of a socket of its own: sent to the end, then closed without a reset.
+  void FinishSending();
+
   int fd_;
   bool keepOpen_;
   bool socket_;

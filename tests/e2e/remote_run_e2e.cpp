@@ -18,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -792,6 +793,26 @@ TEST_F(RemoteRun, ACallerOnTheListeningPortSeesTheReportAndASecondCallerIsRefuse
   ASSERT_NE(pane, nullptr);
   ASSERT_TRUE(pane->WaitForTitle("ended"));
   ExpectPaneShows(pane->Capture(), 1, ExpectedReport(6));
+}
+
+// A caller who typed far ahead (100 KB, more than the machine reads ahead) and reads
+// nothing until the run has ended: the connection ends with a normal close, not a reset
+// that would throw away the end of the report still on its way.
+TEST_F(RemoteRun, ACallerWhoTypedAheadStillReceivesTheWholeReport) {
+  const uint16_t port = FreePort();
+  std::unique_ptr<TcpCaller> caller;
+  bool sent = false;
+  ProgramRun run = RunOn(Live("tcp-listen:" + std::to_string(port), "16550A,baud=38400"), {},
+                         Names(6), {}, "", [&](TempDir&) {
+                           caller = std::make_unique<TcpCaller>(port);
+                           sent = caller->Send(std::string(100 * 1024, 'k'));
+                         });
+  ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
+  ASSERT_NE(caller, nullptr);
+  EXPECT_TRUE(sent);
+  EXPECT_TRUE(caller->ReceiveUntilClosed()) << std::strerror(caller->error);
+  EXPECT_EQ(caller->error, 0);
+  EXPECT_EQ(AtTheStartTime(caller->received), ExpectedReport(6));
 }
 
 }  // namespace

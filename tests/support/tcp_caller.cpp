@@ -109,5 +109,6 @@ long TcpCaller::ReceiveSome(int timeoutMs) {
   while ((n = read(fd_, buffer, sizeof buffer)) < 0 && errno == EINTR) {
   }
   if (n > 0) received.append(buffer, static_cast<size_t>(n));
+  if (n < 0) error = errno;
   return n;
 }

@@ -31,6 +31,8 @@ class TcpCaller {
   bool ReceiveUntilClosed(int timeoutMs = 10000);
 
   std::string received;
+  // errno of the read that failed (ECONNRESET when the far side reset the connection).
+  int error = 0;
 
  private:
   // Adds one read's bytes to `received`: their count, 0 when the far side has closed, -1
