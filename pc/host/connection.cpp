@@ -36,6 +36,9 @@ HostFdConnection::HostFdConnection(int fd, bool keepOpen)
       controllingTerminal_(isatty(fd) && tcgetsid(fd) == getsid(0)),
       flags_(fcntl(fd, F_GETFL)) {
   if (flags_ >= 0) fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
+  // The board's terminal passes the bytes unchanged while the door runs: no echo, no line
+  // editing, no CR LF for LF. (A line of its own sets its terminal itself.)
+  if (keepOpen_ && isatty(fd_)) terminal_.Enter(fd_);
   // A board on a serial line hands its doors the line as their controlling terminal; its
   // hang-up would end the run by SIGHUP, where the lost carrier is the port's to see.
   if (controllingTerminal_) {
@@ -47,6 +50,8 @@ HostFdConnection::HostFdConnection(int fd, bool keepOpen)
 }
 
 HostFdConnection::~HostFdConnection() {
+  // The board's terminal gets its own settings back, after what it holds has gone out.
+  terminal_.Restore(gone_, false);
   if (controllingTerminal_) sigaction(SIGHUP, &hangUpAction_, nullptr);
   // The descriptor's open file is shared with whoever handed it over: its flags go back.
   if (keepOpen_ && flags_ >= 0) fcntl(fd_, F_SETFL, flags_);

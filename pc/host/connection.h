@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "raw_terminal.h"
 #include "serial_line.h"
 
 class HostConnection {
@@ -38,7 +39,8 @@ class HostConnection {
 // master): non-blocking reads and writes, DCD, DSR and CTS on while it is up, DTR dropped
 // hangs it up; the hang-up of a controlling terminal is no signal. Owns the descriptor
 // unless `keepOpen` (a descriptor inherited from the BBS, left open to it at exit, with
-// its file flags as they were). A socket of its own ends with a normal close even when the
+// its file flags and, for a terminal, its settings as they were: such a terminal is raw
+// while the line uses it). A socket of its own ends with a normal close even when the
 // caller has sent more than was read: it finishes sending, then discards the caller's
 // bytes until the caller closes too (for two seconds at most).
 class HostFdConnection : public HostConnection {
@@ -73,6 +75,8 @@ class HostFdConnection : public HostConnection {
   bool controllingTerminal_;
   struct sigaction hangUpAction_ = {};
   int flags_;  // the file status flags as they were, -1 when unknown
+  // An inherited terminal, raw while the line uses it.
+  HostRawTerminal terminal_;
   bool gone_ = false;
   bool dtr_ = false;
 };

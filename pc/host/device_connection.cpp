@@ -9,7 +9,6 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -18,20 +17,9 @@
 #include "host_clock.h"
 #include "host_devices.h"
 #include "host_message.h"
+#include "raw_terminal.h"
 
 namespace {
-
-// The speeds termios has for a rate, slowest first.
-struct TerminalSpeed {
-  uint32_t rate;
-  speed_t speed;
-};
-constexpr TerminalSpeed kTerminalSpeeds[] = {
-    {50, B50},       {75, B75},         {110, B110},      {134, B134},     {150, B150},
-    {200, B200},     {300, B300},       {600, B600},      {1200, B1200},   {1800, B1800},
-    {2400, B2400},   {4800, B4800},     {9600, B9600},    {19200, B19200}, {38400, B38400},
-    {57600, B57600}, {115200, B115200}, {230400, B230400}};
-constexpr size_t kTerminalSpeedCount = sizeof kTerminalSpeeds / sizeof kTerminalSpeeds[0];
 
 // The character sizes for 5 to 8 data bits.
 constexpr tcflag_t kCharacterSizes[] = {CS5, CS6, CS7, CS8};
@@ -52,26 +40,6 @@ constexpr ModemLineBit kModemLineBits[] = {{TIOCM_CAR, HostModemLine::Dcd},
 // The modem lines are read again at most once a millisecond: the port reads its modem
 // status register far more often than a line can change.
 constexpr uint64_t kModemLinesRefreshNanos = 1000000;
-// The most bits a frame has (start, 8 data, parity, 2 stop), for the time queued bytes need.
-constexpr uint64_t kMostFrameBits = 12;
-// What the device is given beyond that time to send its queued bytes at the end.
-constexpr uint64_t kDrainSlackNanos = kNanosPerSecond;
-// How often the queue is looked at meanwhile.
-constexpr long kDrainPollNanos = 10000000;
-
-// The terminal speed nearest to `rate` by ratio (a timing error is relative); rates beyond
-// the table take its first or last speed.
-const TerminalSpeed& NearestSpeed(uint32_t rate) {
-  for (size_t i = 0; i + 1 < kTerminalSpeedCount; ++i) {
-    const TerminalSpeed& lower = kTerminalSpeeds[i];
-    const TerminalSpeed& upper = kTerminalSpeeds[i + 1];
-    if (rate >= upper.rate) continue;
-    // Above the two speeds' geometric mean the upper one is nearer.
-    const uint64_t square = static_cast<uint64_t>(rate) * rate;
-    return square > static_cast<uint64_t>(lower.rate) * upper.rate ? upper : lower;
-  }
-  return kTerminalSpeeds[kTerminalSpeedCount - 1];
-}
 
 tcflag_t CharacterSize(uint8_t dataBits) {
   if (dataBits < kFewestDataBits || dataBits > kMostDataBits) return CS8;
@@ -100,19 +68,6 @@ tcflag_t StopFlags(uint8_t stopHalfBits) {
   return stopHalfBits > 2 ? CSTOPB : 0;
 }
 
-// Raw bytes both ways, no flow control of the terminal's own (the port works RTS and CTS
-// itself), carrier from the device (no CLOCAL), and no hang-up at the last close (HUPCL
-// off): the door leaves the call up. A read with nothing there answers EAGAIN, not 0.
-termios RawSettings(termios settings) {
-  cfmakeraw(&settings);
-  settings.c_iflag &= ~(IXOFF | IXANY | INPCK);
-  settings.c_cflag &= ~(CLOCAL | HUPCL | CRTSCTS);
-  settings.c_cflag |= CREAD;
-  settings.c_cc[VMIN] = 1;
-  settings.c_cc[VTIME] = 0;
-  return settings;
-}
-
 // What a file that is no character device is, for the message.
 const char* KindOf(mode_t mode) {
   if (S_ISREG(mode)) return "a regular file";
@@ -129,14 +84,9 @@ bool IsPseudoTerminalMaster(int fd) {
   return ioctl(fd, TIOCGPTN, &number) == 0;
 }
 
-void SleepNanos(long nanos) {
-  const timespec pause = {0, nanos};
-  nanosleep(&pause, nullptr);
-}
-
 class HostDeviceConnection : public HostFdConnection {
  public:
-  HostDeviceConnection(int fd, const termios& original, const std::string& path);
+  HostDeviceConnection(int fd, const HostRawTerminal& terminal, const std::string& path);
   ~HostDeviceConnection() override;
 
   uint8_t ModemLines() override;
@@ -145,9 +95,8 @@ class HostDeviceConnection : public HostFdConnection {
 
  private:
   uint8_t ReadModemLines();
-  void DrainOutput();
 
-  termios original_;
+  HostRawTerminal terminal_;
   std::string path_;  // as messages show it
   // TIOCMGET answers: the device has modem lines to read and set.
   bool hasModemLines_;
@@ -162,23 +111,17 @@ class HostDeviceConnection : public HostFdConnection {
   bool settingsApplied_ = false;
 };
 
-HostDeviceConnection::HostDeviceConnection(int fd, const termios& original, const std::string& path)
-    : HostFdConnection(fd, false), original_(original), path_(path) {
+HostDeviceConnection::HostDeviceConnection(int fd, const HostRawTerminal& terminal,
+                                           const std::string& path)
+    : HostFdConnection(fd, false), terminal_(terminal), path_(path) {
   int bits = 0;
   hasModemLines_ = ioctl(fd, TIOCMGET, &bits) == 0;
 }
 
+// While the call is up, what is queued goes out at the port's rate before the device's own
+// settings return, and the last close must not drop DTR.
 HostDeviceConnection::~HostDeviceConnection() {
-  termios restored = original_;
-  if (Gone()) {
-    tcflush(Fd(), TCOFLUSH);
-  } else {
-    // The call stays up: what is queued goes out at the port's rate before the device's
-    // own settings return, and the last close must not drop DTR.
-    DrainOutput();
-    restored.c_cflag &= ~HUPCL;
-  }
-  tcsetattr(Fd(), TCSANOW, &restored);
+  terminal_.Restore(Gone(), !Gone());
 }
 
 uint8_t HostDeviceConnection::ModemLines() {
@@ -243,27 +186,10 @@ void HostDeviceConnection::ApplySettings(const HostLineSettings& settings) {
   settingsApplied_ = true;
 }
 
-// Waits until the device has sent what is queued, for no longer than that takes at the
-// port's rate and a second more; what is left then (the device holds it) is discarded.
-void HostDeviceConnection::DrainOutput() {
-  int queued = 0;
-  if (ioctl(Fd(), TIOCOUTQ, &queued) != 0 || queued <= 0) return;
-  const uint64_t rate = NearestSpeed(settingsApplied_ ? settings_.baud : 0).rate;
-  const uint64_t deadline = HostMonotonicNanos() + kDrainSlackNanos +
-                            static_cast<uint64_t>(queued) * kMostFrameBits * kNanosPerSecond / rate;
-  while (ioctl(Fd(), TIOCOUTQ, &queued) == 0 && queued > 0) {
-    if (HostMonotonicNanos() >= deadline) {
-      tcflush(Fd(), TCOFLUSH);
-      return;
-    }
-    SleepNanos(kDrainPollNanos);
-  }
-}
-
 }  // namespace
 
 uint32_t HostDeviceSetLine(const HostLineSettings& settings, termios* device) {
-  const TerminalSpeed& speed = NearestSpeed(settings.baud);
+  const HostTerminalSpeed& speed = HostNearestTerminalSpeed(settings.baud);
   device->c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
   device->c_cflag |= CharacterSize(settings.dataBits) | ParityFlags(settings.parity) |
                      StopFlags(settings.stopHalfBits);
@@ -299,6 +225,7 @@ std::unique_ptr<HostConnection> HostOpenDevice(const std::string& path, std::str
   }
   struct stat opened;
   termios original;
+  HostRawTerminal terminal;
   if (fstat(fd, &opened) != 0 || !S_ISCHR(opened.st_mode) || opened.st_rdev != named.st_rdev) {
     *error = shown + ": changed while it was opened";
   } else if (tcgetattr(fd, &original) != 0) {
@@ -306,9 +233,7 @@ std::unique_ptr<HostConnection> HostOpenDevice(const std::string& path, std::str
   } else if (IsPseudoTerminalMaster(fd)) {
     *error = shown + ": is a pseudo-terminal's master, not a device (a pty: line makes one)";
   } else {
-    const termios raw = RawSettings(original);
-    if (tcsetattr(fd, TCSANOW, &raw) == 0)
-      return std::make_unique<HostDeviceConnection>(fd, original, shown);
+    if (terminal.Enter(fd)) return std::make_unique<HostDeviceConnection>(fd, terminal, shown);
     *error = shown + ": cannot be set to raw bytes (" + std::strerror(errno) + ")";
   }
   close(fd);

@@ -1029,6 +1029,31 @@ TEST_F(RemoteRun, ACallerOnASerialDeviceReceivesTheWholeReport) {
   ExpectLinesAsAtStart();
 }
 
+// A board hands the door the slave of its pseudo-terminal (fd:<n>): raw while the door
+// runs, so the caller on the master reads exactly what the UART sent (no CR CR LF, no echo
+// of the keys it typed meanwhile), and the terminal has its own settings back at the end.
+TEST_F(RemoteRun, OnAnInheritedTerminalTheBytesPassUnchangedAndItsSettingsComeBack) {
+  DevicePair pair;
+  ASSERT_FALSE(pair.path.empty());
+  Received received;
+  termios during = {};
+  ProgramRun run =
+      RunOn(Live(FdLine(pair.slave), "16550A,baud=38400"), {}, Names(3), {}, "", [&](TempDir&) {
+        pollfd first{pair.master, POLLIN, 0};
+        if (poll(&first, 1, 10000) != 1) return;
+        tcgetattr(pair.master, &during);
+        EXPECT_EQ(write(pair.master, "keys", 4), 4);
+        Listen(pair.master, &received, programEnded);
+      });
+  ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
+  EXPECT_EQ(received.bytes, capture.bytes);
+  EXPECT_EQ(AtTheStartTime(received.bytes), ExpectedReport(3));
+  EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u) << "no line editing, echo or signals";
+  EXPECT_EQ(during.c_oflag & OPOST, 0u) << "no output processing";
+  EXPECT_TRUE(pair.SettingsAsBefore());
+  ExpectLinesAsAtStart();
+}
+
 // 300 report lines at 9600 bps take about 25 s; the caller hangs up (closes the master)
 // after 2000 bytes. `program`, when given, starts the converter; LINE_TTY names the device.
 class SerialDeviceHangUp : public RemoteRun {

@@ -1,0 +1,37 @@
+// A terminal that carries a serial line (PCSIM_LINE<n>=device:<path>, or an fd:<n> that is a
+// terminal): raw bytes while the line uses it, its own settings back at the end.
+#pragma once
+
+#include <stdint.h>
+#include <termios.h>
+
+// A speed termios has, with its rate in bits per second.
+struct HostTerminalSpeed {
+  uint32_t rate;
+  speed_t speed;
+};
+
+// The terminal speed nearest to `rate` by ratio (a timing error is relative); rates beyond
+// the speeds termios has take its slowest or fastest.
+const HostTerminalSpeed& HostNearestTerminalSpeed(uint32_t rate);
+
+class HostRawTerminal {
+ public:
+  // Sets `fd` to raw bytes both ways: no echo, no line editing, no translation of line ends,
+  // no flow control of the terminal's own (the port works RTS and CTS itself), carrier from
+  // the line (no CLOCAL) and no hang-up at the last close (HUPCL off). Its own settings are
+  // kept for Restore. False (errno says why) when it is no terminal or refuses them.
+  bool Enter(int fd);
+  bool Entered() const { return fd_ >= 0; }
+  // At the end: what the terminal still holds goes out first, for no longer than that takes
+  // at its rate and a second more (the rest is discarded), or is discarded at once when
+  // `discard` (the caller is gone); then its own settings come back, with the hang-up at
+  // the last close off when `keepCallUp` (the line is closed next and the call stays up).
+  void Restore(bool discard, bool keepCallUp);
+
+ private:
+  void DrainOutput();
+
+  int fd_ = -1;
+  termios original_ = {};
+};
