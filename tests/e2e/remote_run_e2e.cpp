@@ -769,29 +769,28 @@ void ExpectPaneShows(const PaneScreen& screen, int first, const std::string& tex
 }
 
 // socat, run in a terminal, is the caller of a machine that answers on a TCP port; once it
-// is on, the port answers nobody else.
+// is on, the port answers nobody else. socat starts once the port listens, and the second
+// caller tries once the kernel shows the first call answered and the listener gone (the
+// report takes 5 s at 2400 bps, so the first call is still on).
 TEST_F(RemoteRun, ACallerOnTheListeningPortSeesTheReportAndASecondCallerIsRefused) {
   if (!TmuxAvailable()) GTEST_SKIP() << "no tmux";
-  const std::string port = std::to_string(FreePort());
+  const uint16_t port = FreePort();
   std::unique_ptr<TmuxSession> pane;
   int second = -1;
   ProgramRun run =
-      RunOn(Live("tcp-listen:" + port, "16550A,baud=2400"), {}, Names(6), {}, "", [&](TempDir&) {
-        pane = std::make_unique<TmuxSession>("socat - TCP:127.0.0.1:" + port +
-                                             ",retry=100,interval=0.1; " +
-                                             SetTitleCommand("ended") + "; sleep 30");
-        // The report takes 5 s at 2400 bps: the banner shows while the first call lasts.
-        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-        while (Clock::now() < deadline && !programEnded &&
-               pane->CaptureText().find("DSZLOG-CONVERTER") == std::string::npos)
-          std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (!programEnded) second = ConnectError(static_cast<uint16_t>(std::stoi(port)));
-      });
+      RunOn(Live("tcp-listen:" + std::to_string(port), "16550A,baud=2400"), {}, Names(6), {}, "",
+            [&](TempDir&) {
+              if (!WaitForListener(port, 15000)) return;
+              pane = std::make_unique<TmuxSession>("socat - TCP:127.0.0.1:" + std::to_string(port) +
+                                                   "; " + SetTitleCommand("ended") + "; sleep 30");
+              if (WaitForAnsweredCall(port, 15000)) second = ConnectError(port);
+            });
   ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
-  EXPECT_EQ(run.err, "PCSIM: PCSIM_LINE1: waiting for a caller on 127.0.0.1:" + port + "\n");
+  EXPECT_EQ(run.err,
+            "PCSIM: PCSIM_LINE1: waiting for a caller on 127.0.0.1:" + std::to_string(port) + "\n");
   EXPECT_EQ(second, ECONNREFUSED) << "a second caller while the first is on";
   ASSERT_NE(pane, nullptr);
-  ASSERT_TRUE(pane->WaitForTitle("ended"));
+  ASSERT_TRUE(pane->WaitForTitle("ended", 20000));
   ExpectPaneShows(pane->Capture(), 1, ExpectedReport(6));
 }
 

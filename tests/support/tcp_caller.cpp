@@ -15,6 +15,7 @@
 namespace {
 
 constexpr char kTcpTable[] = "/proc/net/tcp";
+constexpr char kEstablishedState[] = "01";
 constexpr char kListenState[] = "0A";
 
 long long NowMillis() {
@@ -31,32 +32,51 @@ sockaddr_in Loopback(uint16_t port) {
   return address;
 }
 
-// A row of the kernel's table: "sl local_address rem_address st ...", addresses as
-// <hex address>:<hex port>.
-bool Listening(uint16_t port) {
+// Whether the kernel's table has a socket of 127.0.0.1:`port` in `wanted` state. A row is
+// "sl local_address rem_address st ...", addresses as <hex address>:<hex port>.
+bool HasSocket(uint16_t port, const char* wanted) {
   char local[32];
   std::snprintf(local, sizeof local, "0100007F:%04X", port);
   std::ifstream table(kTcpTable);
   std::string slot, address, remote, state, rest;
   std::getline(table, rest);  // the heading
   while (table >> slot >> address >> remote >> state) {
-    if (address == local && state == kListenState) return true;
+    if (address == local && state == wanted) return true;
     std::getline(table, rest);
   }
   return false;
 }
 
-}  // namespace
+bool Listening(uint16_t port) {
+  return HasSocket(port, kListenState);
+}
 
-::testing::AssertionResult WaitForListener(uint16_t port, int timeoutMs) {
+// A call answered on the port, which no longer listens.
+bool Answered(uint16_t port) {
+  return HasSocket(port, kEstablishedState) && !Listening(port);
+}
+
+// Waits until `done`(port) holds; fails at the deadline with `what`.
+::testing::AssertionResult WaitUntil(bool (*done)(uint16_t), uint16_t port, int timeoutMs,
+                                     const char* what) {
   const long long deadline = NowMillis() + timeoutMs;
-  while (!Listening(port)) {
+  while (!done(port)) {
     if (NowMillis() >= deadline)
       return ::testing::AssertionFailure()
-             << "nothing listened on 127.0.0.1:" << port << " within " << timeoutMs << " ms";
+             << "127.0.0.1:" << port << ": " << what << " within " << timeoutMs << " ms";
     usleep(10000);
   }
   return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+::testing::AssertionResult WaitForListener(uint16_t port, int timeoutMs) {
+  return WaitUntil(Listening, port, timeoutMs, "nothing listened");
+}
+
+::testing::AssertionResult WaitForAnsweredCall(uint16_t port, int timeoutMs) {
+  return WaitUntil(Answered, port, timeoutMs, "no call answered with the listener closed");
 }
 
 TcpCaller::TcpCaller(uint16_t port, int timeoutMs) {

@@ -11,6 +11,9 @@
 // Waits until a socket listens on 127.0.0.1:`port` (as /proc/net/tcp shows it); fails at
 // the deadline, naming the port.
 ::testing::AssertionResult WaitForListener(uint16_t port, int timeoutMs = 10000);
+// Waits until a call to 127.0.0.1:`port` is answered (a connection established there) and
+// nothing listens there any more; fails at the deadline, naming the port.
+::testing::AssertionResult WaitForAnsweredCall(uint16_t port, int timeoutMs = 10000);
 
 // The caller's end of a connection to 127.0.0.1:`port`, once something listens there.
 class TcpCaller {
