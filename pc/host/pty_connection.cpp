@@ -24,7 +24,8 @@ constexpr int kTakenCheckMillis = 10;
 constexpr int kTakenChecks = 200;
 
 // The master; removes the link at the end. Linux reports the slave's last close on the
-// master as a hang-up (POLLHUP, then EIO on reading), which ends the connection.
+// master as a hang-up (POLLHUP, then EIO on reading), which ends the connection. DTR
+// dropped closes the master at once, which the caller sees as the hang-up.
 class PtyConnection final : public HostFdConnection {
  public:
   PtyConnection(int fd, std::string slave, std::string link)
@@ -34,7 +35,22 @@ class PtyConnection final : public HostFdConnection {
     if (!link_.empty()) unlink(link_.c_str());
   }
 
+  void SetControl(bool dtr, bool rts) override {
+    const bool wasGone = Gone();
+    HostFdConnection::SetControl(dtr, rts);
+    if (!wasGone && Gone()) CloseMaster();
+  }
+
  private:
+  // Closes the master (the slave hangs up, its unread bytes go, as a modem's hang-up
+  // loses them) and puts /dev/null in its place for the close at the end.
+  void CloseMaster() {
+    const int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null < 0) return;
+    dup3(null, Fd(), O_CLOEXEC);
+    close(null);
+  }
+
   // Closing the master hangs the slave up, which throws away what its reader has not read
   // yet: the end waits (a little) until the caller has read everything, as the count of
   // bytes waiting at the slave shows, seen empty twice in a row.

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -129,21 +130,29 @@ TEST(FdConnectionTest, TheHangUpOfTheControllingTerminalIsALossNotASignal) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the connection was not seen to be gone";
 }
 
-TEST(PtyConnectionTest, CarrierWhileTheSlaveIsHeldOpenAndTheBytesPassRaw) {
-  TempDir dir;
+// A pseudo-terminal line with its link in `dir`, and the caller who opens its slave by the
+// link; `slave` is -1 when the caller could not.
+std::unique_ptr<HostConnection> PtyWithCaller(const TempDir& dir, int* slave) {
   const std::string link = dir.path() + "/com1";
-  int slave = -1;
-  // The caller: opens the slave once the link is there.
+  *slave = -1;
   std::thread caller([&] {
-    for (int i = 0; i < 500 && slave < 0; ++i) {
-      slave = open(link.c_str(), O_RDWR | O_NOCTTY);
-      if (slave < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && *slave < 0; ++i) {
+      *slave = open(link.c_str(), O_RDWR | O_NOCTTY);
+      if (*slave < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   });
   std::string error;
   std::unique_ptr<HostConnection> connection = HostOpenPty(link, "PCSIM_LINE1", &error);
   caller.join();
-  ASSERT_NE(connection, nullptr) << error;
+  EXPECT_NE(connection, nullptr) << error;
+  return connection;
+}
+
+TEST(PtyConnectionTest, CarrierWhileTheSlaveIsHeldOpenAndTheBytesPassRaw) {
+  TempDir dir;
+  int slave;
+  std::unique_ptr<HostConnection> connection = PtyWithCaller(dir, &slave);
+  ASSERT_NE(connection, nullptr);
   ASSERT_GE(slave, 0);
   EXPECT_EQ(connection->ModemLines(), kUp);
   const uint8_t sent[] = {'a', '\n', 0x03, 0xFF, '\r'};
@@ -159,6 +168,24 @@ TEST(PtyConnectionTest, CarrierWhileTheSlaveIsHeldOpenAndTheBytesPassRaw) {
   EXPECT_EQ(connection->ModemLines(), 0);
   connection.reset();
   EXPECT_FALSE(dir.Exists("com1")) << "the link goes with the connection";
+}
+
+// The caller sees the hang-up as DTR drops, not only when the line ends.
+TEST(PtyConnectionTest, DtrDroppedHangsTheCallerUpAtOnce) {
+  TempDir dir;
+  int slave;
+  std::unique_ptr<HostConnection> connection = PtyWithCaller(dir, &slave);
+  ASSERT_NE(connection, nullptr);
+  ASSERT_GE(slave, 0);
+  connection->SetControl(true, true);
+  connection->SetControl(false, true);
+  EXPECT_EQ(connection->ModemLines(), 0);
+  pollfd line{slave, POLLIN, 0};
+  EXPECT_EQ(poll(&line, 1, 2000), 1);
+  EXPECT_NE(line.revents & POLLHUP, 0) << "the caller sees the hang-up";
+  close(slave);
+  connection.reset();
+  EXPECT_FALSE(dir.Exists("com1"));
 }
 
 TEST(PtyConnectionTest, ALinkOverAFileThatIsNoLinkIsRefused) {
