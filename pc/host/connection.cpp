@@ -38,7 +38,7 @@ HostFdConnection::HostFdConnection(int fd, bool keepOpen)
   if (flags_ >= 0) fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
   // The board's terminal passes the bytes unchanged while the door runs: no echo, no line
   // editing, no CR LF for LF. (A line of its own sets its terminal itself.)
-  if (keepOpen_ && isatty(fd_)) terminal_.Enter(fd_);
+  if (keepOpen_ && isatty(fd_)) terminal_.Enter(fd_, false);
   // A board on a serial line hands its doors the line as their controlling terminal; its
   // hang-up would end the run by SIGHUP, where the lost carrier is the port's to see.
   if (controllingTerminal_) {

@@ -233,7 +233,8 @@ std::unique_ptr<HostConnection> HostOpenDevice(const std::string& path, std::str
   } else if (IsPseudoTerminalMaster(fd)) {
     *error = shown + ": is a pseudo-terminal's master, not a device (a pty: line makes one)";
   } else {
-    if (terminal.Enter(fd)) return std::make_unique<HostDeviceConnection>(fd, terminal, shown);
+    if (terminal.Enter(fd, true))
+      return std::make_unique<HostDeviceConnection>(fd, terminal, shown);
     *error = shown + ": cannot be set to raw bytes (" + std::strerror(errno) + ")";
   }
   close(fd);

@@ -51,13 +51,13 @@ const HostTerminalSpeed& HostNearestTerminalSpeed(uint32_t rate) {
 }
 
 // A read with nothing there answers EAGAIN (VMIN 1 on a non-blocking descriptor), not 0.
-bool HostRawTerminal::Enter(int fd) {
+bool HostRawTerminal::Enter(int fd, bool portWorksModemLines) {
   termios settings;
   if (tcgetattr(fd, &settings) != 0) return false;
   const termios original = settings;
   cfmakeraw(&settings);
   settings.c_iflag &= ~(IXOFF | IXANY | INPCK);
-  settings.c_cflag &= ~(CLOCAL | HUPCL | CRTSCTS);
+  if (portWorksModemLines) settings.c_cflag &= ~(CLOCAL | HUPCL | CRTSCTS);
   settings.c_cflag |= CREAD;
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;

@@ -18,10 +18,12 @@ const HostTerminalSpeed& HostNearestTerminalSpeed(uint32_t rate);
 class HostRawTerminal {
  public:
   // Sets `fd` to raw bytes both ways: no echo, no line editing, no translation of line ends,
-  // no flow control of the terminal's own (the port works RTS and CTS itself), carrier from
-  // the line (no CLOCAL) and no hang-up at the last close (HUPCL off). Its own settings are
-  // kept for Restore. False (errno says why) when it is no terminal or refuses them.
-  bool Enter(int fd);
+  // no XON/XOFF, 8 data bits. When `portWorksModemLines` (a device whose modem lines the port
+  // reads and sets) also no RTS/CTS flow control of the terminal's own (the port works them
+  // itself), carrier from the line (no CLOCAL) and no hang-up at the last close (HUPCL off);
+  // otherwise (a terminal the board handed over) those stay as the board set them. Its own
+  // settings are kept for Restore. False (errno says why) when it is no terminal or refuses.
+  bool Enter(int fd, bool portWorksModemLines);
   bool Entered() const { return fd_ >= 0; }
   // At the end: what the terminal still holds goes out first, for no longer than that takes
   // at its rate and a second more (the rest is discarded), or is discarded at once when

@@ -1049,6 +1049,8 @@ TEST_F(RemoteRun, OnAnInheritedTerminalTheBytesPassUnchangedAndItsSettingsComeBa
   EXPECT_EQ(AtTheStartTime(received.bytes), ExpectedReport(3));
   EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u) << "no line editing, echo or signals";
   EXPECT_EQ(during.c_oflag & OPOST, 0u) << "no output processing";
+  const tcflag_t board = CLOCAL | HUPCL | CRTSCTS;
+  EXPECT_EQ(during.c_cflag & board, pair.original.c_cflag & board) << "the board's line settings";
   EXPECT_TRUE(pair.SettingsAsBefore());
   ExpectLinesAsAtStart();
 }
