@@ -74,6 +74,8 @@ TEST(FdConnectionTest, DtrDroppedHangsUpButDtrLowAtStartDoesNot) {
   EXPECT_EQ(connection.ModemLines(), 0);
   char got = 0;
   EXPECT_EQ(read(pair.fds[1], &got, 1), 0) << "the caller sees the hang-up";
+  close(pair.fds[1]);  // and hangs up too, which ends the connection's close at once
+  pair.fds[1] = -1;
 }
 
 TEST(FdConnectionTest, AnInheritedDescriptorIsLeftOpenWithItsFlags) {

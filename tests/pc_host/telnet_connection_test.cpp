@@ -34,9 +34,16 @@ class TelnetOverSocketTest : public ::testing::Test {
     telnet_ = HostTelnetConnection(std::make_unique<HostFdConnection>(fds[0], false));
   }
   void Disconnect() {
-    telnet_.reset();
+    CloseTheDoorsSide();
     if (caller_ >= 0) close(caller_);
     caller_ = -1;
+  }
+
+  // The door's side ends, the caller having sent all it had (so the end need not wait for
+  // it to close).
+  void CloseTheDoorsSide() {
+    if (caller_ >= 0) shutdown(caller_, SHUT_WR);
+    telnet_.reset();
   }
 
   void CallerSends(const std::vector<uint8_t>& bytes) {
@@ -138,6 +145,7 @@ TEST_F(TelnetOverSocketTest, ThroughTheLineThePortTakesOnlyTheData) {
       ++idle, usleep(1000);
   }
   sender.join();
+  shutdown(caller_, SHUT_WR);  // all sent: the line's end need not wait for more
   EXPECT_EQ(taken.size(), data.size());
   EXPECT_TRUE(taken == data);
 }
@@ -160,7 +168,7 @@ TEST_F(TelnetOverSocketTest, WhatIsPendingAtTheCloseIsSent) {
       received += static_cast<size_t>(n);
     }
   });
-  telnet_.reset();
+  CloseTheDoorsSide();
   reader.join();
   EXPECT_EQ(received, 2 * door.size());
   EXPECT_TRUE(allFF);
