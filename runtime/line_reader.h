@@ -31,6 +31,9 @@ class LineReader {
   bool EndMarkSeen() const { return endMarkSeen_; }
   // The error number of the read that failed, 0 while none has.
   uint16_t ReadError() const { return error_; }
+  // Bytes taken from the source and not yet read (a Ctrl-Z that ended the input is the
+  // first of them).
+  uint16_t Unread() const { return static_cast<uint16_t>(filled_ - position_); }
 
  private:
   void Fill();

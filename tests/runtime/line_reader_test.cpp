@@ -70,6 +70,8 @@ TEST(LineReaderTest, TellsAStopAtCtrlZFromTheEnd) {
   LineReader reader;
   EXPECT_EQ(ReadAll(reader, withMark).size(), 2u);
   EXPECT_TRUE(reader.EndMarkSeen());
+  // Of the first 7 bytes read, the mark, "c" and the CR are unread.
+  EXPECT_EQ(reader.Unread(), 3);
 
   MemorySource plain{"a\r\nb"};
   EXPECT_EQ(ReadAll(reader, plain).size(), 2u);

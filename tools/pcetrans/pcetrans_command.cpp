@@ -122,13 +122,7 @@ int RunPcetrans(const std::vector<std::string>& args, const TextSink& out, std::
 }
 
 int RunPcetrans(const std::vector<std::string>& args, std::string* out, std::string* err) {
-  return RunPcetrans(
-      args,
-      [out](const std::string& text) {
-        *out += text;
-        return true;
-      },
-      err);
+  return RunPcetrans(args, toolcommon::CollectInto(out), err);
 }
 
 }  // namespace pcetrans
