@@ -179,6 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{
             "CleanLog", Log({kUp, kDown, kError, "", "  "}), {"z", "Z", "6000", "3000"}, {}},
         WarningCase{"EmptyLog", "", {"z", "Z"}, {}},
+        WarningCase{"BlankLinesMatchNoLetterQuietly", Log({"", "   "}), {"z", "Z"}, {}},
         WarningCase{"LettersMatchNoLine",
                     Log({kUp, kUp, kDown, kError}),
                     {"h", "H"},

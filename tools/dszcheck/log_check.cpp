@@ -176,10 +176,8 @@ CheckedLine LogChecker::Check(const ShortStringBase& line, bool cut) {
   LogEntry entry;
   LogLineTrace trace;
   const bool kept = TakeLogLine(line, settings_, entry, trace);
-  if (!text.empty()) {
-    checked.code = Utf8(text.substr(0, 1));
-    ++codes_[static_cast<uint8_t>(text[0])];
-  }
+  if (!text.empty()) checked.code = Utf8(text.substr(0, 1));
+  if (!AllBlank(text)) ++codes_[static_cast<uint8_t>(text[0])];
   if (entry.Kind != EntryKind::Error) ++matched_;
   checked.bytes = entry.Bytes;
   if (kept) {

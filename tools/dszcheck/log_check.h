@@ -80,7 +80,7 @@ class LogChecker {
   size_t lines_ = 0;
   size_t matched_ = 0;  // lines whose first character is the up or the down letter
   size_t kinds_[4] = {0, 0, 0, 0};
-  std::map<uint8_t, size_t> codes_;  // first characters of the lines, with their counts
+  std::map<uint8_t, size_t> codes_;  // first characters of the lines not blank, counted
   LineWarnings warnings_[kTopicCount];
 };
 
