@@ -11,11 +11,7 @@ constexpr char kLongRate[] = "115200 bps";
 constexpr uint8_t kLongRateLength = sizeof kLongRate - 1;
 // The code character and the character after it.
 constexpr uint8_t kCodeWidth = 2;
-// Five characters of rate, " bps" and a blank.
-constexpr uint8_t kRateFieldWidth = 10;
 constexpr uint8_t kSpeedDigits = 6;
-// The figures after the speed that are never read.
-constexpr uint8_t kSkippedAfterSpeed = 25;
 
 // How far the search for the long rate may move on when the character under the rate's
 // last position is `ch` (the rate's last character, or none of its others, lets it skip

@@ -5,6 +5,11 @@
 #include "converter/log_entry.h"
 #include "runtime/short_string.h"
 
+// The rate field: five characters of rate, " bps" and a blank, skipped unread.
+constexpr uint8_t kRateFieldWidth = 10;
+// The figures after the speed that are never read.
+constexpr uint8_t kSkippedAfterSpeed = 25;
+
 // Why a line leaves no entry.
 enum class LineDrop : uint8_t {
   None,       // the line gives an entry

@@ -15,10 +15,10 @@ using toolcommon::Cp437ToUtf8;
 constexpr size_t kNamedLines = 10;
 // First characters named when no line matches either letter.
 constexpr size_t kNamedCodes = 6;
+// The longest line the converter keeps (its line buffer is a String255).
 constexpr size_t kLineCapacity = 255;
-// Where the converter expects the rate field to end: five characters of rate, then this.
+// How the rate field ends: five characters of rate, then this.
 const std::string kRateEnd = " bps ";
-constexpr size_t kRateFieldWidth = 10;
 
 std::string Utf8(const std::string& cp437) {
   return Cp437ToUtf8(reinterpret_cast<const uint8_t*>(cp437.data()), cp437.size());
@@ -225,10 +225,9 @@ void LogChecker::CheckLayout(const ShortStringBase& line, const LogLineTrace& tr
   const char* misaligned = "columns do not line up: ";
   if (!RateFieldFits(field)) {
     Warn(Columns, number,
-         misaligned +
-             std::string("the rate field (10 characters after the byte count: 5 of rate, ") +
-             "\" bps\", a blank) is " + Quoted(field) +
-             ", so the speed and the file name come out wrong");
+         misaligned + std::string("the rate field (") + std::to_string(kRateFieldWidth) +
+             " characters after the byte count: 5 of rate, " + "\" bps\", a blank) is " +
+             Quoted(field) + ", so the speed and the file name come out wrong");
     return;
   }
   if (!SpeedFits(text, trace)) {
@@ -241,7 +240,8 @@ void LogChecker::CheckLayout(const ShortStringBase& line, const LogLineTrace& tr
   const std::string word = CutWord(text, trace);
   if (!word.empty()) {
     Warn(Columns, number,
-         misaligned + std::string("the 25 characters after the speed end inside ") + Quoted(word) +
+         misaligned + std::string("the ") + std::to_string(kSkippedAfterSpeed) +
+             " characters after the speed end inside " + Quoted(word) +
              ", so the file name is read from the middle of it");
     return;
   }
