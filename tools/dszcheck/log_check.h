@@ -45,6 +45,9 @@ struct CheckedLine {
 class LogChecker {
  public:
   explicit LogChecker(const CheckArguments& arguments);
+  // The settings refer to the checker's own copies of the letters.
+  LogChecker(const LogChecker&) = delete;
+  LogChecker& operator=(const LogChecker&) = delete;
 
   // The next line as read (cut to 255 characters when `cut`).
   CheckedLine Check(const ShortStringBase& line, bool cut);
