@@ -226,6 +226,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {"line 1: a Ctrl-Z (end-of-file mark) ends the log here: the converter "
                      "ignores the 69 bytes after it"}},
         WarningCase{"CtrlZAtTheEndIsQuiet", Log({kUp}) + "\x1a", {"z", "Z"}, {}},
+        WarningCase{"CtrlZFirst",
+                    "\x1a" + Log({kUp}),
+                    {"z", "Z"},
+                    {"the log begins with a Ctrl-Z (end-of-file mark): the converter ignores the "
+                     "72 bytes after it"}},
         WarningCase{"ManyLinesOfOneKindAreCounted",
                     Repeated(LogLine("z", "0", "19200", "0", "A.ZIP"), 13),
                     {"z", "Z"},

@@ -252,9 +252,14 @@ void LogChecker::CheckLayout(const ShortStringBase& line, const LogLineTrace& tr
 
 void LogChecker::EndMarkFound(uint64_t bytesAfter) {
   if (bytesAfter == 0) return;
-  Warn(EndMark, lines_,
-       "a Ctrl-Z (end-of-file mark) ends the log here: the converter ignores the " +
-           Counted(static_cast<size_t>(bytesAfter), "byte") + " after it");
+  const std::string ignored =
+      "the converter ignores the " + Counted(static_cast<size_t>(bytesAfter), "byte") + " after it";
+  if (lines_ == 0) {
+    warnings_[EndMark].texts.push_back("the log begins with a Ctrl-Z (end-of-file mark): " +
+                                       ignored);
+    return;
+  }
+  Warn(EndMark, lines_, "a Ctrl-Z (end-of-file mark) ends the log here: " + ignored);
 }
 
 std::string LogChecker::LetterWarning() const {
