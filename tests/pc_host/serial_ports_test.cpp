@@ -455,4 +455,19 @@ TEST_F(ConnectedPortTest, WithInterruptsOffTheClockMovesByTheProgramsStepsAndDev
   EXPECT_EQ(Received(), "X");
 }
 
+// The run ends with the clock behind the wall clock and bytes still in the UART: they
+// still leave, at their times, though nothing moves the clock any more.
+TEST_F(ConnectedPortTest, WhatThePortHoldsAtTheEndStillReachesTheCaller) {
+  PcInterruptsOff();
+  Nap(20);
+  PcPortOut(kCom1, 'O');
+  PcPortOut(kCom1, 'K');
+  const uint64_t wallStart = HostMonotonicNanos();
+  PcHostMachineReset();
+  EXPECT_LT(HostMonotonicNanos() - wallStart, kNanosPerSecond) << "no wait for a stall";
+  std::string sent = Received();
+  if (sent.size() < 2) sent += Received();
+  EXPECT_EQ(sent, "OK");
+}
+
 }  // namespace
