@@ -2,18 +2,11 @@
 // shown, its totals counted and its record appended.
 #pragma once
 
+#include "converter/log_line.h"
 #include "converter/output_sink.h"
-#include "converter/speed_replacement.h"
 #include "converter/transfer_totals.h"
 #include "runtime/record_file.h"
-#include "runtime/short_string.h"
 #include "runtime/text_file.h"
-
-struct LineLoopSettings {
-  const ShortStringBase& UpCode;
-  const ShortStringBase& DownCode;
-  SpeedSettings Speed;
-};
 
 // Runs to the end of the log. Read and write failures end the program with a run-time
 // error; a write that fails leaves no part of its record in the file.

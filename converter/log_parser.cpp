@@ -11,11 +11,7 @@ constexpr char kLongRate[] = "115200 bps";
 constexpr uint8_t kLongRateLength = sizeof kLongRate - 1;
 // The code character and the character after it.
 constexpr uint8_t kCodeWidth = 2;
-// Five characters of rate, " bps" and a blank.
-constexpr uint8_t kRateFieldWidth = 10;
 constexpr uint8_t kSpeedDigits = 6;
-// The figures after the speed that are never read.
-constexpr uint8_t kSkippedAfterSpeed = 25;
 
 // How far the search for the long rate may move on when the character under the rate's
 // last position is `ch` (the rate's last character, or none of its others, lets it skip
@@ -41,6 +37,8 @@ class LineRest {
   LineRest(const char* chars, uint8_t length) : chars_(chars), start_(0), end_(length) {}
 
   size_t Length() const { return static_cast<size_t>(end_ - start_); }
+  uint8_t Start() const { return start_; }
+  uint8_t End() const { return end_; }
   bool Empty() const { return start_ == end_; }
   const char* Data() const { return chars_ + start_; }
   char At(size_t index) const { return chars_[start_ + index]; }
@@ -121,6 +119,29 @@ void RemoveDirectory(LineRest& text) {
   if (last >= 0) text.DropFront(static_cast<size_t>(last) + 1);
 }
 
+// Why a line with a byte figure of `bytes` is dropped, its figure being `count`
+// characters of `text` (a missing blank after it counted as no end).
+LineDrop DropOf(const LineRest& text, int count, int32_t bytes) {
+  if (count < 0) return LineDrop::NoByteEnd;
+  if (bytes < 0) return LineDrop::BytesNegative;
+  int32_t value = 0;
+  const bool number = TryReadNumber(text.Data(), static_cast<uint8_t>(count), &value);
+  return number ? LineDrop::BytesZero : LineDrop::BytesNotANumber;
+}
+
+// Positions in the working text, which lacks the long rate's first digit when `longRate`
+// is not negative, as positions in the line as read.
+class LinePositions {
+ public:
+  explicit LinePositions(int longRate) : longRate_(longRate) {}
+  uint8_t Of(uint8_t position) const {
+    return longRate_ >= 0 && position >= longRate_ ? static_cast<uint8_t>(position + 1) : position;
+  }
+
+ private:
+  int longRate_;
+};
+
 }  // namespace
 
 int FindLongRate(const ShortStringBase& line) {
@@ -136,7 +157,7 @@ int FindLongRate(const ShortStringBase& line) {
 }
 
 bool ParseLogLine(const ShortStringBase& line, const ShortStringBase& upCode,
-                  const ShortStringBase& downCode, LogEntry& entry) {
+                  const ShortStringBase& downCode, LogEntry& entry, LogLineTrace& trace) {
   // A line with the long rate is read from a copy without the rate's first digit.
   char shortened[255];
   LineRest work(line.Data(), line.Length());
@@ -147,28 +168,52 @@ bool ParseLogLine(const ShortStringBase& line, const ShortStringBase& upCode,
       if (i != longRate) shortened[length++] = line.At(i);
     work = LineRest(shortened, length);
   }
+  const LinePositions at(longRate);
+  const uint8_t lineEnd = line.Length();
+  trace = LogLineTrace{LineDrop::None, lineEnd, lineEnd, lineEnd, lineEnd,
+                       lineEnd,        lineEnd, lineEnd, lineEnd, 0};
 
   entry.Kind = Classify(work, upCode, downCode);
   work.DropFront(kCodeWidth);
   work.DropLeadingBlanks();
 
   int blank = work.Find(kBlank);
+  trace.BytesStart = at.Of(work.Start());
+  if (blank >= 0) trace.BytesEnd = at.Of(static_cast<uint8_t>(work.Start() + blank));
   entry.Bytes = blank < 0 ? 0 : ReadPrefix(work, static_cast<size_t>(blank));
-  if (entry.Bytes <= 0) return false;
+  if (entry.Bytes <= 0) {
+    trace.Drop = DropOf(work, blank, entry.Bytes);
+    return false;
+  }
   work.DropFront(static_cast<size_t>(blank) + 1);
   work.DropFront(kRateFieldWidth);
+  trace.RateEnd = at.Of(work.Start());
   work.DropLeadingBlanks();
 
   entry.RawCps = ReadSpeed(work);
   entry.Cps = CappedCps(entry.RawCps);
-  work.DropFront(static_cast<size_t>(DecimalLength(entry.RawCps)) + kSkippedAfterSpeed);
+  trace.ParsedCps = entry.Cps;
+  trace.SpeedStart = at.Of(work.Start());
+  const uint8_t speedLength = DecimalLength(entry.RawCps);
+  work.DropFront(speedLength);
+  trace.SpeedEnd = at.Of(work.Start());
+  work.DropFront(kSkippedAfterSpeed);
+  trace.StretchEnd = at.Of(work.Start());
 
   SkipToFileSpec(work);
   blank = work.Find(kBlank);
   if (blank >= 0) work.Truncate(static_cast<size_t>(blank));
+  trace.FileSpecStart = at.Of(work.Start());
+  trace.FileSpecEnd = at.Of(work.End());
   entry.FilePath.Assign(work.Data(), work.Length());
 
   RemoveDirectory(work);
   entry.FileName.Assign(work.Data(), work.Length());
   return true;
+}
+
+bool ParseLogLine(const ShortStringBase& line, const ShortStringBase& upCode,
+                  const ShortStringBase& downCode, LogEntry& entry) {
+  LogLineTrace trace;
+  return ParseLogLine(line, upCode, downCode, entry, trace);
 }

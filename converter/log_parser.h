@@ -5,8 +5,42 @@
 #include "converter/log_entry.h"
 #include "runtime/short_string.h"
 
+// The rate field: five characters of rate, " bps" and a blank, skipped unread.
+constexpr uint8_t kRateFieldWidth = 10;
+// The figures after the speed that are never read.
+constexpr uint8_t kSkippedAfterSpeed = 25;
+
+// Why a line leaves no entry.
+enum class LineDrop : uint8_t {
+  None,       // the line gives an entry
+  NoByteEnd,  // no blank follows the byte figure (a line too short)
+  BytesNotANumber,
+  BytesZero,
+  BytesNegative,
+};
+
+// Where the parser found the pieces of a line, as positions in the line as read (a
+// "115200 bps" counts with all its characters), so that a line's layout can be explained.
+// A piece not reached (the line dropped, or too short) has its start and end at the
+// line's end.
+struct LogLineTrace {
+  LineDrop Drop = LineDrop::None;
+  uint8_t BytesStart = 0;  // the byte figure: [BytesStart, BytesEnd)
+  uint8_t BytesEnd = 0;
+  uint8_t RateEnd = 0;     // the rate field ends here (it starts after the byte figure's blank)
+  uint8_t SpeedStart = 0;  // the characters the speed figure's length covers
+  uint8_t SpeedEnd = 0;
+  uint8_t StretchEnd = 0;  // the end of the skipped stretch after the speed
+  uint8_t FileSpecStart = 0;
+  uint8_t FileSpecEnd = 0;
+  uint16_t ParsedCps = 0;  // Cps as parsed, before any replacement
+};
+
 // Fills `entry` from `line`; false when the line is dropped (its byte figure is not a
-// number above 0). `upCode` and `downCode` are arguments 2 and 3, compared whole.
+// number above 0). `upCode` and `downCode` are arguments 2 and 3, compared whole. `trace`
+// receives where each piece lay and why a line was dropped.
+bool ParseLogLine(const ShortStringBase& line, const ShortStringBase& upCode,
+                  const ShortStringBase& downCode, LogEntry& entry, LogLineTrace& trace);
 bool ParseLogLine(const ShortStringBase& line, const ShortStringBase& upCode,
                   const ShortStringBase& downCode, LogEntry& entry);
 

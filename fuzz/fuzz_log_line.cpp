@@ -22,7 +22,7 @@ pcetrans::Direction DirectionOf(EntryKind kind) {
 }
 
 std::string Utf8(const ShortStringBase& text) {
-  return pcetrans::Cp437ToUtf8(reinterpret_cast<const uint8_t*>(text.Data()), text.Length());
+  return toolcommon::Cp437ToUtf8(reinterpret_cast<const uint8_t*>(text.Data()), text.Length());
 }
 
 }  // namespace

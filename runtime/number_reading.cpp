@@ -50,6 +50,13 @@ int32_t ReadNumber(const ShortStringBase& text) {
 }
 
 int32_t ReadNumber(const char* chars, uint8_t length) {
+  int32_t value = 0;
+  TryReadNumber(chars, length, &value);
+  return value;
+}
+
+bool TryReadNumber(const char* chars, uint8_t length, int32_t* value) {
+  *value = 0;
   uint8_t i = 0;
   while (i < length && chars[i] == ' ') ++i;
 
@@ -63,7 +70,7 @@ int32_t ReadNumber(const char* chars, uint8_t length) {
     hexadecimal = true;
     ++i;
   }
-  if (i == length) return 0;
+  if (i == length) return false;
 
   const char* digits = chars + i;
   uint8_t count = static_cast<uint8_t>(length - i);
@@ -71,9 +78,10 @@ int32_t ReadNumber(const char* chars, uint8_t length) {
   const uint32_t limit = negative ? kMaxNegative : kMaxPositive;
   bool ok = hexadecimal ? ReadHexadecimal(digits, count, limit, &magnitude)
                         : ReadDecimal(digits, count, limit, &magnitude);
-  if (!ok) return 0;
+  if (!ok) return false;
   uint32_t pattern = negative ? 0u - magnitude : magnitude;
   // The two's complement pattern as a signed value, without an out-of-range conversion.
-  return pattern <= kMaxPositive ? static_cast<int32_t>(pattern)
-                                 : -static_cast<int32_t>(~pattern) - 1;
+  *value =
+      pattern <= kMaxPositive ? static_cast<int32_t>(pattern) : -static_cast<int32_t>(~pattern) - 1;
+  return true;
 }

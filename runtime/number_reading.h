@@ -8,5 +8,8 @@
 #include "runtime/short_string.h"
 
 int32_t ReadNumber(const ShortStringBase& text);
+// The same, telling apart a text that is no number (false, `*value` 0) from one that
+// reads as 0.
+bool TryReadNumber(const char* chars, uint8_t length, int32_t* value);
 // The same for `length` characters at `chars`, read where they lie.
 int32_t ReadNumber(const char* chars, uint8_t length);

@@ -1,13 +1,13 @@
-// A text file read line by line. A line ends at CR; an LF right after the CR belongs to
-// the line end, a lone LF does not end a line. Ctrl-Z ends the file as its end does; a last
-// line without CR is still read. Of a longer line the first 255 characters are kept and the
-// rest up to the line end is skipped. Text files are opened read-only, whatever FileMode().
+// A text file read line by line, split as LineReader splits it: a line ends at CR (an LF
+// right after it belongs to the line end), Ctrl-Z ends the file, a longer line keeps its
+// first 255 characters. Text files are opened read-only, whatever FileMode().
 #pragma once
 
 #include <stdint.h>
 
 #include "pc/dos_files.h"
 #include "runtime/dos_path.h"
+#include "runtime/line_reader.h"
 #include "runtime/record_file.h"
 #include "runtime/short_string.h"
 
@@ -28,15 +28,12 @@ class TextFile {
   bool IsOpen() const { return open_; }
 
  private:
-  uint16_t Fill();
-  bool PeekByte(uint8_t* byte);
+  static uint16_t ReadFromHandle(void* context, uint8_t* buffer, uint16_t count, uint16_t* done);
+  // A read error of the last step ends the program with a run-time error.
+  void CheckRead() const;
 
-  static constexpr uint16_t kBufferSize = 1024;
   FileName path_;
   PcHandle handle_ = 0;
   bool open_ = false;
-  bool endSeen_ = false;
-  uint16_t position_ = 0;
-  uint16_t filled_ = 0;
-  uint8_t buffer_[kBufferSize];
+  LineReader reader_;
 };

@@ -161,3 +161,57 @@ TEST(FindLongRateTest, FindsWhatASearchAtEveryPositionFinds) {
 }
 
 }  // namespace
+
+// The trace names the pieces as the steps cut them, in the line as read, and why a line
+// is dropped.
+struct TraceCase {
+  const char* name;
+  std::string line;
+  LineDrop drop;
+  std::string bytes, rate = "", speed = "", stretch = "", fileSpec = "";
+};
+
+class LogLineTraceTest : public ::testing::TestWithParam<TraceCase> {};
+
+TEST_P(LogLineTraceTest, NamesThePieces) {
+  const TraceCase& c = GetParam();
+  LogEntry entry;
+  LogLineTrace trace;
+  const bool kept =
+      ParseLogLine(String255(c.line.c_str()), String255("z"), String255("Z"), entry, trace);
+  EXPECT_EQ(kept, c.drop == LineDrop::None);
+  EXPECT_EQ(trace.Drop, c.drop);
+  auto piece = [&](uint8_t start, uint8_t end) {
+    return end < start ? std::string("(reversed)") : c.line.substr(start, end - start);
+  };
+  EXPECT_EQ(piece(trace.BytesStart, trace.BytesEnd), c.bytes);
+  if (!kept) return;
+  EXPECT_EQ(piece(trace.BytesEnd + 1, trace.RateEnd), c.rate);
+  EXPECT_EQ(piece(trace.SpeedStart, trace.SpeedEnd), c.speed);
+  EXPECT_EQ(piece(trace.SpeedEnd, trace.StretchEnd), c.stretch);
+  EXPECT_EQ(piece(trace.FileSpecStart, trace.FileSpecEnd), c.fileSpec);
+  EXPECT_EQ(trace.ParsedCps, entry.Cps);
+}
+
+const std::string kStretch = " cps   0 errors     0 102";
+
+INSTANTIATE_TEST_SUITE_P(
+    LogParser, LogLineTraceTest,
+    ::testing::Values(
+        TraceCase{"Aligned", LogLine("z", "5000", "19200", "1678", kUploadSpec), LineDrop::None,
+                  "5000", "19200 bps ", "1678", kStretch, kUploadSpec},
+        TraceCase{"LongRateCountsWhole", LogLine("Z", "15211", "115200", "11520", kUploadSpec),
+                  LineDrop::None, "15211", "115200 bps ", "11520", kStretch, kUploadSpec},
+        TraceCase{"FourCharacterRateShifts", "z  228 9600 bps 228 cps   0 errors 0 1024 A.ZIP",
+                  LineDrop::None, "228", "9600 bps 2", "28", " cps   0 errors 0 1024 A.", "ZIP"},
+        TraceCase{"ShortLineEndsEveryPiece", "z  5000 19200", LineDrop::None, "5000", "19200", "",
+                  "", ""},
+        TraceCase{"ZeroBytes", LogLine("z", "0", "19200", "1678", kUploadSpec), LineDrop::BytesZero,
+                  "0"},
+        TraceCase{"NegativeBytes", LogLine("z", "-5", "19200", "1678", kUploadSpec),
+                  LineDrop::BytesNegative, "-5"},
+        TraceCase{"BytesNotANumber", LogLine("z", "5k", "19200", "1678", kUploadSpec),
+                  LineDrop::BytesNotANumber, "5k"},
+        TraceCase{"NoBlankAfterTheBytes", "z  5000", LineDrop::NoByteEnd, "5000"},
+        TraceCase{"EmptyLine", "", LineDrop::NoByteEnd, ""}),
+    CaseName());

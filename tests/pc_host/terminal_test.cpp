@@ -160,10 +160,11 @@ TEST(TerminalTest, InASmallTerminalAnInterruptedRunWritesEveryLine) {
   setup.stopFile = "READY.TXT";
   const TerminalRun run = RunOnTerminal({"lines:30", "write:READY.TXT:1", "delay:20000"}, setup);
   EXPECT_EQ(run.signal, SIGTERM);
-  // The terminal turns each line end into CR LF.
+  // The terminal turns each line end into CR LF. The signal comes once READY.TXT exists,
+  // which the probe creates before it reports the write, so that report may be cut off.
   std::string expected;
   for (int line = 1; line <= 30; ++line) expected += "line " + std::to_string(line) + "\r\n";
-  EXPECT_EQ(run.out, expected + "0 1\r\n");
+  EXPECT_TRUE(run.out == expected || run.out == expected + "0 1\r\n") << run.out;
 }
 
 }  // namespace

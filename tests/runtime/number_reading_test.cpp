@@ -4,6 +4,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -78,6 +79,32 @@ TEST(ReadNumber, Table) {
   for (const NumberCase& c : kNumberCases) {
     String255 text(c.text);
     EXPECT_EQ(ReadNumber(text), c.value) << "text \"" << c.text << "\"";
+  }
+}
+
+// TryReadNumber gives the same values, and says whether the text was a number at all.
+TEST(ReadNumber, TryReadNumberAgreesWithTheTable) {
+  for (const NumberCase& c : kNumberCases) {
+    int32_t value = -1;
+    const bool number =
+        TryReadNumber(c.text, static_cast<uint8_t>(std::string(c.text).size()), &value);
+    EXPECT_EQ(value, c.value) << "text \"" << c.text << "\"";
+    EXPECT_TRUE(number || c.value == 0) << "text \"" << c.text << "\"";
+  }
+}
+
+TEST(ReadNumber, TryReadNumberTellsZeroFromNoNumber) {
+  const std::pair<const char*, bool> cases[] = {
+      {"0", true},    {"  -0", true},   {"$0", true},          {"000", true},
+      {"", false},    {"   ", false},   {"+", false},          {"$", false},
+      {"12 ", false}, {"0 cps", false}, {"2147483648", false}, {"$80000000", false},
+  };
+  for (const auto& c : cases) {
+    int32_t value = -1;
+    EXPECT_EQ(TryReadNumber(c.first, static_cast<uint8_t>(std::string(c.first).size()), &value),
+              c.second)
+        << "text \"" << c.first << "\"";
+    EXPECT_EQ(value, 0) << "text \"" << c.first << "\"";
   }
 }
 

@@ -6,5 +6,5 @@
 #include "cp437_utf8.h"
 
 std::string Cp437ToUtf8(const std::string& bytes) {
-  return pcetrans::Cp437ToUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  return toolcommon::Cp437ToUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }

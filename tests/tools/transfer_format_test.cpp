@@ -32,7 +32,7 @@ std::vector<std::string> Lines(const std::string& text) {
 size_t ColumnOf(const std::string& line, const std::string& needle) {
   size_t at = line.find(needle);
   EXPECT_NE(at, std::string::npos) << needle << " in " << line;
-  return pcetrans::Utf8Width(line.substr(0, at));
+  return toolcommon::Utf8Width(line.substr(0, at));
 }
 
 // A file the board received (the caller uploaded it), one it sent of a name with CSV and JSON
@@ -101,30 +101,6 @@ TEST_F(FormatTest, CsvQuotesOnlyWhereNeeded) {
             "record,direction,up_flag,error_flag,bytes,cps,name,path,notes\n");
 }
 
-TEST(CsvFieldTest, QuotesSpecialFields) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"", ""},
-      {"PLAIN.ZIP", "PLAIN.ZIP"},
-      {"A,B", "\"A,B\""},
-      {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {" LEADING", "\" LEADING\""},
-      {"TRAILING ", "\"TRAILING \""},
-      {"IN SIDE", "IN SIDE"},
-      {"two\r\nlines", "\"two\r\nlines\""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(pcetrans::CsvField(c.first), c.second) << c.first;
-}
-
-TEST(CsvTextFieldTest, FormulaLikeTextsGetAnApostrophe) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"=CMD()", "'=CMD()"},    {"+1", "'+1"},      {"-2", "'-2"},
-      {"@A1", "'@A1"},          {"\tX", "'\tX"},    {"\rX", "\"'\rX\""},
-      {"=A,B", "\"'=A,B\""},    {"A=B", "A=B"},     {"", ""},
-      {"FILE.ZIP", "FILE.ZIP"}, {" =X", "\" =X\""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(pcetrans::CsvTextField(c.first), c.second) << c.first;
-}
-
 TEST_F(FormatTest, JsonHasOneObjectPerRecord) {
   EXPECT_EQ(pcetrans::FormatJson(rows_),
             "[\n"
@@ -139,17 +115,6 @@ TEST_F(FormatTest, JsonHasOneObjectPerRecord) {
             "\"notes\": []}\n"
             "]\n");
   EXPECT_EQ(pcetrans::FormatJson({}), "[]\n");
-}
-
-TEST(JsonStringTest, EscapesQuotesBackslashesAndControls) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"", "\"\""},
-      {"A\\B", "\"A\\\\B\""},
-      {"\"", "\"\\\"\""},
-      {std::string("\x01\x1f\n", 3), "\"\\u0001\\u001f\\u000a\""},
-      {"\u2554", "\"\u2554\""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(pcetrans::JsonString(c.first), c.second);
 }
 
 TEST(JsonNotesTest, NotesAreAnArrayOfStrings) {

@@ -124,7 +124,7 @@ TEST(TransferRowTest, Cp437TextBecomesUtf8Glyphs) {
       {0xC9, "\u2554"}, {0xE1, "\u00DF"}, {0xFF, "\u00A0"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(pcetrans::Cp437ToUtf8(&c.byte, 1), c.utf8) << "byte " << int(c.byte);
+    EXPECT_EQ(toolcommon::Cp437ToUtf8(&c.byte, 1), c.utf8) << "byte " << int(c.byte);
   }
   TransferRecordBuilder builder;
   builder.name =
@@ -136,9 +136,9 @@ TEST(TransferRowTest, Cp437TextBecomesUtf8Glyphs) {
 }
 
 TEST(TransferRowTest, Utf8WidthCountsCharacters) {
-  EXPECT_EQ(pcetrans::Utf8Width(""), 0u);
-  EXPECT_EQ(pcetrans::Utf8Width("abc"), 3u);
-  EXPECT_EQ(pcetrans::Utf8Width("\u00FC\u2554\u263A"), 3u);
+  EXPECT_EQ(toolcommon::Utf8Width(""), 0u);
+  EXPECT_EQ(toolcommon::Utf8Width("abc"), 3u);
+  EXPECT_EQ(toolcommon::Utf8Width("\u00FC\u2554\u263A"), 3u);
 }
 
 TEST(TransferRowTest, FileDecodesEveryRecordInOrder) {

@@ -89,40 +89,20 @@ bool ShowRecords(std::FILE* file, OutputFormat format, const TextSink& out, Reco
 }  // namespace
 
 int RunPcetrans(const std::vector<std::string>& args, const TextSink& out, std::string* err) {
-  OutputFormat format = OutputFormat::Table;
-  bool formatGiven = false;
-  std::string path;
-  bool pathGiven = false;
-  bool optionsEnded = false;
-  for (const std::string& arg : args) {
-    if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-      return out(kHelpText) ? ExitCode::Ok : ExitCode::BadFile;
-    }
-    if (!optionsEnded && (arg == "--csv" || arg == "--json")) {
-      OutputFormat chosen = arg == "--csv" ? OutputFormat::Csv : OutputFormat::Json;
-      if (formatGiven && chosen != format) {
-        *err += "pcetrans: --csv and --json cannot be used together\n";
-        return ExitCode::Usage;
-      }
-      format = chosen;
-      formatGiven = true;
-    } else if (!optionsEnded && arg == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-      *err += "pcetrans: unknown option " + arg + " (try --help)\n";
-      return ExitCode::Usage;
-    } else if (pathGiven) {
-      *err += "pcetrans: only one file can be shown at a time\n";
-      return ExitCode::Usage;
-    } else {
-      path = arg;
-      pathGiven = true;
-    }
+  toolcommon::ToolArguments options;
+  if (!toolcommon::ReadToolArguments("pcetrans", args, false, &options, err))
+    return ExitCode::Usage;
+  if (options.help) return out(kHelpText) ? ExitCode::Ok : ExitCode::BadFile;
+  if (options.positional.size() > 1) {
+    *err += "pcetrans: only one file can be shown at a time\n";
+    return ExitCode::Usage;
   }
-  if (!pathGiven) {
+  if (options.positional.empty()) {
     *err += "pcetrans: no file given\nUsage: pcetrans [--csv | --json] FILE (try --help)\n";
     return ExitCode::Usage;
   }
+  const std::string& path = options.positional.front();
+  const OutputFormat format = options.format;
 
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
@@ -143,13 +123,7 @@ int RunPcetrans(const std::vector<std::string>& args, const TextSink& out, std::
 }
 
 int RunPcetrans(const std::vector<std::string>& args, std::string* out, std::string* err) {
-  return RunPcetrans(
-      args,
-      [out](const std::string& text) {
-        *out += text;
-        return true;
-      },
-      err);
+  return RunPcetrans(args, toolcommon::CollectInto(out), err);
 }
 
 }  // namespace pcetrans

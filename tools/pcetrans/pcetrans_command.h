@@ -2,18 +2,17 @@
 // from main() so that tests can run it in-process.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "tool_output.h"
 #include "tools/exit_code.h"
 
 namespace pcetrans {
 
 namespace ExitCode = ToolExitCode;
 
-// Takes the output as it is made; false when it cannot be written.
-using TextSink = std::function<bool(const std::string&)>;
+using TextSink = toolcommon::TextSink;
 
 extern const char kHelpText[];
 

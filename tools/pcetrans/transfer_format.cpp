@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cp437_utf8.h"
+#include "text_fields.h"
+#include "text_table.h"
 
 namespace pcetrans {
 namespace {
+
+using toolcommon::Align;
+using toolcommon::Column;
+using toolcommon::CsvTextField;
+using toolcommon::JsonString;
 
 std::string JoinNotes(const std::vector<std::string>& notes) {
   std::string joined;
@@ -17,20 +23,11 @@ std::string JoinNotes(const std::vector<std::string>& notes) {
   return joined;
 }
 
-enum class Align { Left, Right };
-
-struct Column {
-  const char* title;
-  Align align;
-};
-
-constexpr Column kTableColumns[] = {
+const std::vector<Column> kTableColumns = {
     {"#", Align::Right},     {"Direction", Align::Left}, {"ErrFlag", Align::Right},
     {"Bytes", Align::Right}, {"Cps", Align::Right},      {"Name", Align::Left},
     {"Path", Align::Left},   {"Notes", Align::Left},
 };
-static_assert(sizeof(kTableColumns) / sizeof(kTableColumns[0]) == RowFormatter::kColumnCount,
-              "a title for every column");
 
 size_t WidestDirectionWord() {
   size_t widest = 0;
@@ -63,23 +60,6 @@ std::vector<std::string> TableCells(const TransferRow& row) {
           JoinNotes(row.notes)};
 }
 
-// A cell wider than its column (none, once the columns are fitted) is shown whole.
-void AppendPadded(std::string& line, const std::string& cell, size_t width, Align align) {
-  const size_t cellWidth = Utf8Width(cell);
-  std::string padding(width > cellWidth ? width - cellWidth : 0, ' ');
-  line += align == Align::Right ? padding + cell : cell + padding;
-}
-
-std::string TableLine(const std::vector<std::string>& cells, const size_t* widths) {
-  std::string line;
-  for (size_t c = 0; c < RowFormatter::kColumnCount; ++c) {
-    if (c > 0) line += "  ";
-    AppendPadded(line, cells[c], widths[c], kTableColumns[c].align);
-  }
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line + '\n';
-}
-
 std::string CsvLine(const TransferRow& row) {
   return std::to_string(row.number) + ',' + DirectionWord(row.direction) + ',' +
          std::to_string(row.upFlag) + ',' + std::to_string(row.errorFlag) + ',' +
@@ -105,13 +85,11 @@ std::string JsonObject(const TransferRow& row) {
 
 }  // namespace
 
-RowFormatter::RowFormatter(OutputFormat format) : format_(format) {
-  for (size_t c = 0; c < kColumnCount; ++c) widths_[c] = std::string(kTableColumns[c].title).size();
-}
+RowFormatter::RowFormatter(OutputFormat format)
+    : format_(format), widths_(toolcommon::TitleWidths(kTableColumns)) {}
 
 void RowFormatter::FitTo(const TransferRow& row) {
-  const std::vector<std::string> cells = TableCells(row);
-  for (size_t c = 0; c < kColumnCount; ++c) widths_[c] = std::max(widths_[c], Utf8Width(cells[c]));
+  toolcommon::FitWidths(TableCells(row), &widths_);
 }
 
 void RowFormatter::FitAnyRecord() {
@@ -127,12 +105,7 @@ std::string RowFormatter::Header() const {
     case OutputFormat::Table:
       break;
   }
-  std::vector<std::string> titles, rules;
-  for (size_t c = 0; c < kColumnCount; ++c) {
-    titles.push_back(kTableColumns[c].title);
-    rules.push_back(std::string(widths_[c], '-'));
-  }
-  return TableLine(titles, widths_) + TableLine(rules, widths_);
+  return toolcommon::TableHeader(kTableColumns, widths_);
 }
 
 std::string RowFormatter::Row(const TransferRow& row) {
@@ -145,50 +118,12 @@ std::string RowFormatter::Row(const TransferRow& row) {
     case OutputFormat::Table:
       break;
   }
-  return TableLine(TableCells(row), widths_);
+  return toolcommon::TableLine(TableCells(row), kTableColumns, widths_);
 }
 
 std::string RowFormatter::End() const {
   if (format_ != OutputFormat::Json) return "";
   return rows_ == 0 ? "[]\n" : "\n]\n";
-}
-
-std::string CsvField(const std::string& text) {
-  bool quote = text.find_first_of(",\"\r\n") != std::string::npos ||
-               (!text.empty() && (text.front() == ' ' || text.back() == ' '));
-  if (!quote) return text;
-  std::string field = "\"";
-  for (char ch : text) {
-    if (ch == '"') field += '"';
-    field += ch;
-  }
-  field += '"';
-  return field;
-}
-
-std::string CsvTextField(const std::string& text) {
-  const bool formula =
-      !text.empty() && std::string("=+-@\t\r").find(text.front()) != std::string::npos;
-  return CsvField(formula ? "'" + text : text);
-}
-
-std::string JsonString(const std::string& text) {
-  std::string literal = "\"";
-  for (char ch : text) {
-    uint8_t byte = static_cast<uint8_t>(ch);
-    if (ch == '"' || ch == '\\') {
-      literal += '\\';
-      literal += ch;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      literal += escape;
-    } else {
-      literal += ch;
-    }
-  }
-  literal += '"';
-  return literal;
 }
 
 std::string FormatRows(const std::vector<TransferRow>& rows, OutputFormat format) {

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "tool_arguments.h"
 #include "transfer_row.h"
 
 namespace pcetrans {
 
-enum class OutputFormat { Table, Csv, Json };
+using OutputFormat = toolcommon::OutputFormat;
 
 // Formats rows in order: Header(), then Row() for each, then End(). A table's columns are
 // as wide as their titles until FitTo() or FitAnyRecord() widens them.
@@ -33,7 +34,7 @@ class RowFormatter {
 
  private:
   OutputFormat format_;
-  size_t widths_[kColumnCount];
+  std::vector<size_t> widths_;
   size_t rows_ = 0;
 };
 
@@ -41,15 +42,5 @@ std::string FormatTable(const std::vector<TransferRow>& rows);
 std::string FormatCsv(const std::vector<TransferRow>& rows);
 std::string FormatJson(const std::vector<TransferRow>& rows);
 std::string FormatRows(const std::vector<TransferRow>& rows, OutputFormat format);
-
-// One CSV field: quoted (with quotes doubled) when it holds a comma, a quote, a line end or
-// blanks at either end; otherwise as it is.
-std::string CsvField(const std::string& text);
-// One CSV field of text that a caller may choose (a file name): a text that a spreadsheet
-// would take for a formula (beginning with "=", "+", "-", "@", a tab or a carriage
-// return) gets a leading apostrophe, so that it stays text; then as CsvField().
-std::string CsvTextField(const std::string& text);
-// One JSON string literal, quotes included.
-std::string JsonString(const std::string& text);
 
 }  // namespace pcetrans

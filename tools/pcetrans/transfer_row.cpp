@@ -9,6 +9,8 @@
 namespace pcetrans {
 namespace {
 
+using toolcommon::Cp437ToUtf8;
+
 namespace Field = TransferRecordField;
 
 Direction DirectionOf(uint8_t upFlag, uint8_t errorFlag) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace pcetrans {
+namespace toolcommon {
 
 // 0x00 becomes a blank, 0x01..0x1F and 0x7F their PC glyphs (☺ ... ▼, ⌂), 0xFF a no-break
 // space.
@@ -15,4 +15,4 @@ std::string Cp437ToUtf8(const uint8_t* bytes, size_t count);
 // Number of characters (code points) in UTF-8 text, for lining up columns.
 size_t Utf8Width(const std::string& text);
 
-}  // namespace pcetrans
+}  // namespace toolcommon

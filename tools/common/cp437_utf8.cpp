@@ -2,7 +2,7 @@
 
 #include "pc/host/cp437_table.h"
 
-namespace pcetrans {
+namespace toolcommon {
 
 std::string Cp437ToUtf8(const uint8_t* bytes, size_t count) {
   std::string out;
@@ -21,4 +21,4 @@ size_t Utf8Width(const std::string& text) {
   return width;
 }
 
-}  // namespace pcetrans
+}  // namespace toolcommon
