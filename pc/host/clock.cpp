@@ -3,6 +3,8 @@
 
 #include <time.h>
 
+#include <algorithm>
+
 #include "civil_date.h"
 #include "host_machine.h"
 #include "pc/dos_clock.h"
@@ -30,9 +32,13 @@ HostClockState& Clock() {
   return TheMachine().clock;
 }
 
-uint64_t MachineNanos(const HostClockState& clock) {
-  if (clock.virtualTime) return clock.virtualNanos;
+uint64_t WallNanos(const HostClockState& clock) {
   return HostMonotonicNanos() - clock.monotonicStart;
+}
+
+uint64_t MachineNanos(const HostClockState& clock) {
+  if (clock.followingWall) return std::max(clock.machineNanos, WallNanos(clock));
+  return clock.machineNanos;
 }
 
 int64_t FloorMod(int64_t value, int64_t divisor) {
@@ -67,7 +73,16 @@ uint64_t HostClockNanos() {
 
 void HostClockMoveTo(uint64_t nanos) {
   HostClockState& clock = Clock();
-  if (clock.virtualTime && nanos > clock.virtualNanos) clock.virtualNanos = nanos;
+  if (nanos > clock.machineNanos) clock.machineNanos = nanos;
+}
+
+uint64_t HostClockWallNanos() {
+  return WallNanos(Clock());
+}
+
+void HostClockFollowWall() {
+  HostClockState& clock = Clock();
+  if (!clock.virtualTime) clock.followingWall = true;
 }
 
 int64_t HostClockLocalNanos() {

@@ -1,9 +1,11 @@
 // The machine clock of the simulated PC and the time of day derived from it.
 //
-// The machine clock counts nanoseconds since start. In virtual time it moves only when
-// the scheduler moves it (a delay, an I/O port access, a read of the tick count, a release
-// of the time slice); in real time it follows the host's monotonic clock. The time of day
-// is a start time (the host's local time, or PCSIM_CLOCK) plus the machine time since.
+// The machine clock counts nanoseconds since start and moves only when the scheduler moves
+// it (a delay, an I/O port access, a read of the tick count, a release of the time slice),
+// from device event to device event. In virtual time that is all; in real time the
+// scheduler moves it on towards the wall clock (the host's monotonic clock since start),
+// never past it. The time of day is a start time (the host's local time, or PCSIM_CLOCK)
+// plus the machine time since.
 #pragma once
 
 #include <stdint.h>
@@ -20,8 +22,10 @@ constexpr int64_t HostDayOfLocal(int64_t localNanos) {
 // The clock's state, part of the machine.
 struct HostClockState {
   bool virtualTime = true;
-  uint64_t virtualNanos = 0;
+  uint64_t machineNanos = 0;
   uint64_t monotonicStart = 0;
+  // Real time after the run: the machine clock reads the wall clock.
+  bool followingWall = false;
   // The time of day at machine time `originMachine`.
   int64_t originLocal = 0;
   uint64_t originMachine = 0;
@@ -45,9 +49,16 @@ uint64_t HostMonotonicNanos();
 // Nanoseconds of machine time since start.
 uint64_t HostClockNanos();
 
-// Moves the virtual clock on to `nanos` (never back); nothing in real time. Only the
-// scheduler calls it, so that devices and interrupts keep up.
+// Moves the clock on to `nanos` (never back). Only the scheduler calls it, so that devices
+// and interrupts keep up.
 void HostClockMoveTo(uint64_t nanos);
+
+// The wall clock in machine time: nanoseconds of the host's monotonic clock since start.
+uint64_t HostClockWallNanos();
+
+// Real time, once the program has ended: the machine clock reads the wall clock from now on,
+// so that what the ports still hold leaves at its time with nothing left to move the clock.
+void HostClockFollowWall();
 
 bool HostClockIsVirtual();
 

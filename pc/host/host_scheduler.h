@@ -35,12 +35,13 @@ void HostAddIdleHook(HostIdleHook hook);
 // The machine time of the earliest device event; UINT64_MAX for none.
 uint64_t HostNextEventNanos();
 
-// Moves time on by `nanos`: in virtual time the clock goes from event to event; in real time
-// the devices catch up with the wall clock. Interrupts are delivered at each event.
+// Moves time on by `nanos`, the clock going from event to event with interrupts delivered
+// at each. In real time it goes on to the wall clock while interrupts are on; while they
+// are off it moves by `nanos` only, never past the wall clock.
 void HostAdvance(uint64_t nanos);
 
 // A wait of `nanos` (PcDelay): virtual time moves at once, real time sleeps from event to
-// event.
+// event (a clock lagging the wall clock, with interrupts off, moves without sleeping).
 void HostWait(uint64_t nanos);
 
 // The program looked at the clock (tick count, date, time): a wait for time to pass is then

@@ -68,10 +68,10 @@ timespec TimespecOf(uint64_t nanos) {
   return time;
 }
 
-// Real time: sleeps until machine time `until` or until a connection has input (or room for
-// what it holds), whichever comes first.
+// Real time: sleeps until the wall clock reaches machine time `until` or until a connection has
+// input (or room for what it holds), whichever comes first.
 void SleepUntil(uint64_t until) {
-  const uint64_t now = HostClockNanos();
+  const uint64_t now = HostClockWallNanos();
   if (until <= now) return;
   const timespec wait = TimespecOf(std::min(until - now, kLongestNapNanos));
   std::vector<HostWaitSource*>& sources = Scheduler().waitSources;
@@ -86,6 +86,26 @@ void SleepUntil(uint64_t until) {
   if (ppoll(fds.data(), fds.size(), &wait, nullptr) <= 0) return;
   for (size_t i = 0; i < sources.size(); ++i)
     if (fds[i].revents != 0) sources[i]->Woken();
+}
+
+// Real time: the wall clock, where the machine clock catches up to.
+uint64_t WallTime() {
+  return std::max(HostClockNanos(), HostClockWallNanos());
+}
+
+bool InterruptsOn() {
+  return TheMachine().interrupts.interruptsOn;
+}
+
+// Real time: where a step of the program that costs `nanos` takes the machine clock. With
+// interrupts on, the clock catches up with the wall clock (event by event, each handler run
+// at its event). With them off, as in a handler, the program's own cost is all that passes:
+// on a PC such code runs for microseconds, and a jump of the wall clock (the host busy or
+// descheduled) would otherwise bring every byte due meanwhile into a UART that no handler
+// can empty. The clock then lags the wall clock until interrupts are on again.
+uint64_t RealTarget(uint64_t nanos) {
+  if (InterruptsOn()) return WallTime();
+  return std::min(HostClockNanos() + nanos, WallTime());
 }
 
 // Machine time of the next event of a device other than the BIOS timer.
@@ -142,18 +162,22 @@ uint64_t HostNextEventNanos() {
 }
 
 void HostAdvance(uint64_t nanos) {
-  AdvanceTo(HostClockNanos() + nanos);
+  AdvanceTo(HostClockIsVirtual() ? HostClockNanos() + nanos : RealTarget(nanos));
 }
 
+// In real time the wait starts where the clock catches up to (a clock that lags the wall
+// clock, with interrupts off, lets the wait pass without sleeping) and sleeps from event
+// to event until the wall clock reaches its end.
 void HostWait(uint64_t nanos) {
-  const uint64_t end = HostClockNanos() + nanos;
   if (HostClockIsVirtual()) {
-    AdvanceTo(end);
+    AdvanceTo(HostClockNanos() + nanos);
     return;
   }
-  for (uint64_t now = HostClockNanos(); now < end; now = HostClockNanos()) {
+  AdvanceTo(RealTarget(0));
+  const uint64_t end = HostClockNanos() + nanos;
+  while (HostClockNanos() < end) {
     SleepUntil(std::min(HostNextEventNanos(), end));
-    AdvanceTo(HostClockNanos());
+    AdvanceTo(std::min(WallTime(), end));
   }
 }
 
@@ -174,8 +198,10 @@ void PcReleaseTimeSlice() {
   HostScheduler& scheduler = Scheduler();
   for (size_t i = 0; i < scheduler.idleHooks.size(); ++i) scheduler.idleHooks[i]();
   if (!HostClockIsVirtual()) {
-    SleepUntil(HostNextEventNanos());
-    AdvanceTo(HostClockNanos());
+    // With interrupts off the release is a wait for the next event, not past it.
+    const uint64_t next = HostNextEventNanos();
+    SleepUntil(next);
+    AdvanceTo(InterruptsOn() ? WallTime() : std::max(HostClockNanos(), std::min(WallTime(), next)));
     return;
   }
   const uint64_t device = NextDeviceEvent();

@@ -162,7 +162,10 @@ std::string HostSerialPorts::SharerOf(int index) const {
   return "";
 }
 
+// The program has ended: in real time nothing moves the clock but the wall clock now, while
+// the last bytes leave.
 void HostSerialPorts::Stop() {
+  HostClockFollowWall();
   if (fossil_ != nullptr) {
     HostFossilDrain(fossil_.get());
     HostFossilInstall(nullptr);

@@ -922,12 +922,10 @@ TEST_F(TelnetRemoteRun, TheCallerReadsTheDoorsBytesIntactAndItsNegotiationIsRefu
 // The UART's flow control drops RTS at the 4001st byte waiting unread (nothing in the door
 // reads them). 4000 data bytes from the caller, FFh ones sent doubled among them, with
 // negotiation and subnegotiations all through them, leave it up: no byte of the negotiation
-// reached the UART and each doubled FFh arrived as one. More data bytes drop it (in real
-// time on a busy host the UART model sees a few receiver overruns, up to 10 seen in a run,
-// hence the margin). The data goes once the report has started, as the port's open
-// discards what arrived before.
+// reached the UART and each doubled FFh arrived as one; one data byte more drops it. The
+// data goes once the report has started, as the port's open discards what arrived before.
 TEST_F(TelnetRemoteRun, OnlyTheCallersDataReachesTheUart) {
-  for (size_t count : {4000u, 4100u}) {
+  for (size_t count : {4000u, 4001u}) {
     SCOPED_TRACE(std::to_string(count) + " data bytes");
     std::string stream;
     for (size_t i = 0; i < count; ++i) {

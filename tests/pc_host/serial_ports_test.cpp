@@ -5,6 +5,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <map>
@@ -292,17 +293,26 @@ TEST(SerialPortsRunTest, ACaptureThatCannotBeWrittenIsSaidOnce) {
 // A socket pair whose second end is COM1's line (fd:<n>); the test is the caller.
 class ConnectedPortTest : public SerialPortsTest {
  protected:
-  void SetUp() override {
+  void SetUp() override { Connect(HostComConfig{}.type, HostComConfig{}.baud); }
+  void TearDown() override {
+    SerialPortsTest::TearDown();
+    CloseSockets();
+  }
+  // A fresh machine whose COM1 is a `type` UART at `baud`, on a fresh socket pair.
+  void Connect(HostUartType type, uint32_t baud) {
+    PcHostMachineReset();
+    CloseSockets();
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
     HostMachineConfig config = HostTestMachineConfig();
     config.virtualTime = false;
+    if (type != HostUartType::None) config.com[0].type = type;
+    config.com[0].baud = baud;
     config.com[0].line = "fd:" + std::to_string(fds[1]);
     Start(config);
   }
-  void TearDown() override {
-    SerialPortsTest::TearDown();
-    for (int fd : fds)
-      if (fd >= 0) close(fd);
+  void CloseSockets() {
+    for (int& fd : fds)
+      if (fd >= 0) close(fd), fd = -1;
   }
   // Releases the time slice until `done` holds, for at most two seconds of real time.
   template <typename Condition>
@@ -358,6 +368,106 @@ TEST_F(ConnectedPortTest, DtrDroppedHangsTheCallerUp) {
   EXPECT_EQ(Received(), "") << "the end of the connection: nothing, then EOF";
   char byte = 0;
   EXPECT_EQ(read(fds[0], &byte, 1), 0);
+}
+
+// The host thread stopping a while (busy, descheduled) with no port access: real time must
+// not bring the bytes due meanwhile into the UART all at once.
+void Nap(uint64_t millis) {
+  const timespec time{static_cast<time_t>(millis / 1000),
+                      static_cast<long>(millis % 1000 * 1000000)};
+  nanosleep(&time, nullptr);
+}
+
+uint64_t handlerNapMillis = 0;  // taken by the next interrupt, at its start
+
+void NappingReceiveHandler() {
+  if (handlerNapMillis != 0) Nap(handlerNapMillis);
+  handlerNapMillis = 0;
+  ReceiveHandler();
+}
+
+// A burst from the caller at 19200 bps (a frame every 521 us) while the host stops for
+// a while: where the program runs, with interrupts off, or inside the handler. Each byte
+// still gets its interrupt; none overruns, and they arrive in order.
+TEST_F(ConnectedPortTest, AHandlerReceivesEveryByteWhenTheHostStopsAWhile) {
+  enum class Gap { Running, InterruptsOff, InHandler };
+  struct Row {
+    HostUartType type;
+    uint8_t fcr;
+    Gap gap;
+    uint64_t millis;
+  };
+  const Row rows[] = {{HostUartType::U16450, 0x00, Gap::Running, 30},
+                      {HostUartType::U16450, 0x00, Gap::InterruptsOff, 30},
+                      {HostUartType::U16450, 0x00, Gap::InHandler, 30},
+                      {HostUartType::U16550A, 0x81, Gap::Running, 30},
+                      {HostUartType::U16550A, 0x81, Gap::InterruptsOff, 30},
+                      {HostUartType::U16550A, 0x81, Gap::InHandler, 30},
+                      // Suspended past the whole burst: it all comes at once.
+                      {HostUartType::U16550A, 0xC1, Gap::Running, 400}};
+  std::string burst;
+  for (int i = 0; i < 200; ++i) burst.push_back(static_cast<char>(i * 7 % 256));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(row.type)) + " gap " +
+                 std::to_string(static_cast<int>(row.gap)) + ", " + std::to_string(row.millis) +
+                 " ms");
+    Connect(row.type, 19200);
+    received = decltype(received){};
+    PcSetVector(0x0C, PcMakeVector(NappingReceiveHandler));
+    PcPortOut(kCom1 + 2, row.fcr);
+    PcPortOut(kCom1 + 1, 0x05);  // received data and line status
+    PcPortOut(0x21, PcPortIn(0x21) & ~0x10);
+    ASSERT_EQ(write(fds[0], burst.data(), burst.size()), static_cast<ssize_t>(burst.size()));
+    ASSERT_TRUE(WaitFor([] { return !received.bytes.empty(); }));
+    if (row.gap == Gap::Running) Nap(row.millis);
+    if (row.gap == Gap::InterruptsOff) {
+      const bool wereOn = PcInterruptsOff();
+      Nap(row.millis);
+      for (int i = 0; i < 3; ++i) received.lineStatus |= PcPortIn(kCom1 + 5);
+      PcInterruptsRestore(wereOn);
+    }
+    if (row.gap == Gap::InHandler) handlerNapMillis = row.millis;
+    EXPECT_TRUE(WaitFor([&] { return received.bytes.size() >= burst.size(); }));
+    EXPECT_EQ(received.bytes, burst);
+    EXPECT_EQ(received.lineStatus & 0x02, 0x00) << "overrun";
+    EXPECT_EQ(handlerNapMillis, 0u);
+  }
+}
+
+// With interrupts off only the program's own steps move the clock (a microsecond a port
+// access, its delays), however long the host stops; a polling loop still sees the UART
+// send. Interrupts on again, the clock catches up with the wall clock.
+TEST_F(ConnectedPortTest, WithInterruptsOffTheClockMovesByTheProgramsStepsAndDevicesGoOn) {
+  const bool wereOn = PcInterruptsOff();
+  const uint64_t start = HostClockNanos();
+  Nap(30);
+  PcPortIn(kCom1 + 5);
+  EXPECT_EQ(HostClockNanos() - start, 1000u);
+  PcDelay(2);
+  EXPECT_EQ(HostClockNanos() - start, 2001000u);
+  PcPortOut(kCom1, 'X');
+  int polls = 0;
+  while ((PcPortIn(kCom1 + 5) & 0x40) == 0 && polls < 100000) ++polls;
+  EXPECT_LT(polls, 100000) << "the transmitter empties";
+  PcInterruptsRestore(wereOn);
+  PcPortIn(kCom1 + 5);
+  EXPECT_GE(HostClockNanos() - start, 30000000u);
+  EXPECT_EQ(Received(), "X");
+}
+
+// The run ends with the clock behind the wall clock and bytes still in the UART: they
+// still leave, at their times, though nothing moves the clock any more.
+TEST_F(ConnectedPortTest, WhatThePortHoldsAtTheEndStillReachesTheCaller) {
+  PcInterruptsOff();
+  Nap(20);
+  PcPortOut(kCom1, 'O');
+  PcPortOut(kCom1, 'K');
+  const uint64_t wallStart = HostMonotonicNanos();
+  PcHostMachineReset();
+  EXPECT_LT(HostMonotonicNanos() - wallStart, kNanosPerSecond) << "no wait for a stall";
+  std::string sent = Received();
+  if (sent.size() < 2) sent += Received();
+  EXPECT_EQ(sent, "OK");
 }
 
 }  // namespace
