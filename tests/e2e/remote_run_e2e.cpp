@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "door_run.h"
+#include "socket_pair.h"
 #include "tcp_caller.h"
 #include "tests/terminal/tmux_pane.h"
 
@@ -627,17 +628,6 @@ int ConnectError(uint16_t port) {
   close(fd);
   return error;
 }
-
-// A socket pair whose second end the program is handed (RunOn's handOver): the caller's
-// end stays the caller's, so that closing it hangs up.
-struct SocketPair {
-  int fds[2] = {-1, -1};
-  SocketPair() { EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0); }
-  ~SocketPair() {
-    for (int fd : fds)
-      if (fd >= 0) close(fd);
-  }
-};
 
 // The board hands the door its caller's socket: the report arrives whole and no faster than
 // the line's rate, and the socket is left to the board open, as it was.

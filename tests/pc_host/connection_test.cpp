@@ -19,20 +19,12 @@
 
 #include "pc/host/pty_connection.h"
 #include "pc/host/socket_connection.h"
+#include "tests/support/socket_pair.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 constexpr uint8_t kUp = 0x07;  // DCD, DSR and CTS
-
-struct SocketPair {
-  int fds[2] = {-1, -1};
-  SocketPair() { EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0); }
-  ~SocketPair() {
-    for (int fd : fds)
-      if (fd >= 0) close(fd);
-  }
-};
 
 // Reads what `connection` has within about a second.
 std::string ReadSome(HostConnection& connection) {
