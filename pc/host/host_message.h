@@ -7,6 +7,9 @@
 // the terminal it is shown on.
 std::string HostEscaped(const std::string& text);
 
+// "PCSIM: <message>" on standard error, at once; the run goes on.
+void HostNote(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // "PCSIM: <message>" on standard error, then the run ends with level 255 (the machine's
 // output written out as at any exit).
 [[noreturn]] void HostFatal(const char* format, ...) __attribute__((format(printf, 1, 2)));

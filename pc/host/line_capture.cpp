@@ -66,9 +66,9 @@ void HostLineCapture::WriteEvent(uint64_t nanos, const char* format, ...) {
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) {  // a full disk loses the rest of the capture, not the run
       failed_ = true;
-      std::fprintf(stderr, "PCSIM: capture %s: cannot be written (%s); it ends before %llu ns\n",
-                   HostEscaped(path_).c_str(), wrote < 0 ? std::strerror(errno) : "nothing written",
-                   static_cast<unsigned long long>(nanos));
+      HostNote("capture %s: cannot be written (%s); it ends before %llu ns",
+               HostEscaped(path_).c_str(), wrote < 0 ? std::strerror(errno) : "nothing written",
+               static_cast<unsigned long long>(nanos));
       return;
     }
     rest += wrote;

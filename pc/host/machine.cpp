@@ -148,7 +148,7 @@ void HostMachineStart(int argc, char** argv) {
   HostMachineConfig config;
   std::string error;
   if (!HostReadMachineConfig(&config, &error)) {
-    std::fprintf(stderr, "PCSIM: %s\n", error.c_str());
+    HostNote("%s", error.c_str());
     _exit(kConfigErrorLevel);
   }
   HostProcessStart(argc, argv);

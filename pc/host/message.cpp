@@ -11,6 +11,14 @@ namespace {
 constexpr unsigned char kFirstPrintable = 0x20;
 constexpr unsigned char kLastPrintable = 0x7E;
 constexpr uint8_t kFatalLevel = 255;
+
+void WriteNote(const char* format, va_list arguments) {
+  std::fputs("PCSIM: ", stderr);
+  std::vfprintf(stderr, format, arguments);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 std::string HostEscaped(const std::string& text) {
@@ -33,11 +41,16 @@ void HostFatal(const char* format, ...) {
   // The screen goes out first, so that the message comes below its last line: on a live
   // terminal the screen's finish would otherwise draw over it or clear it away.
   ConsoleOutputFinish();
-  std::fputs("PCSIM: ", stderr);
   va_list arguments;
   va_start(arguments, format);
-  std::vfprintf(stderr, format, arguments);
+  WriteNote(format, arguments);
   va_end(arguments);
-  std::fputc('\n', stderr);
   PcExit(kFatalLevel);
+}
+
+void HostNote(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  WriteNote(format, arguments);
+  va_end(arguments);
 }

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "host_message.h"
@@ -129,8 +128,7 @@ std::unique_ptr<HostConnection> HostOpenPty(const std::string& link, const std::
       return nullptr;
     }
   } else {
-    std::fprintf(stderr, "PCSIM: %s: waiting for a caller on %s\n", label.c_str(), slave);
-    std::fflush(stderr);
+    HostNote("%s: waiting for a caller on %s", label.c_str(), slave);
   }
   std::unique_ptr<HostConnection> connection(new PtyConnection(master, slave, link));
   if (!WaitForOpen(master)) {

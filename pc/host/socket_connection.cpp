@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "host_message.h"
@@ -103,9 +102,8 @@ std::unique_ptr<HostConnection> HostAnswerCaller(const std::string& address, uin
     *error = "cannot listen on " + HostEscaped(Where(address, port)) + " (" + why + ")";
     return nullptr;
   }
-  std::fprintf(stderr, "PCSIM: %s: waiting for a caller on %s\n", label.c_str(),
-               HostEscaped(Where(address, PortOf(listener))).c_str());
-  std::fflush(stderr);
+  HostNote("%s: waiting for a caller on %s", label.c_str(),
+           HostEscaped(Where(address, PortOf(listener))).c_str());
   int fd;
   while ((fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC)) < 0 &&
          (errno == EINTR || errno == ECONNABORTED)) {
