@@ -130,8 +130,7 @@ void HostConnectionLine::Drain(uint64_t stallNanos) {
     const uint64_t wait = early          ? due - now
                           : room.fd >= 0 ? stallNanos - (wall - lastProgress)
                                          : kRetryNanos;
-    const timespec time{static_cast<time_t>(wait / kNanosPerSecond),
-                        static_cast<long>(wait % kNanosPerSecond)};
+    const timespec time = HostTimespecOf(wait);
     ppoll(&room, early || room.fd < 0 ? 0 : 1, &time, nullptr);
   }
 }

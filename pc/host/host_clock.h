@@ -9,6 +9,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <time.h>
 
 constexpr uint64_t kNanosPerSecond = 1000000000ULL;
 constexpr uint64_t kNanosPerDay = 86400ULL * kNanosPerSecond;
@@ -45,6 +46,14 @@ void PcHostRunClock();
 
 // The host's monotonic clock in nanoseconds: wall-clock time whatever the machine's mode.
 uint64_t HostMonotonicNanos();
+
+// `nanos` as a timespec, for the host's sleeps and waits.
+inline timespec HostTimespecOf(uint64_t nanos) {
+  timespec time;
+  time.tv_sec = static_cast<time_t>(nanos / kNanosPerSecond);
+  time.tv_nsec = static_cast<long>(nanos % kNanosPerSecond);
+  return time;
+}
 
 // Nanoseconds of machine time since start.
 uint64_t HostClockNanos();

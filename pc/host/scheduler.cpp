@@ -61,19 +61,12 @@ void AdvanceTo(uint64_t target) {
   HostDeliverInterrupts();
 }
 
-timespec TimespecOf(uint64_t nanos) {
-  timespec time;
-  time.tv_sec = static_cast<time_t>(nanos / kNanosPerSecond);
-  time.tv_nsec = static_cast<long>(nanos % kNanosPerSecond);
-  return time;
-}
-
 // Real time: sleeps until the wall clock reaches machine time `until` or until a connection has
 // input (or room for what it holds), whichever comes first.
 void SleepUntil(uint64_t until) {
   const uint64_t now = HostClockWallNanos();
   if (until <= now) return;
-  const timespec wait = TimespecOf(std::min(until - now, kLongestNapNanos));
+  const timespec wait = HostTimespecOf(std::min(until - now, kLongestNapNanos));
   std::vector<HostWaitSource*>& sources = Scheduler().waitSources;
   std::vector<pollfd> fds(sources.size(), pollfd{-1, 0, 0});
   for (size_t i = 0; i < sources.size(); ++i) {
