@@ -1,7 +1,6 @@
 #include "log_check.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "cp437_utf8.h"
 #include "runtime/number_reading.h"
@@ -117,18 +116,17 @@ std::string DropReason(const std::string& line, const LogLineTrace& trace, int32
   return "";
 }
 
-// A converter argument that must be a number: what it reads as, and why it may not be
-// what the sysop meant.
-std::string NumberWarning(const char* what, const std::string& text) {
+// A converter argument that must be a number, and `taken`, the setting the converter made
+// of it: why that may not be what the sysop meant.
+std::string NumberWarning(const char* what, const std::string& text, int16_t taken) {
   const String255 argument = Cp437(text);
   int32_t value = 0;
   if (!TryReadNumber(argument.Data(), argument.Length(), &value))
     return std::string(what) + " " + Quoted(text) + " is not a number: the converter reads it as 0";
-  if (value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max()) {
-    const int16_t low = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value)));
+  if (value != taken) {
     return std::string(what) + " " + std::to_string(value) +
            " is beyond -32768 to 32767: the converter takes its low 16 bits, " +
-           std::to_string(low);
+           std::to_string(taken);
   }
   return "";
 }
@@ -306,10 +304,11 @@ std::vector<std::string> LogChecker::ArgumentWarnings() const {
                        ": the converter replaces no speed (give both)");
   }
   if (!settings_.Speed.Active) return warnings;
-  for (const std::string& warning : {NumberWarning("max cps", arguments_.maxCps),
-                                     NumberWarning("the replacement", arguments_.replacementCps)})
-    if (!warning.empty()) warnings.push_back(warning);
   const SpeedSettings& speed = settings_.Speed;
+  for (const std::string& warning :
+       {NumberWarning("max cps", arguments_.maxCps, speed.MaxCps),
+        NumberWarning("the replacement", arguments_.replacementCps, speed.ReplacementCps)})
+    if (!warning.empty()) warnings.push_back(warning);
   if (speed.ReplacementCps > speed.MaxCps) {
     warnings.push_back("the replacement " + std::to_string(speed.ReplacementCps) +
                        " is above max cps " + std::to_string(speed.MaxCps) +
