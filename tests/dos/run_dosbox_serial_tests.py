@@ -722,15 +722,10 @@ def main():
     parser.add_argument("-k", "--only", help="run only checks whose name contains this")
     args = parser.parse_args()
 
-    if not cases_run.ensure_dosbox():
-        say("SKIPPED: the serial DOSBox tests need DOSBox (Debian package dosbox), which "
-            "is not installed and cannot be installed here")
-        return SKIPPED
-    why = dosbox_run.enter_private_network()
+    why = cases_run.prepare_networked(args.dos_build)
     if why:
-        say(f"SKIPPED: no network namespace of its own for DOSBox: {why}")
+        say(f"SKIPPED: {why}")
         return SKIPPED
-    cases_run.build_dos(args.dos_build)
     for name in FIXTURES:
         if not os.path.exists(os.path.join(args.dos_build, name)):
             sys.exit(f"{name} was not built in {args.dos_build}")

@@ -68,6 +68,18 @@ def ensure_dosbox():
     return dosbox_run.dosbox_path() is not None
 
 
+def prepare_networked(build_dir):
+    """What the runs behind DOSBox's serial sockets need: DOSBox, a network namespace of
+    their own and the DOS build. None when all is there, else why the runs are skipped."""
+    if not ensure_dosbox():
+        return "DOSBox (Debian package dosbox) is not installed and cannot be installed here"
+    why = dosbox_run.enter_private_network()
+    if why:
+        return f"no network namespace of its own for DOSBox: {why}"
+    build_dos(build_dir)
+    return None
+
+
 def build_dos(build_dir):
     generator = ["-G", "Ninja"] if shutil.which("ninja") else []
     subprocess.run(["cmake", "-S", os.path.join(ROOT, "pc", "dos"), "-B", build_dir]

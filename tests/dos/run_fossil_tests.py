@@ -246,14 +246,10 @@ def main():
     parser.add_argument("--dos-build", default=os.path.join(cases_run.ROOT, "build-dos"))
     parser.add_argument("-k", "--only", help="run only cases whose name contains this")
     args = parser.parse_args()
-    if not cases_run.ensure_dosbox():
-        say("SKIPPED: DOSBox is not installed and cannot be installed here")
-        return SKIPPED
-    why = dosbox_run.enter_private_network()
+    why = cases_run.prepare_networked(args.dos_build)
     if why:
-        say(f"SKIPPED: no network namespace of its own for DOSBox: {why}")
+        say(f"SKIPPED: {why}")
         return SKIPPED
-    cases_run.build_dos(args.dos_build)
     host = os.path.abspath(args.host_build)
     vortalix = os.path.join(host, "converter", "vortalix")
     vxhost = os.path.join(host, cases_run.VXHOST)
