@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "decimal_text.h"
+
 const char kHostLineForms[] =
     "script:<file>, tcp-listen:[<address>:]<port>, tcp:<host>:<port>, fd:<n>, pty[:<link>] or "
     "device:<path>, with ,telnet after tcp-listen, tcp or fd";
@@ -37,15 +39,13 @@ bool EndsInTelnet(const std::string& text) {
          text.compare(text.size() - kTelnetSuffixSize, kTelnetSuffixSize, kTelnetSuffix) == 0;
 }
 
+// The most digits of a port or a descriptor number.
+constexpr size_t kNumberDigits = 5;
+
 // A decimal number of one to five digits no greater than `highest`.
 bool ReadNumber(const std::string& text, uint32_t highest, uint32_t* value) {
-  if (text.empty() || text.size() > 5) return false;
   uint32_t result = 0;
-  for (char ch : text) {
-    if (ch < '0' || ch > '9') return false;
-    result = result * 10 + static_cast<uint32_t>(ch - '0');
-  }
-  if (result > highest) return false;
+  if (!HostReadDecimal(text, kNumberDigits, &result) || result > highest) return false;
   *value = result;
   return true;
 }

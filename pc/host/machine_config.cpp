@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "civil_date.h"
+#include "decimal_text.h"
 #include "host_message.h"
 #include "line_address.h"
 
@@ -56,17 +57,8 @@ struct Errors {
   }
 };
 
-// A whole decimal number of at most nine digits.
-bool ReadDecimal(const std::string& text, uint32_t* value) {
-  if (text.empty() || text.size() > 9) return false;
-  uint32_t result = 0;
-  for (char ch : text) {
-    if (ch < '0' || ch > '9') return false;
-    result = result * 10 + static_cast<uint32_t>(ch - '0');
-  }
-  *value = result;
-  return true;
-}
+// The most digits of a number in a value (an IRQ, a rate, a port number).
+constexpr size_t kDecimalDigits = 9;
 
 bool ReadHex(const std::string& text, uint32_t* value) {
   if (text.empty() || text.size() > 4) return false;
@@ -115,12 +107,13 @@ std::string ReadComOption(const std::string& option, HostComConfig* com, unsigne
       return "base \"" + value + "\" is not a port address in hex (e.g. 2E8) from 1 to FFF8";
     com->base = static_cast<uint16_t>(number);
   } else if (key == "irq") {
-    if (!ReadDecimal(value, &number) || number < kLowestIrq || number > kHighestIrq)
+    if (!HostReadDecimal(value, kDecimalDigits, &number) || number < kLowestIrq ||
+        number > kHighestIrq)
       return "irq \"" + value + "\" is not an IRQ from 2 to 15";
     com->irq = static_cast<uint8_t>(number);
   } else {
     // The divisor latch holds 16 bits, so the lowest rate is 2 (divisor 57600).
-    if (!ReadDecimal(value, &number) || number == 0 || number > kMaxBaud ||
+    if (!HostReadDecimal(value, kDecimalDigits, &number) || number == 0 || number > kMaxBaud ||
         kMaxBaud % number != 0 || kMaxBaud / number > kMostDivisor)
       return "baud \"" + value +
              "\" is not a rate from 2 to 115200 that divides 115200 (e.g. 2400, 38400)";
@@ -192,7 +185,7 @@ bool ReadFossil(HostMachineConfig* config, Errors* errors) {
   if (value == nullptr || *value == '\0') return true;
   for (const std::string& part : Split(value, ',')) {
     uint32_t number = 0;
-    if (!ReadDecimal(part, &number) || number < 1 || number > kHostComPorts)
+    if (!HostReadDecimal(part, kDecimalDigits, &number) || number < 1 || number > kHostComPorts)
       return errors->Fail("PCSIM_FOSSIL", value, "not a list of COM port numbers 1 to 8");
     config->fossilPorts.push_back(static_cast<uint8_t>(number));
   }
