@@ -35,13 +35,19 @@ void HostAddIdleHook(HostIdleHook hook);
 // The machine time of the earliest device event; UINT64_MAX for none.
 uint64_t HostNextEventNanos();
 
+// In real time with interrupts on, how far one step of the program (a port access, a tick
+// read, a release) may move a clock that lags the wall clock: a fifth of a frame at
+// 115200 bps, so that a polling program still sees each byte of a burst.
+constexpr uint64_t kHostCatchUpStepNanos = 20 * 1000;
+
 // Moves time on by `nanos`, the clock going from event to event with interrupts delivered
-// at each. In real time it goes on to the wall clock while interrupts are on; while they
-// are off it moves by `nanos` only, never past the wall clock.
+// at each. In real time it goes towards the wall clock, never past it, by at most
+// kHostCatchUpStepNanos (or `nanos`, if more) while interrupts are on and by `nanos` only
+// while they are off.
 void HostAdvance(uint64_t nanos);
 
 // A wait of `nanos` (PcDelay): virtual time moves at once, real time sleeps from event to
-// event (a clock lagging the wall clock, with interrupts off, moves without sleeping).
+// event (a clock lagging the wall clock moves without sleeping).
 void HostWait(uint64_t nanos);
 
 // The program looked at the clock (tick count, date, time): a wait for time to pass is then

@@ -90,15 +90,16 @@ bool InterruptsOn() {
   return TheMachine().interrupts.interruptsOn;
 }
 
-// Real time: where a step of the program that costs `nanos` takes the machine clock. With
-// interrupts on, the clock catches up with the wall clock (event by event, each handler run
-// at its event). With them off, as in a handler, the program's own cost is all that passes:
-// on a PC such code runs for microseconds, and a jump of the wall clock (the host busy or
-// descheduled) would otherwise bring every byte due meanwhile into a UART that no handler
-// can empty. The clock then lags the wall clock until interrupts are on again.
+// Real time: where a step of the program that costs `nanos` takes the machine clock: on
+// towards the wall clock, but never by more than the step (with interrupts on, at least
+// kHostCatchUpStepNanos). After the host has been busy or descheduled the clock lags; it
+// then catches up a step at a time, so that the program, polling or interrupt-driven, sees
+// the bytes due meanwhile one by one as a PC's program would, not all at once in a UART it
+// had no chance to empty. With interrupts off, as in a handler, the program's own cost is
+// all that passes: on a PC such code runs for microseconds.
 uint64_t RealTarget(uint64_t nanos) {
-  if (InterruptsOn()) return WallTime();
-  return std::min(HostClockNanos() + nanos, WallTime());
+  const uint64_t step = InterruptsOn() ? std::max(nanos, kHostCatchUpStepNanos) : nanos;
+  return std::min(HostClockNanos() + step, WallTime());
 }
 
 // Machine time of the next event of a device other than the BIOS timer.
@@ -191,10 +192,11 @@ void PcReleaseTimeSlice() {
   HostScheduler& scheduler = Scheduler();
   for (size_t i = 0; i < scheduler.idleHooks.size(); ++i) scheduler.idleHooks[i]();
   if (!HostClockIsVirtual()) {
-    // With interrupts off the release is a wait for the next event, not past it.
+    // The release is a wait for the next event, not past it: a clock that lags the wall
+    // clock moves on by one event (or one step) per release, without sleeping.
     const uint64_t next = HostNextEventNanos();
     SleepUntil(next);
-    AdvanceTo(InterruptsOn() ? WallTime() : std::max(HostClockNanos(), std::min(WallTime(), next)));
+    AdvanceTo(std::min(WallTime(), std::max(next, RealTarget(0))));
     return;
   }
   const uint64_t device = NextDeviceEvent();

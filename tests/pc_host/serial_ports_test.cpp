@@ -436,7 +436,7 @@ TEST_F(ConnectedPortTest, AHandlerReceivesEveryByteWhenTheHostStopsAWhile) {
 
 // With interrupts off only the program's own steps move the clock (a microsecond a port
 // access, its delays), however long the host stops; a polling loop still sees the UART
-// send. Interrupts on again, the clock catches up with the wall clock.
+// send. Interrupts on again, the clock catches up with the wall clock a step at a time.
 TEST_F(ConnectedPortTest, WithInterruptsOffTheClockMovesByTheProgramsStepsAndDevicesGoOn) {
   const bool wereOn = PcInterruptsOff();
   const uint64_t start = HostClockNanos();
@@ -450,9 +450,45 @@ TEST_F(ConnectedPortTest, WithInterruptsOffTheClockMovesByTheProgramsStepsAndDev
   while ((PcPortIn(kCom1 + 5) & 0x40) == 0 && polls < 100000) ++polls;
   EXPECT_LT(polls, 100000) << "the transmitter empties";
   PcInterruptsRestore(wereOn);
+  const uint64_t behind = HostClockNanos();
   PcPortIn(kCom1 + 5);
-  EXPECT_GE(HostClockNanos() - start, 30000000u);
+  EXPECT_LE(HostClockNanos() - behind, kHostCatchUpStepNanos);
+  EXPECT_TRUE(WaitFor([&] { return HostClockNanos() - start >= 30000000u; }));
   EXPECT_EQ(Received(), "X");
+}
+
+// A program that polls a 16450 at 19200 bps (a frame every 521 us) while the host stops
+// 30 ms after the first byte of a burst, before its next port access or before its next
+// release: the clock catches up a step at a time, so every byte is seen, none overruns.
+TEST_F(ConnectedPortTest, APollingProgramSeesEveryByteWhenTheHostStopsAWhile) {
+  enum class After { PortAccess, Release };
+  std::string burst;
+  for (int i = 0; i < 100; ++i) burst.push_back(static_cast<char>(i * 11 % 256));
+  for (const After napBefore : {After::PortAccess, After::Release}) {
+    SCOPED_TRACE(napBefore == After::PortAccess ? "nap before a port access"
+                                                : "nap before a release");
+    Connect(HostUartType::U16450, 19200);
+    ASSERT_EQ(write(fds[0], burst.data(), burst.size()), static_cast<ssize_t>(burst.size()));
+    std::string got;
+    uint8_t lineStatus = 0;
+    const auto poll = [&] {
+      const uint8_t lsr = PcPortIn(kCom1 + 5);
+      lineStatus |= lsr;
+      if (lsr & 0x01) got.push_back(static_cast<char>(PcPortIn(kCom1)));
+    };
+    bool napped = false;
+    EXPECT_TRUE(WaitFor([&] {
+      poll();
+      if (!got.empty() && !napped) {
+        napped = true;
+        Nap(30);
+        if (napBefore == After::PortAccess) poll();
+      }
+      return got.size() >= burst.size();
+    }));
+    EXPECT_EQ(got, burst);
+    EXPECT_EQ(lineStatus & 0x02, 0x00) << "overrun";
+  }
 }
 
 // The run ends with the clock behind the wall clock and bytes still in the UART: they
