@@ -652,12 +652,16 @@ def connect(port, proc, deadline):
 
 
 def receive(conn, proc, deadline):
-    """The bytes from `conn` one by one until it closes, DOSBox ends or time is up."""
+    """The bytes from `conn` one by one until it closes or time is up. DOSBox ending
+    closes it; what DOSBox sent just before it ended is still read (a caller that stopped
+    at the end of DOSBox's process would lose the last bytes on their way)."""
     conn.settimeout(0.2)
-    while time.monotonic() < deadline and proc.poll() is None:
+    while time.monotonic() < deadline:
         try:
             data = conn.recv(4096)
         except socket.timeout:
+            if proc.poll() is not None:
+                return  # DOSBox has ended and nothing more came
             continue
         except OSError:
             return
