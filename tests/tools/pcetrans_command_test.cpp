@@ -59,10 +59,11 @@ TEST_F(PcetransCommandTest, MissingFileIsAnError) {
   EXPECT_TRUE(outcome.out.empty());
 }
 
-TEST_F(PcetransCommandTest, DirectoryIsAnError) {
+TEST_F(PcetransCommandTest, DirectoryIsRefusedBeforeAnyOutput) {
   Outcome outcome = RunCommand({dir_.path()});
   EXPECT_EQ(outcome.code, pcetrans::ExitCode::BadFile);
-  EXPECT_NE(outcome.err.find(dir_.path()), std::string::npos) << outcome.err;
+  EXPECT_EQ(outcome.err, "pcetrans: cannot open " + dir_.path() + ": Is a directory\n");
+  EXPECT_TRUE(outcome.out.empty()) << outcome.out;
 }
 
 // The whole records are shown in every format; then the partial one is reported.

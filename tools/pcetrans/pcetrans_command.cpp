@@ -61,6 +61,12 @@ bool IsRegularFile(std::FILE* file) {
   return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// A directory opens for reading but has no records: it is refused before any output.
+bool IsDirectory(std::FILE* file) {
+  struct stat info;
+  return fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // A table lines up its columns: for a regular file they are fitted to its records in a
 // first pass (only the widths are kept); any other input gets the widths that any record
 // fits.
@@ -105,8 +111,10 @@ int RunPcetrans(const std::vector<std::string>& args, const TextSink& out, std::
   const OutputFormat format = options.format;
 
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    *err += "pcetrans: cannot open " + path + ": " + std::strerror(errno) + "\n";
+  if (file == nullptr || IsDirectory(file)) {
+    *err += "pcetrans: cannot open " + path + ": " +
+            std::strerror(file == nullptr ? errno : EISDIR) + "\n";
+    if (file != nullptr) std::fclose(file);
     return ExitCode::BadFile;
   }
   RecordReader reader(file);
