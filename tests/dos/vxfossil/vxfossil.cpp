@@ -267,17 +267,18 @@ bool Enqueue(uint8_t port, uint8_t value) {
   return taken;
 }
 
+// Points the IRQ's vector at our entry, once. The PIC is left as it is: Initialise unmasks
+// the IRQ only after the port's interrupts are on, so none arrives without a handler.
 void HookIrq(uint8_t irq) {
   if (irqHooked[irq]) return;
   irqHooked[irq] = true;
   uint8_t vector = static_cast<uint8_t>(kFirstIrqVector + irq);
   oldIrqVector[irq] = GetVector(vector);
   SetVector(vector, OwnVector(irq == 3 ? FossilIrq3Entry : FossilIrq4Entry));
-  bool wereOn = InterruptsOff();
-  DosOutByte(Pic::FirstMask, static_cast<uint8_t>(DosInByte(Pic::FirstMask) & ~(1 << irq)));
-  InterruptsRestore(wereOn);
 }
 
+// Masks the IRQ and gives its vector back once no active port uses it; the ports are
+// already quiet at the UART.
 void UnhookIrq(uint8_t irq) {
   for (uint8_t port = 0; port < kPortCount; ++port) {
     if (ports[port].active && kPortIrq[port] == irq) return;
@@ -293,6 +294,8 @@ void UnhookIrq(uint8_t irq) {
 bool Initialise(uint8_t port) {
   if (In(port, UartRegister::LineStatus) == kAbsent) return false;
   FossilPort& p = ports[port];
+  const uint8_t irq = kPortIrq[port];
+  HookIrq(irq);
   bool wereOn = InterruptsOff();
   if (!p.active) {
     p.in.Clear();
@@ -308,8 +311,8 @@ bool Initialise(uint8_t port) {
   p.msr = In(port, UartRegister::ModemStatus);
   In(port, UartRegister::InterruptId);
   Out(port, UartRegister::InterruptEnable, Ier::Sending);
+  DosOutByte(Pic::FirstMask, static_cast<uint8_t>(DosInByte(Pic::FirstMask) & ~(1 << irq)));
   InterruptsRestore(wereOn);
-  HookIrq(kPortIrq[port]);
   Kick(port);
   return true;
 }
