@@ -4,10 +4,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include "number_text.h"
 
 namespace {
 
 constexpr uint64_t kMaxNanos = UINT64_MAX / 2;
+// A byte is one or two hex digits.
+constexpr size_t kByteDigits = 2;
 
 struct TimeUnit {
   const char* name;
@@ -73,13 +78,6 @@ int DigitValue(char c) {
   return c >= '0' && c <= '9' ? c - '0' : -1;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Decimal digits [. digits] and a unit; false for anything else, a fraction finer than a
 // nanosecond or a time past the clock's range.
 bool ParseTime(const Word& word, uint64_t* nanos) {
@@ -119,13 +117,8 @@ bool ParseTime(const Word& word, uint64_t* nanos) {
 
 // A byte in one or two hex digits.
 bool ParseHexByte(const char* text, size_t size, uint8_t* byte) {
-  if (size == 0 || size > 2) return false;
-  int value = 0;
-  for (size_t i = 0; i < size; ++i) {
-    const int digit = HexValue(text[i]);
-    if (digit < 0) return false;
-    value = value * 16 + digit;
-  }
+  uint32_t value = 0;
+  if (!HostReadHex(std::string_view(text, size), kByteDigits, &value)) return false;
   *byte = static_cast<uint8_t>(value);
   return true;
 }

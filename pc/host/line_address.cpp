@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "decimal_text.h"
+#include "number_text.h"
 
 const char kHostLineForms[] =
     "script:<file>, tcp-listen:[<address>:]<port>, tcp:<host>:<port>, fd:<n>, pty[:<link>] or "

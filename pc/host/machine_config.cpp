@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "civil_date.h"
-#include "decimal_text.h"
 #include "host_message.h"
 #include "line_address.h"
+#include "number_text.h"
 
 namespace {
 
@@ -59,22 +59,8 @@ struct Errors {
 
 // The most digits of a number in a value (an IRQ, a rate, a port number).
 constexpr size_t kDecimalDigits = 9;
-
-bool ReadHex(const std::string& text, uint32_t* value) {
-  if (text.empty() || text.size() > 4) return false;
-  uint32_t result = 0;
-  for (char ch : text) {
-    const char lower = static_cast<char>(ch | 0x20);
-    if (ch >= '0' && ch <= '9')
-      result = result * 16 + static_cast<uint32_t>(ch - '0');
-    else if (lower >= 'a' && lower <= 'f')
-      result = result * 16 + static_cast<uint32_t>(lower - 'a' + 10);
-    else
-      return false;
-  }
-  *value = result;
-  return true;
-}
+// The most digits of a port address in hex.
+constexpr size_t kBaseDigits = 4;
 
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -103,7 +89,7 @@ std::string ReadComOption(const std::string& option, HostComConfig* com, unsigne
   uint32_t number = 0;
   if (key == "base") {
     // 0 is no address: the port would count as one without a UART.
-    if (!ReadHex(value, &number) || number == 0 || number > 0x10000 - kUartPorts)
+    if (!HostReadHex(value, kBaseDigits, &number) || number == 0 || number > 0x10000 - kUartPorts)
       return "base \"" + value + "\" is not a port address in hex (e.g. 2E8) from 1 to FFF8";
     com->base = static_cast<uint16_t>(number);
   } else if (key == "irq") {
