@@ -122,6 +122,53 @@ TEST(VxhostTest, NumbersAreDecimalOnly) {
   EXPECT_EQ(Vxhost({"drop", drop, "--size", "0x10"}).code, 2);
 }
 
+// --size and --record take a count from 0 to 1000000 in decimal digits alone; anything
+// else is refused by name before a file is touched.
+TEST(VxhostTest, CountsAreDigitsFromNoneToAMillion) {
+  TempDir dir;
+  const std::string drop = dir.path() + "/PCEDOOR.DA0";
+  struct Case {
+    const char* option;
+    const char* value;
+    long length;  // of the file written, or -1 for a refusal
+  };
+  const Case cases[] = {
+      {"--size", "0", 0},
+      {"--size", "010", 10},
+      {"--size", "1000000", 1000000},
+      {"--size", "1000001", -1},
+      {"--size", "-0", -1},
+      {"--size", "-1", -1},
+      {"--size", "+1", -1},
+      {"--size", "0x10", -1},
+      {"--size", "", -1},
+      {"--size", " 1", -1},
+      {"--size", "1 ", -1},
+      {"--size", "1e3", -1},
+      {"--size", "18446744073709551626", -1},
+      {"--record", "-0", -1},
+      {"--record", "1000001", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " \"" + c.value + "\"");
+    std::remove(drop.c_str());
+    const std::string kind = std::string(c.option) == "--record" ? "confer" : "drop";
+    const std::string path = kind == "drop" ? drop : dir.path() + "/CONFER.CFG";
+    Result r = Vxhost({kind, path, c.option, c.value});
+    if (c.length < 0) {
+      EXPECT_EQ(r.code, vxhost::ExitCode::Usage);
+      EXPECT_NE(r.err.find(std::string(c.option) + " wants a count, not \"" + c.value + "\""),
+                std::string::npos)
+          << r.err;
+      EXPECT_FALSE(dir.Exists("PCEDOOR.DA0"));
+      EXPECT_FALSE(dir.Exists("CONFER.CFG"));
+    } else {
+      ASSERT_EQ(r.code, 0) << r.err;
+      EXPECT_EQ(static_cast<long>(dir.Read("PCEDOOR.DA0").size()), c.length);
+    }
+  }
+}
+
 // A file longer than its record keeps every byte after it; a conference record in the
 // middle changes alone.
 TEST(VxhostTest, OnlyTheRecordInQuestionChanges) {

@@ -14,24 +14,6 @@ int HexDigit(char ch) {
   return -1;
 }
 
-// Decimal only: "010" is ten, and "0x10", "+1" or " 1" are not numbers.
-bool ParseNumber(const std::string& text, long long low, long long high, long long* value,
-                 std::string* error) {
-  const size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
-  const bool decimal =
-      text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
-  errno = 0;
-  char* end = nullptr;
-  const long long n = decimal ? std::strtoll(text.c_str(), &end, 10) : 0;
-  if (!decimal || errno != 0 || n < low || n > high) {
-    *error = "\"" + text + "\" is not a number from " + std::to_string(low) + " to " +
-             std::to_string(high);
-    return false;
-  }
-  *value = n;
-  return true;
-}
-
 // The entry of a list that "I=VALUE" names, and its value.
 bool ListEntryOf(const HostField& list, const std::string& value, HostField* entry,
                  std::string* entryValue, std::string* error) {
@@ -50,6 +32,23 @@ bool ListEntryOf(const HostField& list, const std::string& value, HostField* ent
 }
 
 }  // namespace
+
+bool ParseNumber(const std::string& text, long long low, long long high, long long* value,
+                 std::string* error) {
+  const size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+  const bool decimal =
+      text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
+  errno = 0;
+  char* end = nullptr;
+  const long long n = decimal ? std::strtoll(text.c_str(), &end, 10) : 0;
+  if (!decimal || errno != 0 || n < low || n > high) {
+    *error = "\"" + text + "\" is not a number from " + std::to_string(low) + " to " +
+             std::to_string(high);
+    return false;
+  }
+  *value = n;
+  return true;
+}
 
 bool Unescape(const std::string& text, std::string* bytes, std::string* error) {
   bytes->clear();

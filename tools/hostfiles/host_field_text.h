@@ -12,6 +12,11 @@
 
 namespace vxhost {
 
+// `text` as a decimal number from `low` to `high`; false (with `error`) for anything
+// else. Decimal only: "010" is ten, and "0x10", "+1" or " 1" are not numbers.
+bool ParseNumber(const std::string& text, long long low, long long high, long long* value,
+                 std::string* error);
+
 // Bytes of an escaped text; false (with `error`) on a bad escape.
 bool Unescape(const std::string& text, std::string* bytes, std::string* error);
 std::string Escape(const std::string& bytes);

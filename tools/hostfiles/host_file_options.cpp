@@ -5,6 +5,13 @@
 
 namespace vxhost {
 
+namespace {
+
+// The largest --size or --record.
+constexpr long long kMostCount = 1000000;
+
+}  // namespace
+
 bool ParseOptions(const std::vector<std::string>& args, size_t from, Changes* changes,
                   Failure* failure) {
   for (size_t i = from; i < args.size(); i += 2) {
@@ -36,14 +43,14 @@ bool TakeOption(Changes* changes, const std::string& name, std::string* value) {
 }
 
 bool ParseCount(const std::string& option, const std::string& text, long* value, Failure* failure) {
-  const bool digits = !text.empty() && text.size() <= 7 &&
-                      text.find_first_not_of("0123456789") == std::string::npos;
-  const long n = digits ? std::stol(text) : -1;
-  if (n < 0 || n > 1000000) {
+  long long n = 0;
+  std::string ignored;
+  // A count has no sign, not even on "-0".
+  if (text.rfind('-', 0) == 0 || !ParseNumber(text, 0, kMostCount, &n, &ignored)) {
     *failure = {ToolExitCode::Usage, "--" + option + " wants a count, not \"" + text + "\""};
     return false;
   }
-  *value = n;
+  *value = static_cast<long>(n);
   return true;
 }
 
