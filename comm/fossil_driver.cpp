@@ -35,11 +35,16 @@ void Request(ComIndex index, uint8_t function, uint8_t al = 0) {
   FossilCall();
 }
 
+// The line and modem status in AX (as 01h and 03h return it) copied into the record.
+void KeepStatus(PortHandle handle) {
+  handle->ModemStatus = LowByte(FossilRegisters.ax);
+  handle->LineStatus = HighByte(FossilRegisters.ax);
+}
+
 // 03h: the line and modem status copied into the record.
 void ReadStatus(PortHandle handle) {
   Request(handle->ComIndex, FossilFunction::Status);
-  handle->ModemStatus = LowByte(FossilRegisters.ax);
-  handle->LineStatus = HighByte(FossilRegisters.ax);
+  KeepStatus(handle);
 }
 
 // 1Bh into `block` (kFossilInfoRequest bytes, filled with FFh first); AX bytes were copied.
@@ -186,8 +191,7 @@ void FossilWriteByte(PortHandle handle, uint8_t value) {
   PortStatus = 0;
   if ((handle->Options & PortOption::FossilWaitingSend) != 0) {
     Request(handle->ComIndex, FossilFunction::TransmitWait, value);
-    handle->ModemStatus = LowByte(FossilRegisters.ax);
-    handle->LineStatus = HighByte(FossilRegisters.ax);
+    KeepStatus(handle);
     return;
   }
   Request(handle->ComIndex, FossilFunction::TransmitNoWait, value);
