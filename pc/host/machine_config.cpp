@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "civil_date.h"
 #include "host_message.h"
@@ -188,14 +189,11 @@ bool ReadTime(HostMachineConfig* config, Errors* errors) {
   return errors->Fail("PCSIM_TIME", value, "not virtual or real");
 }
 
-// Two digits at `text[at]`.
+// `count` decimal digits at `text[at]`.
 bool ReadDigits(const char* text, size_t at, size_t count, int* value) {
-  int result = 0;
-  for (size_t i = at; i < at + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    result = result * 10 + (text[i] - '0');
-  }
-  *value = result;
+  uint32_t number = 0;
+  if (!HostReadDecimal(std::string_view(text + at, count), count, &number)) return false;
+  *value = static_cast<int>(number);
   return true;
 }
 
