@@ -10,12 +10,12 @@
 #include "comm/open_port_table.h"
 #include "comm/port.h"
 #include "comm/port_layer.h"
-#include "pc/host/caller_script.h"
 #include "pc/host/host_interrupts.h"
 #include "pc/host/host_machine.h"
 #include "pc/host/resident_fossil.h"
 #include "pc/host/script_line.h"
 #include "runtime/heap.h"
+#include "tests/support/script_events.h"
 
 namespace {
 
@@ -66,10 +66,7 @@ class FossilDriverTest : public ::testing::Test {
   }
   // The FOSSIL serving COM2 at `baud` over a scripted line, with the recorder in front.
   void Load(const std::string& script = "0s dcd 1\n0s cts 1\n0s dsr 1\n", uint32_t baud = 2400) {
-    std::vector<CallerScriptEvent> events;
-    std::string error;
-    ASSERT_TRUE(ParseCallerScript(script.data(), script.size(), &events, &error)) << error;
-    line_ = std::make_unique<HostScriptLine>(std::move(events));
+    line_ = std::make_unique<HostScriptLine>(ScriptEvents(script));
     fossil_.Serve(kCom2, baud, line_.get(), &record_, 0);
     HostFossilInstall(&fossil_);
     PcSetVector(0x14, HostMakeServiceVector(RecordThenServe));

@@ -8,6 +8,7 @@
 #include "pc/host/host_interrupts.h"
 #include "pc/host/host_machine.h"
 #include "pc/host/host_scheduler.h"
+#include "tests/support/script_events.h"
 
 namespace uart_rig {
 
@@ -16,13 +17,6 @@ constexpr uint64_t kStepNanos = 100000;  // RunUntil looks every 100 us
 
 HeapFailureAnswer ReturnEmpty(uint16_t) {
   return HeapFailureAnswer::ReturnEmpty;
-}
-
-std::vector<CallerScriptEvent> Script(const std::string& text) {
-  std::vector<CallerScriptEvent> events;
-  std::string error;
-  EXPECT_TRUE(ParseCallerScript(text.data(), text.size(), &events, &error)) << error;
-  return events;
 }
 }  // namespace
 
@@ -39,7 +33,7 @@ void PrepareAsTheDoorDoes(uint16_t base) {
 }
 
 Port::Port(HostUartType type, uint32_t baud, const std::string& script, uint8_t irq)
-    : line(Script(script)),
+    : line(ScriptEvents(script)),
       uart(type, baud, "COM", HostIrq(irq), &line, &capture, HostClockNanos) {}
 
 std::vector<uint8_t> Port::WritesTo(uint16_t offset) const {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/caller_script.h"
 #include "pc/host/resident_fossil.h"
 #include "pc/host/script_line.h"
+#include "tests/support/script_events.h"
 
 namespace {
 
@@ -35,18 +35,11 @@ class LineRecord : public HostLineSink {
   uint32_t baud = 0;
 };
 
-std::vector<CallerScriptEvent> Script(const std::string& text) {
-  std::vector<CallerScriptEvent> events;
-  std::string error;
-  EXPECT_TRUE(ParseCallerScript(text.data(), text.size(), &events, &error)) << error;
-  return events;
-}
-
 // One FOSSIL serving COM2 (DX = 1) over a scripted line.
 class FossilTest : public ::testing::Test {
  protected:
   void Start(const std::string& script, uint32_t baud = 2400) {
-    line_ = std::make_unique<HostScriptLine>(Script(script));
+    line_ = std::make_unique<HostScriptLine>(ScriptEvents(script));
     fossil_.Serve(1, baud, line_.get(), &record_, 0);
   }
   PcRegisters Call(uint16_t ax, uint64_t nanos = 0, uint16_t cx = 0, void* buffer = nullptr) {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "pc/cpu.h"
-#include "pc/host/caller_script.h"
 #include "pc/host/host_bus.h"
 #include "pc/host/host_machine.h"
 #include "pc/host/host_scheduler.h"
 #include "pc/host/script_line.h"
 #include "pc/host/uart.h"
+#include "tests/support/script_events.h"
 
 namespace {
 
@@ -58,13 +58,6 @@ class RecordingSink : public HostLineSink {
   std::vector<uint64_t> times;
 };
 
-std::vector<CallerScriptEvent> Script(const std::string& text) {
-  std::vector<CallerScriptEvent> events;
-  std::string error;
-  EXPECT_TRUE(ParseCallerScript(text.data(), text.size(), &events, &error)) << error;
-  return events;
-}
-
 // A fresh machine whose COM1 is left empty, so that a rig can put its own UART there.
 struct EmptyCom1Machine {
   EmptyCom1Machine() {
@@ -82,7 +75,7 @@ constexpr uint64_t kBusCycle = 1000;  // what a port access costs the machine cl
 // recorder, at 3F8h on the bus of a fresh machine and run by its scheduler.
 struct Rig {
   explicit Rig(HostUartType type, const std::string& script = "", uint32_t baud = 38400)
-      : line(Script(script)), uart(type, baud, "COM1", &irq, &line, &sink, HostClockNanos) {
+      : line(ScriptEvents(script)), uart(type, baud, "COM1", &irq, &line, &sink, HostClockNanos) {
     HostBusMap(kBase, 8, &uart);
     HostAddTimedDevice(&uart);
   }
