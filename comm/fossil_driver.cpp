@@ -20,13 +20,6 @@ constexpr uint16_t kFlowRtsAndCts = FlowOption::RtsHoldsInput | FlowOption::CtsG
 constexpr uint8_t kFossilDataBits = 8;
 constexpr uint8_t kFossilStopBits = 1;
 
-uint8_t HighByte(uint16_t word) {
-  return static_cast<uint8_t>(word >> 8);
-}
-uint8_t LowByte(uint16_t word) {
-  return static_cast<uint8_t>(word);
-}
-
 // A request for the port: AH the function, AL `al`, DX the port; the other registers as
 // the previous request left them unless the caller sets them.
 void Request(ComIndex index, uint8_t function, uint8_t al = 0) {
@@ -37,8 +30,8 @@ void Request(ComIndex index, uint8_t function, uint8_t al = 0) {
 
 // The line and modem status in AX (as 01h and 03h return it) copied into the record.
 void KeepStatus(PortHandle handle) {
-  handle->ModemStatus = LowByte(FossilRegisters.ax);
-  handle->LineStatus = HighByte(FossilRegisters.ax);
+  handle->ModemStatus = PcLowByte(FossilRegisters.ax);
+  handle->LineStatus = PcHighByte(FossilRegisters.ax);
 }
 
 // 03h: the line and modem status copied into the record.
@@ -179,12 +172,12 @@ bool FossilHasInput(PortHandle handle) {
 uint8_t FossilReadByte(PortHandle handle) {
   if (!FossilHasInput(handle)) return 0;
   Request(handle->ComIndex, FossilFunction::ReceiveWait);
-  return LowByte(FossilRegisters.ax);
+  return PcLowByte(FossilRegisters.ax);
 }
 
 uint8_t FossilPeekByte(PortHandle handle) {
   Request(handle->ComIndex, FossilFunction::Peek);
-  return FossilRegisters.ax == kFossilNoByte ? 0 : LowByte(FossilRegisters.ax);
+  return FossilRegisters.ax == kFossilNoByte ? 0 : PcLowByte(FossilRegisters.ax);
 }
 
 void FossilWriteByte(PortHandle handle, uint8_t value) {

@@ -33,6 +33,14 @@ uint8_t PcBiosModelByte();
 // table into `out`; false when the BIOS has none.
 bool PcSystemConfigTable(uint8_t* out, uint8_t count);
 
+// The halves of a 16-bit register: AH and AL of AX, and so on.
+constexpr uint8_t PcHighByte(uint16_t word) {
+  return static_cast<uint8_t>(word >> 8);
+}
+constexpr uint8_t PcLowByte(uint16_t word) {
+  return static_cast<uint8_t>(word);
+}
+
 // Register block of an interrupt 14h call. `esDi` is the buffer that ES:DI points at.
 struct PcRegisters {
   uint16_t ax;

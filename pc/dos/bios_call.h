@@ -44,10 +44,3 @@ constexpr uint8_t Multiplex = 0x2F;
 constexpr uint16_t DosFunction(uint8_t ah, uint8_t al = 0) {
   return static_cast<uint16_t>((ah << 8) | al);
 }
-
-inline uint8_t HighByte(uint16_t word) {
-  return static_cast<uint8_t>(word >> 8);
-}
-inline uint8_t LowByte(uint16_t word) {
-  return static_cast<uint8_t>(word);
-}

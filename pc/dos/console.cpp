@@ -3,6 +3,7 @@
 // cursor there, so DOS and the BIOS see the same place.
 #include "pc/console.h"
 
+#include "pc/cpu.h"
 #include "pc/delay.h"
 #include "pc/dos/bios_call.h"
 #include "pc/dos/dos_platform.h"
@@ -99,14 +100,14 @@ void Bell() {
 }  // namespace
 
 void DosConsoleStart() {
-  uint8_t mode = LowByte(Video(VideoBios::GetMode));
+  uint8_t mode = PcLowByte(Video(VideoBios::GetMode));
   console.videoSegment = mode == kMonochromeMode ? kMonochromeVideoSegment : kColourVideoSegment;
   DosRegisters r;
   r.ax = DosFunction(VideoBios::GetCursor);
   r.bx = kVideoPage << 8;
   DosInterrupt<BiosVector::Video>(r);
-  uint8_t row = static_cast<uint8_t>(HighByte(r.dx) + 1);
-  uint8_t column = static_cast<uint8_t>(LowByte(r.dx) + 1);
+  uint8_t row = static_cast<uint8_t>(PcHighByte(r.dx) + 1);
+  uint8_t column = static_cast<uint8_t>(PcLowByte(r.dx) + 1);
   if (row <= kPcScreenRows && column <= kPcScreenColumns) {
     console.row = row;
     console.column = column;
@@ -199,11 +200,11 @@ uint8_t PcConsoleAttrAtCursor() {
                     static_cast<uint16_t>(CellOffset(console.column, console.row) + 1));
   }
   SyncCursor();
-  return HighByte(Video(VideoBios::ReadCell, 0, kVideoPage << 8));
+  return PcHighByte(Video(VideoBios::ReadCell, 0, kVideoPage << 8));
 }
 
 uint8_t PcVideoMode() {
-  return LowByte(Video(VideoBios::GetMode));
+  return PcLowByte(Video(VideoBios::GetMode));
 }
 
 void PcSetVideoMode(uint8_t mode) {

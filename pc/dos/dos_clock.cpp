@@ -1,6 +1,7 @@
 // Date and time from DOS (int 21h functions 2Ah and 2Ch).
 #include "pc/dos_clock.h"
 
+#include "pc/cpu.h"
 #include "pc/dos/bios_call.h"
 
 namespace {
@@ -13,17 +14,17 @@ void PcGetDate(PcDate* date) {
   r.ax = DosFunction(kGetDate);
   DosInterrupt<BiosVector::Dos>(r);
   date->year = r.cx;
-  date->month = HighByte(r.dx);
-  date->day = LowByte(r.dx);
-  date->dayOfWeek = LowByte(r.ax);
+  date->month = PcHighByte(r.dx);
+  date->day = PcLowByte(r.dx);
+  date->dayOfWeek = PcLowByte(r.ax);
 }
 
 void PcGetTime(PcTime* time) {
   DosRegisters r;
   r.ax = DosFunction(kGetTime);
   DosInterrupt<BiosVector::Dos>(r);
-  time->hour = HighByte(r.cx);
-  time->minute = LowByte(r.cx);
-  time->second = HighByte(r.dx);
-  time->hundredths = LowByte(r.dx);
+  time->hour = PcHighByte(r.cx);
+  time->minute = PcLowByte(r.cx);
+  time->second = PcHighByte(r.dx);
+  time->hundredths = PcLowByte(r.dx);
 }

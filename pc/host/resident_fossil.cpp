@@ -24,13 +24,6 @@ constexpr uint64_t kRequestNanos = 2000;
 // The FOSSIL on interrupt 14h, if one is installed.
 HostFossil* installed = nullptr;
 
-uint8_t HighByte(uint16_t word) {
-  return static_cast<uint8_t>(word >> 8);
-}
-uint8_t LowByte(uint16_t word) {
-  return static_cast<uint8_t>(word);
-}
-
 }  // namespace
 
 void HostFossil::Serve(uint8_t index, uint32_t baud, HostSerialLine* line, HostLineSink* capture,
@@ -179,8 +172,8 @@ uint8_t HostFossil::RateCode(const Port& port) const {
 void HostFossil::DriverInfo(Port& port, PcRegisters* registers) {
   uint8_t block[FossilInfo::Bytes] = {};
   auto put16 = [&block](uint8_t at, uint16_t value) {
-    block[at] = LowByte(value);
-    block[at + 1] = HighByte(value);
+    block[at] = PcLowByte(value);
+    block[at + 1] = PcHighByte(value);
   };
   put16(FossilInfo::Size, FossilInfo::Bytes);
   block[FossilInfo::Revision] = kFossilRevision;
@@ -203,8 +196,8 @@ void HostFossil::DriverInfo(Port& port, PcRegisters* registers) {
 void HostFossil::Call(PcRegisters* registers, uint64_t nanos) {
   RunUntil(nanos);
   Port& port = ports_[registers->dx];
-  const uint8_t al = LowByte(registers->ax);
-  switch (HighByte(registers->ax)) {
+  const uint8_t al = PcLowByte(registers->ax);
+  switch (PcHighByte(registers->ax)) {
     case FossilFunction::TransmitWait:
       Enqueue(port, al);
       registers->ax = Status(port);
@@ -255,7 +248,7 @@ void HostFossilService(PcRegisters* registers) {
     return;
   }
   HostAdvance(kRequestNanos);
-  if (HighByte(registers->ax) == FossilFunction::TransmitWait) {
+  if (PcHighByte(registers->ax) == FossilFunction::TransmitWait) {
     while (fossil->OutputFull(registers->dx)) PcReleaseTimeSlice();
   }
   fossil->Call(registers, HostClockNanos());

@@ -2,6 +2,7 @@
 // (int 21h functions 2Bh and 2Dh) and the BIOS tick count to the same time of day (int 1Ah
 // function 01h), for DOSes that take the time from the tick count. CLOCK <file>: writes the date
 // and time as "YYYY-MM-DD HH:MM:SS.hh" into the file. Exit level 0, or 1 when DOS refuses.
+#include "pc/cpu.h"
 #include "pc/dos/bios_call.h"
 #include "pc/dos_clock.h"
 #include "pc/dos_files.h"
@@ -56,7 +57,7 @@ void SetClock() {
   tick.cx = static_cast<uint16_t>(ticks >> 16);
   tick.dx = static_cast<uint16_t>(ticks);
   DosInterrupt<kBiosClock>(tick);
-  PcExit(LowByte(date.ax) == kRefused || LowByte(time.ax) == kRefused ? 1 : 0);
+  PcExit(PcLowByte(date.ax) == kRefused || PcLowByte(time.ax) == kRefused ? 1 : 0);
 }
 
 void SaveClock() {
