@@ -141,9 +141,11 @@ class RemoteRun : public ::testing::Test {
     dir.Write("caller.txt", script);
     env.emplace("PCSIM_CAPTURE1", "cap.txt");
     env.emplace("PCSIM_TRACE", "trace.txt");
+    // Cleared before the caller starts: left set by the run before, it would make a caller
+    // that sees nothing in its first moments give up at once.
+    programEnded = false;
     std::thread thread;
     if (caller) thread = std::thread(caller, std::ref(dir));
-    programEnded = false;
     ProgramRun run = RunDoor(dir, switches, names, env, program, handOver);
     programEnded = true;
     if (thread.joinable()) thread.join();
