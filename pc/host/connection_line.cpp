@@ -68,6 +68,7 @@ int HostConnectionLine::WaitFd(bool* toRead, bool* toWrite) {
 void HostConnectionLine::Poll() {
   const uint64_t now = clock_();
   const size_t queued = out_.size();
+  const bool changedBefore = changed_;
   SendDue(now);
   const bool look = pollNow_ || now - polled_ >= kHostLinePollNanos;
   if (look) {
@@ -76,6 +77,10 @@ void HostConnectionLine::Poll() {
     Receive();
   }
   if (look || out_.size() != queued) UpdateLines();
+  // What this look found happens now, not when the port last reported: dated back, the
+  // caller's bytes would start their frames in the past and a run of them would complete
+  // at once, before the program could take one.
+  if (changed_ && !changedBefore) seen_ = std::max(seen_, now);
 }
 
 void HostConnectionLine::SendDue(uint64_t now) {

@@ -35,7 +35,7 @@ class HostConnectionLine final : public HostSerialLine, public HostWaitSource {
 
   // A change is due at once when the caller's bytes or the connection's state changed
   // since the port last looked (the connection looked at every kHostLinePollNanos, and
-  // when a wait on it ended).
+  // when a wait on it ended), dated at the machine time of the look that found it.
   uint64_t NextChangeNanos() override;
   void Advance(uint64_t nanos) override;
   uint8_t ModemLines() override { return lines_; }

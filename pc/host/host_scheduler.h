@@ -47,7 +47,7 @@ constexpr uint64_t kHostCatchUpStepNanos = 20 * 1000;
 void HostAdvance(uint64_t nanos);
 
 // A wait of `nanos` (PcDelay): virtual time moves at once, real time sleeps from event to
-// event (a clock lagging the wall clock moves without sleeping).
+// event (a clock lagging the wall clock, with interrupts off, moves without sleeping).
 void HostWait(uint64_t nanos);
 
 // The program looked at the clock (tick count, date, time): a wait for time to pass is then

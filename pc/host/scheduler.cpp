@@ -159,15 +159,16 @@ void HostAdvance(uint64_t nanos) {
   AdvanceTo(HostClockIsVirtual() ? HostClockNanos() + nanos : RealTarget(nanos));
 }
 
-// In real time the wait starts where the clock catches up to (a clock that lags the wall
-// clock, with interrupts off, lets the wait pass without sleeping) and sleeps from event
-// to event until the wall clock reaches its end.
+// In real time the wait starts at the wall clock while interrupts are on (the program is
+// not polling meanwhile: each handler runs at its event) and at the machine clock while
+// they are off (a clock that lags the wall clock then lets the wait pass without
+// sleeping); it sleeps from event to event until the wall clock reaches its end.
 void HostWait(uint64_t nanos) {
   if (HostClockIsVirtual()) {
     AdvanceTo(HostClockNanos() + nanos);
     return;
   }
-  AdvanceTo(RealTarget(0));
+  AdvanceTo(InterruptsOn() ? WallTime() : HostClockNanos());
   const uint64_t end = HostClockNanos() + nanos;
   while (HostClockNanos() < end) {
     SleepUntil(std::min(HostNextEventNanos(), end));
@@ -193,10 +194,11 @@ void PcReleaseTimeSlice() {
   for (size_t i = 0; i < scheduler.idleHooks.size(); ++i) scheduler.idleHooks[i]();
   if (!HostClockIsVirtual()) {
     // The release is a wait for the next event, not past it: a clock that lags the wall
-    // clock moves on by one event (or one step) per release, without sleeping.
-    const uint64_t next = HostNextEventNanos();
-    SleepUntil(next);
-    AdvanceTo(std::min(WallTime(), std::max(next, RealTarget(0))));
+    // clock moves on by one event (or one step) per release, without sleeping. The next
+    // event is asked for again after the sleep: input that woke it is the next event then,
+    // and a byte it brings completes only at a later release.
+    SleepUntil(HostNextEventNanos());
+    AdvanceTo(std::min(WallTime(), std::max(HostNextEventNanos(), RealTarget(0))));
     return;
   }
   const uint64_t device = NextDeviceEvent();

@@ -119,11 +119,12 @@ TEST_F(ConnectionLineTest, TheCallersBytesAreAChangeAtOnceAndWaitWhileRtsIsLow) 
   EXPECT_EQ(line->NextChangeNanos(), UINT64_MAX) << "nothing arrived";
   state.incoming = "ATZ\r";
   Later();
-  EXPECT_EQ(line->NextChangeNanos(), 1000u) << "due at once: the last time the port reported";
-  line->Advance(6000);
+  EXPECT_EQ(line->NextChangeNanos(), fakeNow)
+      << "due when the line looked, not back when the port last reported";
+  line->Advance(fakeNow);
   EXPECT_EQ(line->NextChangeNanos(), UINT64_MAX) << "seen by the port";
   EXPECT_EQ(Take(), "") << "RTS is low";
-  line->LineControl(6000, true, true);
+  line->LineControl(fakeNow, true, true);
   EXPECT_EQ(Take(), "ATZ\r");
 }
 

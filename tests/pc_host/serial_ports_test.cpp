@@ -458,16 +458,20 @@ TEST_F(ConnectedPortTest, WithInterruptsOffTheClockMovesByTheProgramsStepsAndDev
 }
 
 // A program that polls a 16450 at 19200 bps (a frame every 521 us) while the host stops
-// 30 ms after the first byte of a burst, before its next port access or before its next
-// release: the clock catches up a step at a time, so every byte is seen, none overruns.
+// 30 ms: before the burst arrives, or after its first byte, before the next port access or
+// before the next release. The clock catches up a step at a time, so every byte is seen,
+// none overruns.
 TEST_F(ConnectedPortTest, APollingProgramSeesEveryByteWhenTheHostStopsAWhile) {
-  enum class After { PortAccess, Release };
+  enum class Stop { BeforeTheBurst, BeforeAPortAccess, BeforeARelease };
+  const std::pair<Stop, const char*> rows[] = {{Stop::BeforeTheBurst, "before the burst"},
+                                               {Stop::BeforeAPortAccess, "before a port access"},
+                                               {Stop::BeforeARelease, "before a release"}};
   std::string burst;
   for (int i = 0; i < 100; ++i) burst.push_back(static_cast<char>(i * 11 % 256));
-  for (const After napBefore : {After::PortAccess, After::Release}) {
-    SCOPED_TRACE(napBefore == After::PortAccess ? "nap before a port access"
-                                                : "nap before a release");
+  for (const auto& [stop, title] : rows) {
+    SCOPED_TRACE(title);
     Connect(HostUartType::U16450, 19200);
+    if (stop == Stop::BeforeTheBurst) Nap(30);
     ASSERT_EQ(write(fds[0], burst.data(), burst.size()), static_cast<ssize_t>(burst.size()));
     std::string got;
     uint8_t lineStatus = 0;
@@ -476,13 +480,13 @@ TEST_F(ConnectedPortTest, APollingProgramSeesEveryByteWhenTheHostStopsAWhile) {
       lineStatus |= lsr;
       if (lsr & 0x01) got.push_back(static_cast<char>(PcPortIn(kCom1)));
     };
-    bool napped = false;
+    bool napped = stop == Stop::BeforeTheBurst;
     EXPECT_TRUE(WaitFor([&] {
       poll();
       if (!got.empty() && !napped) {
         napped = true;
         Nap(30);
-        if (napBefore == After::PortAccess) poll();
+        if (stop == Stop::BeforeAPortAccess) poll();
       }
       return got.size() >= burst.size();
     }));
