@@ -141,9 +141,11 @@ class RemoteRun : public ::testing::Test {
     dir.Write("caller.txt", script);
     env.emplace("PCSIM_CAPTURE1", "cap.txt");
     env.emplace("PCSIM_TRACE", "trace.txt");
+    // Cleared before the caller starts: left set by the run before, it would make a caller
+    // that sees nothing in its first moments give up at once.
+    programEnded = false;
     std::thread thread;
     if (caller) thread = std::thread(caller, std::ref(dir));
-    programEnded = false;
     ProgramRun run = RunDoor(dir, switches, names, env, program, handOver);
     programEnded = true;
     if (thread.joinable()) thread.join();
@@ -549,19 +551,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What a real caller received, with the times it started listening and the last bytes
-// arrived.
+// What a real caller received, and when the last bytes arrived.
 struct Received {
   std::string bytes;
-  Clock::time_point start, last;
+  Clock::time_point last;
 };
 
 // The caller: reads `fd` until its far side ends, or the program has ended and nothing
 // more comes, or 30 s have passed; hangs up (closes `fd`) once `hangUpAfter` bytes arrived.
 void Listen(int fd, Received* received, const std::atomic<bool>& ended,
             size_t hangUpAfter = SIZE_MAX) {
-  received->start = Clock::now();
-  const Clock::time_point deadline = received->start + std::chrono::seconds(30);
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
   while (Clock::now() < deadline) {
     pollfd ready{fd, POLLIN, 0};
     const bool wasEnded = ended;
@@ -644,15 +644,16 @@ TEST_F(RemoteRun, OnAnInheritedSocketTheReportArrivesAtTheLineRateAndTheSocketSt
     Received received;
     std::map<std::string, std::string> env = Live(FdLine(pair.fds[1]), "16550A,baud=9600");
     env.insert(c.machine.begin(), c.machine.end());
+    const Clock::time_point runStart = Clock::now();  // the caller's thread may start later
     ProgramRun run = RunOn(env, c.options, Names(6), {}, "",
                            [&](TempDir&) { Listen(pair.fds[0], &received, programEnded); });
     ASSERT_EQ(run.exitLevel, 0) << c.driver << "\n" << run.err << run.screen.Text();
     EXPECT_EQ(received.bytes, capture.bytes) << c.driver;
     EXPECT_EQ(AtTheStartTime(received.bytes), ExpectedReport(6)) << c.driver;
     // 8N1: ten bits a byte; the bytes cannot come faster than the port lets them go, so the
-    // last arrives that long after the caller began to listen at the earliest.
+    // last arrives that long after the run began at the earliest.
     const double lineSeconds = received.bytes.size() * 10 / 9600.0;
-    const double seconds = std::chrono::duration<double>(received.last - received.start).count();
+    const double seconds = std::chrono::duration<double>(received.last - runStart).count();
     EXPECT_GT(seconds, lineSeconds) << c.driver << ", " << received.bytes.size();
     EXPECT_EQ(fcntl(pair.fds[1], F_GETFL) & O_NONBLOCK, 0) << "its flags as the board set them";
     ASSERT_EQ(write(pair.fds[0], "k", 1), 1) << "not shut down";
