@@ -109,7 +109,8 @@ rem port's buffers, no free port entry, or no FOSSIL answers for the port (the d
 rem file asks for one: load it before the board). Otherwise the report on the
 rem screen names a run-time error and its number is the level (5 access denied,
 rem 101 disk write error, 200 division by zero): the records so far stay, the log is
-rem kept; or a host file could not be written back at the end.
+rem kept; or a host file could not be written back at the end. 1 with "This
+rem program needs an 80386 or later.": this PC cannot run VORTALIX at all.
 echo Node %NODE%: VORTALIX failed, see its message on the screen.>> %NOTES%
 goto end
 

@@ -7,6 +7,43 @@
         .globl  _start
         .globl  DosDataSegment
 _start:
+        // What follows the check needs a 386, so the check uses 8086 instructions only and
+        // short jumps. In real mode FLAGS tells the processors apart: an 8086 or 80186 keeps
+        // bits 12-15 set, an 80286 keeps them clear, a 386 lets bits 12-14 (IOPL, NT) be set.
+        pushfw
+        popw    %dx                     // the flags as DOS left them
+        movw    %dx, %ax
+        andw    $0x0FFF, %ax
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+        andw    $0xF000, %ax
+        cmpw    $0xF000, %ax
+        je      NotA386
+        movw    %dx, %ax
+        orw     $0x7000, %ax
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+        testw   $0x7000, %ax
+        jnz     A386
+NotA386:
+        pushw   %dx
+        popfw
+        pushw   %cs
+        popw    %ds
+        movw    $NotA386Text, %dx
+        movb    $0x09, %ah              // DOS: write the text up to "$"
+        int     $0x21
+        movw    $0x4C01, %ax            // DOS: end with level 1
+        int     $0x21
+NotA386Text:
+        .ascii  "This program needs an 80386 or later.\r\n$"
+A386:
+        pushw   %dx
+        popfw                           // the flags back as DOS left them
         cli
         movw    %ds, %bx                // segment of the program segment prefix
         movw    %ss, %ax
