@@ -1,4 +1,4 @@
-// The tools' CSV and JSON fields: quoting, formula-like texts and escapes.
+// The tools' CSV and JSON fields: quoting, formula-like texts and escapes; counts in texts.
 #include "text_fields.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +41,12 @@ TEST(JsonStringTest, EscapesQuotesBackslashesAndControls) {
       {"\u2554", "\"\u2554\""},
   };
   for (const auto& c : cases) EXPECT_EQ(toolcommon::JsonString(c.first), c.second);
+}
+
+TEST(CountedTest, TheNounIsPluralExceptForOne) {
+  EXPECT_EQ(toolcommon::Counted(0, "byte"), "0 bytes");
+  EXPECT_EQ(toolcommon::Counted(1, "line"), "1 line");
+  EXPECT_EQ(toolcommon::Counted(2, "whole record"), "2 whole records");
 }
 
 }  // namespace

@@ -43,4 +43,8 @@ std::string JsonString(const std::string& text) {
   return literal;
 }
 
+std::string Counted(size_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 }  // namespace toolcommon

@@ -1,6 +1,8 @@
-// Texts as fields of the tools' machine-readable output: CSV (RFC 4180 quoting) and JSON.
+// Texts of the tools' output: fields of their machine-readable forms, CSV (RFC 4180
+// quoting) and JSON, and counts in their messages.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace toolcommon {
@@ -14,5 +16,7 @@ std::string CsvField(const std::string& text);
 std::string CsvTextField(const std::string& text);
 // One JSON string literal, quotes included.
 std::string JsonString(const std::string& text);
+// A count with its noun, plural from 2 on and for none: "1 line", "3 lines", "0 bytes".
+std::string Counted(size_t count, const char* noun);
 
 }  // namespace toolcommon

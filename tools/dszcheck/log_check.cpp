@@ -4,10 +4,12 @@
 
 #include "cp437_utf8.h"
 #include "runtime/number_reading.h"
+#include "text_fields.h"
 
 namespace dszcheck {
 namespace {
 
+using toolcommon::Counted;
 using toolcommon::Cp437ToUtf8;
 
 // Lines of one kind named in full before the rest are only counted.
@@ -29,10 +31,6 @@ std::string Utf8(const ShortStringBase& cp437) {
 
 std::string Quoted(const std::string& cp437) {
   return "\"" + Utf8(cp437) + "\"";
-}
-
-std::string Counted(size_t count, const char* noun) {
-  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 String255 Cp437(const std::string& text) {

@@ -5,10 +5,12 @@
 
 #include "cp437_utf8.h"
 #include "runtime/bytes.h"
+#include "text_fields.h"
 
 namespace pcetrans {
 namespace {
 
+using toolcommon::Counted;
 using toolcommon::Cp437ToUtf8;
 
 namespace Field = TransferRecordField;
@@ -30,10 +32,6 @@ std::string FieldText(const uint8_t* record, size_t lengthOffset, uint8_t capaci
     length = capacity;
   }
   return Cp437ToUtf8(record + lengthOffset + 1, length);
-}
-
-std::string Counted(size_t count, const char* noun) {
-  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 }  // namespace
