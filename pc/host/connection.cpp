@@ -14,7 +14,6 @@ namespace {
 
 // How long the end of a socket of its own waits for the caller to close as well.
 constexpr uint64_t kCloseWaitNanos = 2 * kNanosPerSecond;
-constexpr uint64_t kNanosPerMilli = 1000 * 1000;
 
 bool IsSocket(int fd) {
   int type = 0;
@@ -71,7 +70,8 @@ void HostFdConnection::FinishSending() {
     const uint64_t now = HostMonotonicNanos();
     if (now >= deadline) return;
     pollfd input{fd_, POLLIN, 0};
-    const int millis = static_cast<int>((deadline - now + kNanosPerMilli - 1) / kNanosPerMilli);
+    const int millis =
+        static_cast<int>((deadline - now + kNanosPerMillisecond - 1) / kNanosPerMillisecond);
     const int ready = poll(&input, 1, millis);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return;

@@ -13,7 +13,7 @@ namespace {
 // Bytes handed to the connection in one write.
 constexpr size_t kWriteChunk = 512;
 // How often the exit's drain tries a connection that has nothing to wait on.
-constexpr uint64_t kRetryNanos = 10 * 1000 * 1000;
+constexpr uint64_t kRetryNanos = 10 * kNanosPerMillisecond;
 
 }  // namespace
 

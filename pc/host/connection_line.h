@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "connection.h"
+#include "host_clock.h"
 #include "host_scheduler.h"
 #include "serial_line.h"
 
@@ -24,7 +25,7 @@ constexpr size_t kHostLineResumeMark = 1024;
 constexpr size_t kHostLineReadAhead = 4096;
 // How often a running program's line looks at the connection for input and its state,
 // in machine time; a wait that the connection ends looks at once.
-constexpr uint64_t kHostLinePollNanos = 1000 * 1000;
+constexpr uint64_t kHostLinePollNanos = kNanosPerMillisecond;
 
 class HostConnectionLine final : public HostSerialLine, public HostWaitSource {
  public:

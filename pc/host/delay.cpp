@@ -2,12 +2,11 @@
 // clock moves at once), with devices and interrupts kept up on the way.
 #include "pc/delay.h"
 #include "console_output.h"
+#include "host_clock.h"
 #include "host_scheduler.h"
 #include "host_speaker.h"
 
-namespace {
-constexpr uint64_t kNanosPerMillisecond = 1000 * 1000;
-}
+namespace {}
 
 void PcDelay(uint16_t milliseconds) {
   HostSpeakerNoteWait(milliseconds);

@@ -39,7 +39,7 @@ constexpr ModemLineBit kModemLineBits[] = {{TIOCM_CAR, HostModemLine::Dcd},
 
 // The modem lines are read again at most once a millisecond: the port reads its modem
 // status register far more often than a line can change.
-constexpr uint64_t kModemLinesRefreshNanos = 1000000;
+constexpr uint64_t kModemLinesRefreshNanos = kNanosPerMillisecond;
 
 tcflag_t CharacterSize(uint8_t dataBits) {
   if (dataBits < kFewestDataBits || dataBits > kMostDataBits) return CS8;

@@ -12,6 +12,7 @@
 #include <time.h>
 
 constexpr uint64_t kNanosPerSecond = 1000000000ULL;
+constexpr uint64_t kNanosPerMillisecond = 1000000ULL;
 constexpr uint64_t kNanosPerDay = 86400ULL * kNanosPerSecond;
 
 // The day (days since 1970-01-01) that local time `localNanos` falls in, before 1970 too.

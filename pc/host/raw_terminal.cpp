@@ -22,18 +22,13 @@ constexpr uint64_t kMostFrameBits = 12;
 // What the terminal is given beyond that time to send its queued bytes at the end.
 constexpr uint64_t kDrainSlackNanos = kNanosPerSecond;
 // How often the queue is looked at meanwhile.
-constexpr long kDrainPollNanos = 10000000;
+constexpr uint64_t kDrainPollNanos = 10 * kNanosPerMillisecond;
 
 // The rate of a terminal speed; the slowest for one the table lacks (the longest wait).
 uint32_t RateOf(speed_t speed) {
   for (const HostTerminalSpeed& known : kTerminalSpeeds)
     if (known.speed == speed) return known.rate;
   return kTerminalSpeeds[0].rate;
-}
-
-void SleepNanos(long nanos) {
-  const timespec pause = {0, nanos};
-  nanosleep(&pause, nullptr);
 }
 
 }  // namespace
@@ -94,6 +89,7 @@ void HostRawTerminal::DrainOutput() {
       tcflush(fd_, TCOFLUSH);
       return;
     }
-    SleepNanos(kDrainPollNanos);
+    const timespec pause = HostTimespecOf(kDrainPollNanos);
+    nanosleep(&pause, nullptr);
   }
 }

@@ -19,7 +19,7 @@ namespace {
 // on to the next timer tick, so about a minute of machine time) end a virtual-time run.
 constexpr uint32_t kReleasesBeforeDeadlock = 1000;
 // The longest sleep of a real-time wait: the timer's tick comes sooner on a running machine.
-constexpr uint64_t kLongestNapNanos = 100 * 1000 * 1000;
+constexpr uint64_t kLongestNapNanos = 100 * kNanosPerMillisecond;
 // A device that keeps its event at the same time after running to it.
 constexpr int kStuckRounds = 1000;
 
