@@ -21,6 +21,7 @@
 #include "pc/host/device_connection.h"
 #include "pc/host/host_clock.h"
 #include "pc/host/host_machine.h"
+#include "tests/support/read_within.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -69,18 +70,7 @@ class DeviceConnectionTest : public ::testing::Test {
     return bytes;
   }
   // What the master reads within the wait, up to `size` bytes.
-  std::string ReadFromMaster(size_t size) {
-    std::string bytes;
-    while (bytes.size() < size) {
-      pollfd ready = {master_, POLLIN, 0};
-      if (poll(&ready, 1, kWaitMillis) <= 0) break;
-      char buffer[64];
-      const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      bytes.append(buffer, static_cast<size_t>(n));
-    }
-    return bytes;
-  }
+  std::string ReadFromMaster(size_t size) { return ReadWithin(master_, size, kWaitMillis); }
   // The modem lines once the connection has seen the far side go, within the wait.
   uint8_t ModemLinesAfterHangUp() {
     const uint64_t deadline = HostMonotonicNanos() + kWaitMillis * 1000000ULL;

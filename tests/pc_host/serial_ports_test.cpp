@@ -3,7 +3,6 @@
 // capture of a real run, whatever way it ends.
 #include <gtest/gtest.h>
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include "pc/host/host_clock.h"
 #include "pc/host/host_machine.h"
 #include "tests/support/program_run.h"
+#include "tests/support/read_within.h"
 
 namespace {
 
@@ -324,14 +324,8 @@ class ConnectedPortTest : public SerialPortsTest {
     }
     return true;
   }
-  // What the caller receives within about a second.
-  std::string Received() {
-    pollfd ready{fds[0], POLLIN, 0};
-    if (poll(&ready, 1, 1000) != 1) return "";
-    char bytes[64];
-    const ssize_t got = read(fds[0], bytes, sizeof bytes);
-    return got < 0 ? "<error>" : std::string(bytes, static_cast<size_t>(got));
-  }
+  // What the caller receives, waiting up to a second for each part of `count` bytes.
+  std::string Received(size_t count) { return ReadWithin(fds[0], count, 1000); }
 
   int fds[2] = {-1, -1};
 };
@@ -348,9 +342,7 @@ TEST_F(ConnectedPortTest, TheCallersBytesReachTheUartAndTheUartsReachTheCaller) 
   PcPortOut(0x3F8, 'O');
   PcPortOut(0x3F8, 'K');
   ASSERT_TRUE(WaitFor([] { return (PcPortIn(0x3FD) & 0x40) != 0; })) << "the transmitter empties";
-  std::string sent = Received();
-  if (sent.size() < 2) sent += Received();
-  EXPECT_EQ(sent, "OK");
+  EXPECT_EQ(Received(2), "OK");
 }
 
 TEST_F(ConnectedPortTest, TheCallerHangingUpDropsDcd) {
@@ -365,7 +357,7 @@ TEST_F(ConnectedPortTest, TheCallerHangingUpDropsDcd) {
 
 TEST_F(ConnectedPortTest, DtrDroppedHangsTheCallerUp) {
   PcPortOut(0x3FC, 0x0A);  // RTS and OUT2, DTR off
-  EXPECT_EQ(Received(), "") << "the end of the connection: nothing, then EOF";
+  EXPECT_EQ(Received(1), "") << "the end of the connection: nothing, then EOF";
   char byte = 0;
   EXPECT_EQ(read(fds[0], &byte, 1), 0);
 }
@@ -454,7 +446,7 @@ TEST_F(ConnectedPortTest, WithInterruptsOffTheClockMovesByTheProgramsStepsAndDev
   PcPortIn(kCom1 + 5);
   EXPECT_LE(HostClockNanos() - behind, kHostCatchUpStepNanos);
   EXPECT_TRUE(WaitFor([&] { return HostClockNanos() - start >= 30000000u; }));
-  EXPECT_EQ(Received(), "X");
+  EXPECT_EQ(Received(1), "X");
 }
 
 // A program that polls a 16450 at 19200 bps (a frame every 521 us) while the host stops
@@ -505,9 +497,7 @@ TEST_F(ConnectedPortTest, WhatThePortHoldsAtTheEndStillReachesTheCaller) {
   const uint64_t wallStart = HostMonotonicNanos();
   PcHostMachineReset();
   EXPECT_LT(HostMonotonicNanos() - wallStart, kNanosPerSecond) << "no wait for a stall";
-  std::string sent = Received();
-  if (sent.size() < 2) sent += Received();
-  EXPECT_EQ(sent, "OK");
+  EXPECT_EQ(Received(2), "OK");
 }
 
 }  // namespace
