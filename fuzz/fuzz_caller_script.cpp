@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "pc/host/caller_script.h"
+#include "pc/host/lines/caller_script.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "door/local_ansi.h"
 #include "fuzz_support.h"
 #include "pc/console.h"
-#include "pc/host/host_console.h"
-#include "pc/host/host_speaker.h"
+#include "pc/host/console/console.h"
+#include "pc/host/devices/speaker.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "door/door_state.h"
 #include "door/macros.h"
 #include "fuzz_support.h"
-#include "pc/host/host_console.h"
-#include "pc/host/host_speaker.h"
+#include "pc/host/console/console.h"
+#include "pc/host/devices/speaker.h"
 #include "runtime/bytes.h"
 
 namespace {

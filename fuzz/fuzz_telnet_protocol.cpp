@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "pc/host/telnet_protocol.h"
+#include "pc/host/lines/telnet_protocol.h"
 
 namespace {
 

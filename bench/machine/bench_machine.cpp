@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "pc/cpu.h"
-#include "pc/host/host_bus.h"
-#include "pc/host/host_clock.h"
-#include "pc/host/host_machine.h"
+#include "pc/host/machine/bus.h"
+#include "pc/host/machine/clock.h"
+#include "pc/host/machine/machine.h"
 
 namespace {
 

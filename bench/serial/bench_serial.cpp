@@ -19,8 +19,8 @@
 #include "comm/port_layer.h"
 #include "door/door_state.h"
 #include "door/print.h"
-#include "pc/host/host_machine.h"
-#include "pc/host/line_capture.h"
+#include "pc/host/lines/line_capture.h"
+#include "pc/host/machine/machine.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/cpu.h"
-#include "pc/host/host_clock.h"
+#include "pc/host/machine/clock.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include "comm/open_port_table.h"
 #include "comm/port_driver_table.h"
 #include "comm/uart_setup.h"
-#include "pc/host/host_bus.h"
-#include "pc/host/host_clock.h"
-#include "pc/host/host_interrupts.h"
-#include "pc/host/host_machine.h"
-#include "pc/host/host_scheduler.h"
+#include "pc/host/machine/bus.h"
+#include "pc/host/machine/clock.h"
+#include "pc/host/machine/interrupts.h"
+#include "pc/host/machine/machine.h"
+#include "pc/host/machine/scheduler.h"
 #include "tests/support/script_events.h"
 
 namespace uart_rig {

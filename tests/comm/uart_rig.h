@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/host_devices.h"
-#include "pc/host/host_pic.h"
-#include "pc/host/machine_config.h"
-#include "pc/host/script_line.h"
-#include "pc/host/uart.h"
+#include "pc/host/devices/uart.h"
+#include "pc/host/lines/script_line.h"
+#include "pc/host/machine/device.h"
+#include "pc/host/machine/machine_config.h"
+#include "pc/host/machine/pic.h"
 #include "runtime/heap.h"
 
 namespace uart_rig {

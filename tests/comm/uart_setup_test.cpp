@@ -8,8 +8,8 @@
 #include "comm/port_layer.h"
 #include "comm/uart_interrupt.h"
 #include "comm/uart_setup.h"
-#include "pc/host/host_interrupts.h"
-#include "pc/host/host_machine.h"
+#include "pc/host/machine/interrupts.h"
+#include "pc/host/machine/machine.h"
 #include "runtime/heap.h"
 #include "uart_rig.h"
 

@@ -11,8 +11,8 @@
 
 #include "door/door_state.h"
 #include "pc/console.h"
-#include "pc/host/host_console.h"
-#include "pc/host/host_process.h"
+#include "pc/host/console/console.h"
+#include "pc/host/dos/process.h"
 #include "runtime/file_mode.h"
 #include "tests/support/door_run.h"
 #include "tests/support/le_fields.h"

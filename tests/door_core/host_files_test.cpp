@@ -8,7 +8,7 @@
 #include "door/exit_handler.h"
 #include "door/host_files.h"
 #include "door_fixture.h"
-#include "pc/host/host_clock.h"
+#include "pc/host/machine/clock.h"
 #include "runtime/file_mode.h"
 #include "tests/support/case_name.h"
 

@@ -8,7 +8,7 @@
 #include "door/door_state.h"
 #include "door/macros.h"
 #include "door_fixture.h"
-#include "pc/host/host_clock.h"
+#include "pc/host/machine/clock.h"
 #include "tests/support/case_name.h"
 
 namespace {

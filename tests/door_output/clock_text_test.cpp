@@ -7,7 +7,7 @@
 #include <string>
 
 #include "door/clock_text.h"
-#include "pc/host/host_clock.h"
+#include "pc/host/machine/clock.h"
 #include "screen_fixture.h"
 #include "tests/support/case_name.h"
 

@@ -14,8 +14,8 @@
 #include "door/door_state.h"
 #include "door/local_ansi.h"
 #include "pc/console.h"
-#include "pc/host/host_console.h"
-#include "pc/host/host_speaker.h"
+#include "pc/host/console/console.h"
+#include "pc/host/devices/speaker.h"
 
 constexpr int kColumns = kPcScreenColumns;
 constexpr int kRows = kPcScreenRows;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/caller_script.h"
-#include "pc/host/line_capture.h"
-#include "pc/host/script_line.h"
-#include "pc/host/uart.h"
+#include "pc/host/devices/uart.h"
+#include "pc/host/lines/caller_script.h"
+#include "pc/host/lines/line_capture.h"
+#include "pc/host/lines/script_line.h"
 #include "tests/support/program_run.h"
 
 namespace {

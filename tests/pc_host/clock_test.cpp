@@ -4,7 +4,7 @@
 #include "pc/cpu.h"
 #include "pc/delay.h"
 #include "pc/dos_clock.h"
-#include "pc/host/host_clock.h"
+#include "pc/host/machine/clock.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The line over a real connection: the caller's bytes to the port as it takes them, the
 // port's bytes to the connection as they leave (queued, never lost, while it cannot take
 // them), the connection's state as modem lines, DTR, RTS and settings passed on.
-#include "pc/host/connection_line.h"
+#include "pc/host/lines/connection_line.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "pc/host/host_clock.h"
+#include "pc/host/machine/clock.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Connections behind a line: a stream descriptor (gone at the far side's end, never a
 // signal, hung up by DTR, an inherited one left as it was found), a pseudo-terminal (raw,
 // carrier while its slave is held open) and a connection out that nobody answers.
-#include "pc/host/connection.h"
+#include "pc/host/lines/connection.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "pc/host/pty_connection.h"
-#include "pc/host/socket_connection.h"
+#include "pc/host/lines/pty_connection.h"
+#include "pc/host/lines/socket_connection.h"
 #include "tests/support/socket_pair.h"
 #include "tests/support/temp_dir.h"
 

@@ -7,11 +7,11 @@
 using namespace std::string_literals;
 
 #include "pc/console.h"
-#include "pc/host/console_output.h"
-#include "pc/host/console_screen.h"
-#include "pc/host/cp437_table.h"
-#include "pc/host/host_console.h"
-#include "pc/host/host_speaker.h"
+#include "pc/host/console/console.h"
+#include "pc/host/console/console_output.h"
+#include "pc/host/console/console_screen.h"
+#include "pc/host/console/cp437_table.h"
+#include "pc/host/devices/speaker.h"
 #include "tests/support/case_name.h"
 
 namespace {

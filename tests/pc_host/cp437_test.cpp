@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "pc/host/cp437_table.h"
+#include "pc/host/console/cp437_table.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <memory>
 #include <string>
 
-#include "pc/host/connection.h"
-#include "pc/host/device_connection.h"
-#include "pc/host/host_clock.h"
-#include "pc/host/host_machine.h"
+#include "pc/host/lines/connection.h"
+#include "pc/host/lines/device_connection.h"
+#include "pc/host/machine/clock.h"
+#include "pc/host/machine/machine.h"
 #include "tests/support/read_within.h"
 #include "tests/support/temp_dir.h"
 

@@ -9,10 +9,10 @@
 
 #include "pc/cpu.h"
 #include "pc/delay.h"
-#include "pc/host/host_clock.h"
-#include "pc/host/host_interrupts.h"
-#include "pc/host/host_machine.h"
-#include "pc/host/host_scheduler.h"
+#include "pc/host/machine/clock.h"
+#include "pc/host/machine/interrupts.h"
+#include "pc/host/machine/machine.h"
+#include "pc/host/machine/scheduler.h"
 #include "program_run.h"
 
 namespace {

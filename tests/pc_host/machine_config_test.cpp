@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/machine_config.h"
+#include "pc/host/machine/machine_config.h"
 
 namespace {
 

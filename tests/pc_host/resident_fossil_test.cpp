@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/resident_fossil.h"
-#include "pc/host/script_line.h"
+#include "pc/host/devices/resident_fossil.h"
+#include "pc/host/lines/script_line.h"
 #include "tests/support/script_events.h"
 
 namespace {

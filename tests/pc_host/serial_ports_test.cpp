@@ -13,8 +13,8 @@
 
 #include "pc/cpu.h"
 #include "pc/delay.h"
-#include "pc/host/host_clock.h"
-#include "pc/host/host_machine.h"
+#include "pc/host/machine/clock.h"
+#include "pc/host/machine/machine.h"
 #include "tests/support/program_run.h"
 #include "tests/support/read_within.h"
 

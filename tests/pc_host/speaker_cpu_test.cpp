@@ -5,9 +5,9 @@
 
 #include "pc/cpu.h"
 #include "pc/delay.h"
-#include "pc/host/host_clock.h"
-#include "pc/host/host_machine.h"
-#include "pc/host/host_speaker.h"
+#include "pc/host/devices/speaker.h"
+#include "pc/host/machine/clock.h"
+#include "pc/host/machine/machine.h"
 #include "pc/speaker.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "pc/host/connection.h"
-#include "pc/host/connection_line.h"
+#include "pc/host/lines/connection_line.h"
+#include "pc/host/lines/telnet_connection.h"
 #include "tests/pc_host/telnet_bytes.h"
 
 namespace {

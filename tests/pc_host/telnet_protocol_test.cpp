@@ -1,7 +1,7 @@
 // The telnet protocol by itself: the offers at connect, the answers to the caller's
 // negotiation, the caller's commands kept out of the data, the ends of line, and what the
 // port's bytes become on the wire. Bytes are RFC 854's literal values, written in hex.
-#include "pc/host/telnet_protocol.h"
+#include "pc/host/lines/telnet_protocol.h"
 
 #include <gtest/gtest.h>
 

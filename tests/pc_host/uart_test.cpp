@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "pc/cpu.h"
-#include "pc/host/host_bus.h"
-#include "pc/host/host_machine.h"
-#include "pc/host/host_scheduler.h"
-#include "pc/host/script_line.h"
-#include "pc/host/uart.h"
+#include "pc/host/devices/uart.h"
+#include "pc/host/lines/script_line.h"
+#include "pc/host/machine/bus.h"
+#include "pc/host/machine/machine.h"
+#include "pc/host/machine/scheduler.h"
 #include "tests/support/script_events.h"
 
 namespace {

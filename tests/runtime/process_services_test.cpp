@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "pc/host/host_clock.h"
-#include "pc/host/host_process.h"
+#include "pc/host/dos/process.h"
+#include "pc/host/machine/clock.h"
 #include "runtime/clock.h"
 #include "runtime/command_line.h"
 #include "runtime/environment.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/caller_script.h"
+#include "pc/host/lines/caller_script.h"
 
 inline std::vector<CallerScriptEvent> ScriptEvents(const std::string& text) {
   std::vector<CallerScriptEvent> events;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "pc/host/host_console.h"
+#include "pc/host/console/console.h"
 
 PcScreen CurrentPcScreen() {
   PcScreen screen(25, std::vector<PcCell>(80));

@@ -1,6 +1,6 @@
 #include "cp437_utf8.h"
 
-#include "pc/host/cp437_table.h"
+#include "pc/host/console/cp437_table.h"
 
 namespace toolcommon {
 

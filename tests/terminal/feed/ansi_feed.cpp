@@ -15,7 +15,7 @@
 
 #include "door/local_ansi.h"
 #include "pc/dos_process.h"
-#include "pc/host/console_output.h"
+#include "pc/host/console/console_output.h"
 #include "pc/program.h"
 
 namespace {

@@ -1,0 +1,31 @@
+// Writing the screen dump file.
+#include "pc/host/console/console_dump.h"
+
+#include <cstdio>
+#include <string>
+
+#include "pc/host/console/console_output.h"
+#include "pc/host/console/console_screen.h"
+
+bool ConsoleWriteDump(const char* path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  ConsoleScreen& screen = TheScreen();
+  std::string text;
+  for (uint8_t row = 0; row < kPcScreenRows; ++row) {
+    AppendRowUtf8(&text, row, false);
+    text.push_back('\n');
+  }
+  for (uint8_t row = 0; row < kPcScreenRows; ++row) {
+    const uint8_t* attrs = screen.AttrsOf(row);
+    for (uint8_t column = 0; column < kPcScreenColumns; ++column) {
+      text.push_back(kHex[attrs[column] >> 4]);
+      text.push_back(kHex[attrs[column] & 0x0F]);
+    }
+    text.push_back('\n');
+  }
+  text += std::to_string(screen.column + 1) + " " + std::to_string(screen.row + 1) + "\n";
+  std::FILE* file = std::fopen(path, "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fclose(file) == 0 && written;
+}

@@ -1,0 +1,272 @@
+#include "pc/host/devices/resident_fossil.h"
+
+#include <algorithm>
+
+#include "comm/fossil_interface.h"
+#include "pc/host/machine/bios.h"
+#include "pc/host/machine/clock.h"
+#include "pc/host/machine/interrupts.h"
+#include "pc/host/machine/scheduler.h"
+
+namespace {
+
+constexpr uint8_t kDriverRevision = 1;
+constexpr uint8_t kScreenWidth = 80;
+constexpr uint8_t kScreenHeight = 25;
+// The rate byte's code for lines slower than any listed rate.
+constexpr uint8_t kSlowestCode = 2;
+
+constexpr uint64_t kFrameBits = 10;  // start, 8 data bits, stop
+
+// What one interrupt 14h request costs, entry to return.
+constexpr uint64_t kRequestNanos = 2000;
+
+// The FOSSIL on interrupt 14h, if one is installed.
+HostFossil* installed = nullptr;
+
+}  // namespace
+
+void HostFossil::Serve(uint8_t index, uint32_t baud, HostSerialLine* line, HostLineSink* capture,
+                       uint64_t nanos) {
+  Port& port = ports_[index];
+  port = Port{};
+  port.served = true;
+  port.baud = baud;
+  port.frameNanos = baud == 0 ? kNanosPerSecond : kFrameBits * kNanosPerSecond / baud;
+  port.line = line;
+  port.capture = capture;
+  now_ = std::max(now_, nanos);
+  HostLineSettings settings;
+  settings.baud = baud;
+  for (HostLineSink* sink : {static_cast<HostLineSink*>(line), capture}) {
+    if (sink == nullptr) continue;
+    sink->LineControl(now_, port.dtr, port.rts);
+    sink->LineSettings(now_, settings);
+  }
+  StartReceive(port);
+}
+
+// ---- Time ----------------------------------------------------------------------------
+
+uint64_t HostFossil::NextEventNanos() {
+  uint64_t next = UINT64_MAX;
+  for (Port& port : ports_) {
+    if (!port.served) continue;
+    if (port.txShifting) next = std::min(next, port.txDoneNanos);
+    if (port.rxShifting) next = std::min(next, port.rxDoneNanos);
+    if (port.line != nullptr) next = std::min(next, port.line->NextChangeNanos());
+  }
+  return next;
+}
+
+void HostFossil::RunUntil(uint64_t nanos) {
+  for (;;) {
+    const uint64_t next = NextEventNanos();
+    if (next > nanos) break;
+    now_ = std::max(now_, next);
+    for (Port& port : ports_) {
+      if (port.served) ProcessDue(port);
+    }
+  }
+  now_ = std::max(now_, nanos);
+}
+
+void HostFossil::ProcessDue(Port& port) {
+  if (port.txShifting && port.txDoneNanos <= now_) {
+    port.txShifting = false;
+    if (port.line != nullptr) port.line->LineTransmit(now_, port.txByte);
+    if (port.capture != nullptr) port.capture->LineTransmit(now_, port.txByte);
+  }
+  if (port.rxShifting && port.rxDoneNanos <= now_) {
+    port.rxShifting = false;
+    if (port.in.size() < kHostFossilInSize) {
+      port.in.push_back(port.rxByte);
+    } else {
+      port.overrun = true;
+    }
+    if (port.ctsFlow && port.in.size() >= kHostFossilHoldMark) SetRts(port, true);
+  }
+  if (port.line != nullptr && port.line->NextChangeNanos() <= now_) port.line->Advance(now_);
+  StartTransmit(port);
+  StartReceive(port);
+}
+
+bool HostFossil::Holding() const {
+  for (const Port& port : ports_) {
+    if (port.served && (port.txShifting || !port.out.empty())) return true;
+  }
+  return false;
+}
+
+// ---- Line ----------------------------------------------------------------------------
+
+bool HostFossil::SendAllowed(const Port& port) const {
+  return !port.ctsFlow ||
+         (port.line != nullptr && (port.line->ModemLines() & HostModemLine::Cts) != 0);
+}
+
+void HostFossil::StartTransmit(Port& port) {
+  if (port.txShifting || port.out.empty() || !SendAllowed(port)) return;
+  port.txByte = port.out.front();
+  port.out.pop_front();
+  port.txShifting = true;
+  port.txDoneNanos = now_ + port.frameNanos;
+}
+
+void HostFossil::StartReceive(Port& port) {
+  if (port.rxShifting || port.line == nullptr || !port.line->TakeByte(&port.rxByte)) return;
+  port.rxShifting = true;
+  port.rxDoneNanos = now_ + port.frameNanos;
+}
+
+void HostFossil::ReportControl(Port& port) {
+  const bool rts = port.rts && !port.rtsHeld;
+  if (port.line != nullptr) port.line->LineControl(now_, port.dtr, rts);
+  if (port.capture != nullptr) port.capture->LineControl(now_, port.dtr, rts);
+}
+
+// RTS down to hold the caller back, or up again.
+void HostFossil::SetRts(Port& port, bool held) {
+  if (port.rtsHeld == held) return;
+  port.rtsHeld = held;
+  ReportControl(port);
+  StartReceive(port);
+}
+
+// ---- Functions -----------------------------------------------------------------------
+
+uint16_t HostFossil::Status(Port& port) {
+  uint8_t ah = 0;
+  if (!port.in.empty()) ah |= FossilStatus::InputReady;
+  if (port.overrun) ah |= FossilStatus::InputOverrun;
+  port.overrun = false;
+  if (port.out.size() < kHostFossilOutSize) ah |= FossilStatus::OutputRoom;
+  if (port.out.empty() && !port.txShifting) ah |= FossilStatus::OutputEmpty;
+  uint8_t al = FossilStatus::AlwaysSet;
+  const uint8_t lines = port.line != nullptr ? port.line->ModemLines() : 0;
+  if (lines & HostModemLine::Cts) al |= FossilStatus::Cts;
+  if (lines & HostModemLine::Dsr) al |= FossilStatus::Dsr;
+  if (lines & HostModemLine::Ri) al |= FossilStatus::Ri;
+  if (lines & HostModemLine::Dcd) al |= FossilStatus::Dcd;
+  return static_cast<uint16_t>((ah << 8) | al);
+}
+
+bool HostFossil::Enqueue(Port& port, uint8_t value) {
+  if (port.out.size() >= kHostFossilOutSize) return false;
+  port.out.push_back(value);
+  StartTransmit(port);
+  return true;
+}
+
+// The highest listed rate that the line reaches; faster lines report 38400.
+uint8_t HostFossil::RateCode(const Port& port) const {
+  uint8_t best = kSlowestCode;
+  for (uint8_t code = 0; code < kFossilRateCodes; ++code) {
+    const int64_t rate = kFossilRateOfCode[code];
+    if (rate <= port.baud && rate > kFossilRateOfCode[best]) best = code;
+  }
+  return static_cast<uint8_t>((best << kFossilRateShift) | kFossilLine8N1);
+}
+
+// 1Bh: the block, cut to the caller's CX; AX the bytes copied.
+void HostFossil::DriverInfo(Port& port, PcRegisters* registers) {
+  uint8_t block[FossilInfo::Bytes] = {};
+  auto put16 = [&block](uint8_t at, uint16_t value) {
+    block[at] = PcLowByte(value);
+    block[at + 1] = PcHighByte(value);
+  };
+  put16(FossilInfo::Size, FossilInfo::Bytes);
+  block[FossilInfo::Revision] = kFossilRevision;
+  block[FossilInfo::DriverRevision] = kDriverRevision;
+  put16(FossilInfo::Name, 0);  // no name a program of the simulated PC could follow
+  put16(FossilInfo::Name + 2, 0);
+  put16(FossilInfo::InSize, kHostFossilInSize);
+  put16(FossilInfo::InFree, static_cast<uint16_t>(kHostFossilInSize - port.in.size()));
+  put16(FossilInfo::OutSize, kHostFossilOutSize);
+  put16(FossilInfo::OutFree, static_cast<uint16_t>(kHostFossilOutSize - port.out.size()));
+  block[FossilInfo::ScreenWidth] = kScreenWidth;
+  block[FossilInfo::ScreenHeight] = kScreenHeight;
+  block[FossilInfo::RateCode] = RateCode(port);
+  const uint16_t count = std::min<uint16_t>(registers->cx, FossilInfo::Bytes);
+  if (registers->esDi != nullptr)
+    std::copy(block, block + count, static_cast<uint8_t*>(registers->esDi));
+  registers->ax = registers->esDi != nullptr ? count : 0;
+}
+
+void HostFossil::Call(PcRegisters* registers, uint64_t nanos) {
+  RunUntil(nanos);
+  Port& port = ports_[registers->dx];
+  const uint8_t al = PcLowByte(registers->ax);
+  switch (PcHighByte(registers->ax)) {
+    case FossilFunction::TransmitWait:
+      Enqueue(port, al);
+      registers->ax = Status(port);
+      break;
+    case FossilFunction::Status:
+      registers->ax = Status(port);
+      break;
+    case FossilFunction::Initialise:
+      port.dtr = true;
+      ReportControl(port);
+      registers->ax = kFossilSignature;
+      registers->bx = static_cast<uint16_t>((kFossilRevision << 8) | FossilFunction::DriverInfo);
+      break;
+    case FossilFunction::Deinitialise:
+      break;  // DTR and the buffers stay as they are
+    case FossilFunction::SetDtr:
+      port.dtr = al != 0;
+      ReportControl(port);
+      break;
+    case FossilFunction::PurgeOutput:
+      port.out.clear();
+      break;
+    case FossilFunction::PurgeInput:
+      port.in.clear();
+      port.overrun = false;
+      SetRts(port, false);
+      break;
+    case FossilFunction::TransmitNoWait:
+      registers->ax = Enqueue(port, al) ? 1 : 0;
+      break;
+    case FossilFunction::FlowControl:
+      port.ctsFlow = (al & FossilFlow::CtsRts) != 0;
+      if (!port.ctsFlow) SetRts(port, false);
+      StartTransmit(port);
+      break;
+    case FossilFunction::DriverInfo:
+      DriverInfo(port, registers);
+      break;
+    default:
+      break;  // not offered: the registers come back as they went in
+  }
+}
+
+void HostFossilService(PcRegisters* registers) {
+  HostFossil* fossil = installed;
+  if (fossil == nullptr || !fossil->Serves(registers->dx)) {
+    HostBiosInt14(registers);
+    return;
+  }
+  HostAdvance(kRequestNanos);
+  if (PcHighByte(registers->ax) == FossilFunction::TransmitWait) {
+    while (fossil->OutputFull(registers->dx)) PcReleaseTimeSlice();
+  }
+  fossil->Call(registers, HostClockNanos());
+}
+
+void HostFossilInstall(HostFossil* fossil) {
+  if (installed != nullptr) HostRemoveTimedDevice(installed);
+  installed = fossil;
+  if (fossil == nullptr) {
+    PcSetVector(kHostSerialVector, HostBiosVector(kHostSerialVector));
+    return;
+  }
+  HostAddTimedDevice(fossil);
+  PcSetVector(kHostSerialVector, HostMakeServiceVector(HostFossilService));
+}
+
+void HostFossilDrain(HostFossil* fossil) {
+  for (uint64_t next = fossil->NextEventNanos(); fossil->Holding() && next != UINT64_MAX;
+       next = fossil->NextEventNanos())
+    fossil->RunUntil(next);
+}

@@ -1,0 +1,299 @@
+// DOS file handles on host files: open, create, read, write, seek, truncate, close,
+// delete. Only regular files are files: a FIFO, socket or directory is never opened or
+// deleted, so that neither a run nor its clean-up can hang on one or remove one.
+#include "pc/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "pc/console.h"
+#include "pc/host/dos/dos_errors.h"
+#include "pc/host/dos/dos_path.h"
+#include "pc/host/dos/dos_sharing.h"
+#include "pc/host/machine/machine.h"
+
+namespace {
+
+// Handles 0-4 are the standard devices; a process has 20 handles, as DOS gives it.
+constexpr PcHandle kStandardOutput = 1;
+constexpr PcHandle kStandardError = 2;
+constexpr PcHandle kFirstFileHandle = kHostFirstFileHandle;
+constexpr PcHandle kHandleCount = kHostHandleCount;
+
+// DOS keeps a file's size and positions in 32 bits: a file ends at 4 GiB - 1 at most.
+constexpr uint64_t kLargestFileSize = 0xFFFFFFFFu;
+
+using OpenFile = HostOpenFile;
+
+// The handle table is the machine's.
+OpenFile (&files)[kHandleCount] = TheMachine().files;
+
+// The read-only attribute of DOS: no write permission for anyone. Checked by mode, so
+// that it holds for the super-user as well.
+bool HasNoWriteBits(const struct stat& info) {
+  return (info.st_mode & 0222) == 0;
+}
+
+bool DirectoryIsReadOnly(const std::string& directory) {
+  struct stat info;
+  return stat(directory.empty() ? "/" : directory.c_str(), &info) == 0 && HasNoWriteBits(info);
+}
+
+int FreeHandle() {
+  for (int handle = kFirstFileHandle; handle < kHandleCount; ++handle)
+    if (!files[handle].used) return handle;
+  return -1;
+}
+
+OpenFile* FileOf(PcHandle handle) {
+  if (handle < kFirstFileHandle || handle >= kHandleCount || !files[handle].used) return nullptr;
+  return &files[handle];
+}
+
+bool IsStandardHandle(PcHandle handle) {
+  return handle < kFirstFileHandle;
+}
+
+uint16_t Install(int fd, bool canRead, bool canWrite, PcHandle* handle) {
+  const int slot = FreeHandle();
+  if (slot < 0) {
+    close(fd);
+    return PcDosError::TooManyOpenFiles;
+  }
+  struct stat info;
+  const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  files[slot] = OpenFile{true, fd, canRead, canWrite, regular};
+  *handle = static_cast<PcHandle>(slot);
+  return 0;
+}
+
+// Opens for the DOS access; a write-only open reads too where it may, so that it can
+// hold the shared locks of the sharing protocol. The open does not wait (a FIFO without
+// a writer would block it for ever); the opened file's type is checked on its descriptor,
+// so that a file swapped in after a look at its name cannot slip through. `devices` lets
+// a character device through. Returns the descriptor, or -1 with `*error` set.
+int OpenHost(const std::string& path, uint8_t access, int extraFlags, bool devices,
+             uint16_t* error) {
+  const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | extraFlags;
+  int fd;
+  if (access == PcOpenMode::ReadOnly) {
+    fd = open(path.c_str(), flags | O_RDONLY, 0666);
+  } else {
+    fd = open(path.c_str(), flags | O_RDWR, 0666);
+    if (fd < 0 && access == PcOpenMode::WriteOnly && errno == EACCES)
+      fd = open(path.c_str(), flags | O_WRONLY, 0666);
+  }
+  if (fd < 0) {
+    *error = DosErrorFromErrno(errno);
+    return -1;
+  }
+  struct stat info;
+  const bool usable =
+      fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || (devices && S_ISCHR(info.st_mode)));
+  if (!usable || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
+    *error = PcDosError::AccessDenied;
+    return -1;
+  }
+  return fd;
+}
+
+uint16_t WriteToConsole(const void* buffer, uint16_t count, uint16_t* done) {
+  const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+  for (uint16_t i = 0; i < count; ++i) PcConsoleWrite(bytes[i]);
+  *done = count;
+  return 0;
+}
+
+}  // namespace
+
+uint16_t PcFileOpen(const char* path, uint8_t mode, PcHandle* handle) {
+  const uint8_t access = mode & PcOpenMode::AccessMask;
+  const uint8_t sharing = mode & PcOpenMode::SharingMask;
+  if (access > PcOpenMode::ReadWrite || sharing > PcOpenMode::DenyNone)
+    return PcDosError::BadAccessCode;
+  DosPath resolved;
+  if (const uint16_t error = DosPathResolve(path, &resolved)) return error;
+  if (!DosPathNameIsFileName(resolved.name)) return PcDosError::PathNotFound;
+  if (!resolved.exists) return PcDosError::FileNotFound;
+  if (FreeHandle() < 0) return PcDosError::TooManyOpenFiles;
+  const std::string host = resolved.Host();
+  struct stat info;
+  if (stat(host.c_str(), &info) != 0) return DosErrorFromErrno(errno);
+  // Anything but a regular file (a directory, FIFO, socket or device) is refused as DOS
+  // refuses a directory, before it is opened at all.
+  if (!S_ISREG(info.st_mode)) return PcDosError::AccessDenied;
+  const bool readOnlyFile = HasNoWriteBits(info);
+  if (access != PcOpenMode::ReadOnly && readOnlyFile) return PcDosError::AccessDenied;
+  uint16_t openError = 0;
+  const int fd = OpenHost(host, access, 0, false, &openError);
+  if (fd < 0) return openError;
+  if (const uint16_t error = DosShareAcquire(fd, access, sharing)) {
+    close(fd);
+    return error;
+  }
+  return Install(fd, access != PcOpenMode::WriteOnly, access != PcOpenMode::ReadOnly, handle);
+}
+
+uint16_t PcFileCreate(const char* path, PcHandle* handle) {
+  DosPath resolved;
+  if (const uint16_t error = DosPathResolve(path, &resolved)) return error;
+  if (!DosPathNameIsFileName(resolved.name)) return PcDosError::PathNotFound;
+  if (FreeHandle() < 0) return PcDosError::TooManyOpenFiles;
+  const std::string host = resolved.Host();
+  if (resolved.exists) {
+    // A regular file is emptied; a character device takes the writes, as a DOS device
+    // does when its name is created; a directory, FIFO or socket is refused.
+    struct stat info;
+    if (stat(host.c_str(), &info) == 0 &&
+        (!(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode)) || HasNoWriteBits(info)))
+      return PcDosError::AccessDenied;
+  } else if (DirectoryIsReadOnly(resolved.directory)) {
+    return PcDosError::AccessDenied;
+  }
+  uint16_t openError = 0;
+  const int fd = OpenHost(host, PcOpenMode::ReadWrite, O_CREAT, true, &openError);
+  if (fd < 0) return openError;
+  // Creating opens in compatibility mode; a file that another open holds denying write or
+  // read is left as it is.
+  if (const uint16_t error =
+          DosShareAcquire(fd, PcOpenMode::ReadWrite, PcOpenMode::Compatibility)) {
+    close(fd);
+    return error;
+  }
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0) {
+    const int error = errno;
+    close(fd);
+    return DosErrorFromErrno(error);
+  }
+  return Install(fd, true, true, handle);
+}
+
+uint16_t PcFileRead(PcHandle handle, void* buffer, uint16_t count, uint16_t* done) {
+  *done = 0;
+  if (IsStandardHandle(handle)) return 0;  // no keyboard input: the end of the file
+  OpenFile* file = FileOf(handle);
+  if (file == nullptr) return PcDosError::BadHandle;
+  if (!file->canRead) return PcDosError::AccessDenied;
+  uint8_t* bytes = static_cast<uint8_t*>(buffer);
+  while (*done < count) {
+    const ssize_t got = read(file->fd, bytes + *done, count - *done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return *done > 0 ? 0 : DosErrorFromErrno(errno);
+    if (got == 0) break;
+    *done = static_cast<uint16_t>(*done + got);
+    if (!file->regular) break;
+  }
+  return 0;
+}
+
+uint16_t PcFileWrite(PcHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
+  *done = 0;
+  if (handle == kStandardOutput || handle == kStandardError)
+    return WriteToConsole(buffer, count, done);
+  if (IsStandardHandle(handle)) {
+    *done = count;
+    return 0;
+  }
+  OpenFile* file = FileOf(handle);
+  if (file == nullptr) return PcDosError::BadHandle;
+  if (!file->canWrite) return PcDosError::AccessDenied;
+  // DOS: a write of no bytes cuts or extends the file to the current position.
+  if (count == 0) return PcFileTruncate(handle);
+  // A regular file stops at DOS's largest size: the write comes up short there, as on a
+  // full disk.
+  uint16_t allowed = count;
+  if (file->regular) {
+    const off_t position = lseek(file->fd, 0, SEEK_CUR);
+    const uint64_t room =
+        position < 0 ? 0 : kLargestFileSize - std::min<uint64_t>(position, kLargestFileSize);
+    if (room < count) allowed = static_cast<uint16_t>(room);
+  }
+  const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+  while (*done < allowed) {
+    const ssize_t put = write(file->fd, bytes + *done, allowed - *done);
+    if (put < 0 && errno == EINTR) continue;
+    // A full disk or the file-size limit: DOS reports success with fewer bytes written.
+    if (put < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) break;
+    if (put < 0) return *done > 0 ? 0 : DosErrorFromErrno(errno);
+    if (put == 0) break;
+    *done = static_cast<uint16_t>(*done + put);
+  }
+  return 0;
+}
+
+uint16_t PcFileSeek(PcHandle handle, int32_t offset, uint8_t origin, uint32_t* position) {
+  if (IsStandardHandle(handle)) {
+    *position = 0;
+    return 0;
+  }
+  OpenFile* file = FileOf(handle);
+  if (file == nullptr) return PcDosError::BadHandle;
+  int64_t base = 0;
+  if (origin == PcSeekOrigin::Current) {
+    base = lseek(file->fd, 0, SEEK_CUR);
+  } else if (origin == PcSeekOrigin::End) {
+    base = lseek(file->fd, 0, SEEK_END);
+  } else if (origin != PcSeekOrigin::Start) {
+    return PcDosError::InvalidFunction;
+  }
+  if (base < 0) base = 0;  // a device: no position
+  // DOS keeps a 32-bit position; moving before the start wraps, as it does there.
+  const uint32_t target = origin == PcSeekOrigin::Start
+                              ? static_cast<uint32_t>(offset)
+                              : static_cast<uint32_t>(base + static_cast<int64_t>(offset));
+  if (lseek(file->fd, static_cast<off_t>(target), SEEK_SET) < 0 && errno != ESPIPE)
+    return DosErrorFromErrno(errno);
+  *position = target;
+  return 0;
+}
+
+uint16_t PcFileTruncate(PcHandle handle) {
+  if (IsStandardHandle(handle)) return 0;
+  OpenFile* file = FileOf(handle);
+  if (file == nullptr) return PcDosError::BadHandle;
+  if (!file->canWrite) return PcDosError::AccessDenied;
+  if (!file->regular) return 0;
+  const off_t position = lseek(file->fd, 0, SEEK_CUR);
+  if (position < 0) return DosErrorFromErrno(errno);
+  if (ftruncate(file->fd, position) != 0) {
+    // Extending past the file-size limit: as a full disk, nothing happens.
+    if (errno == EFBIG || errno == ENOSPC) return 0;
+    return DosErrorFromErrno(errno);
+  }
+  return 0;
+}
+
+uint16_t PcFileClose(PcHandle handle) {
+  if (IsStandardHandle(handle)) return 0;
+  OpenFile* file = FileOf(handle);
+  if (file == nullptr) return PcDosError::BadHandle;
+  close(file->fd);  // releases the sharing locks
+  *file = OpenFile{};
+  return 0;
+}
+
+// A file open elsewhere is deleted all the same: the host keeps it for its holders. Only a
+// regular file is deleted; a symbolic link counts as what it names (a link to a file is
+// removed, the file stays), so that a device or FIFO is never removed, even by root.
+uint16_t PcFileDelete(const char* path) {
+  DosPath resolved;
+  if (const uint16_t error = DosPathResolve(path, &resolved)) return error;
+  if (!DosPathNameIsFileName(resolved.name)) return PcDosError::PathNotFound;
+  if (!resolved.exists) return PcDosError::FileNotFound;
+  const std::string host = resolved.Host();
+  struct stat info;
+  if (stat(host.c_str(), &info) != 0) {
+    // A dangling link: there is no file behind the name.
+    return errno == ENOENT ? PcDosError::FileNotFound : DosErrorFromErrno(errno);
+  }
+  if (!S_ISREG(info.st_mode) || HasNoWriteBits(info) || DirectoryIsReadOnly(resolved.directory))
+    return PcDosError::AccessDenied;
+  if (unlink(host.c_str()) != 0) return DosErrorFromErrno(errno);
+  return 0;
+}

@@ -1,0 +1,128 @@
+// Resolving DOS paths to host paths.
+#include "pc/host/dos/dos_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "pc/dos_files.h"
+#include "pc/host/machine/machine.h"
+
+namespace {
+
+bool IsSeparator(char ch) {
+  return ch == '\\' || ch == '/';
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+std::vector<std::string> Components(const char* text) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (IsSeparator(*p)) {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part.push_back(*p);
+    }
+  }
+  parts.push_back(part);  // the last component, empty after a trailing separator
+  return parts;
+}
+
+// The host directory a path starts from; false for an unmapped drive.
+bool StartDirectory(const char** path, std::string* start) {
+  const char* p = *path;
+  const bool hasDrive =
+      ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':';
+  if (hasDrive) {
+    const char letter = static_cast<char>(p[0] & ~0x20);
+    const std::string& mapped = TheMachine().config.drives[letter - 'A'];
+    if (mapped.empty()) return false;
+    *start = mapped;
+    *path = p + 2;
+    return true;
+  }
+  *start = IsSeparator(p[0]) ? "" : ".";
+  return true;
+}
+
+// Control characters cannot stand in a DOS name.
+bool HasControlCharacter(const std::string& name) {
+  for (char ch : name)
+    if (static_cast<unsigned char>(ch) < 0x20) return true;
+  return false;
+}
+
+bool HasWildcard(const std::string& name) {
+  return name.find_first_of("?*") != std::string::npos;
+}
+
+}  // namespace
+
+bool DosPathNameIsFileName(const std::string& name) {
+  return !name.empty() && !HasWildcard(name);
+}
+
+bool DosPathEqualNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (DosLowerAscii(a[i]) != DosLowerAscii(b[i])) return false;
+  return true;
+}
+
+bool DosPathFindEntry(const std::string& directory, const std::string& name, std::string* found) {
+  if (name == "." || name == ".." || Exists(directory + "/" + name)) {
+    *found = name;
+    return true;
+  }
+  DIR* dir = opendir(directory.empty() ? "/" : directory.c_str());
+  if (dir == nullptr) return false;
+  bool any = false;
+  // Of several spellings the smallest wins, so that the choice does not depend on the
+  // order of the directory.
+  while (const dirent* entry = readdir(dir)) {
+    const std::string candidate = entry->d_name;
+    if (DosPathEqualNoCase(candidate, name) && (!any || candidate < *found)) {
+      *found = candidate;
+      any = true;
+    }
+  }
+  closedir(dir);
+  return any;
+}
+
+uint16_t DosPathResolve(const char* dosPath, DosPath* out) {
+  std::string directory;
+  if (!StartDirectory(&dosPath, &directory)) return PcDosError::PathNotFound;
+  const std::vector<std::string> parts = Components(dosPath);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    if (HasControlCharacter(parts[i]) || (!last && HasWildcard(parts[i])))
+      return PcDosError::PathNotFound;
+  }
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    std::string found;
+    if (!DosPathFindEntry(directory, parts[i], &found)) return PcDosError::PathNotFound;
+    directory += "/" + found;
+    if (!IsDirectory(directory)) return PcDosError::PathNotFound;
+  }
+  if (directory.empty()) directory = "/";
+  if (!IsDirectory(directory)) return PcDosError::PathNotFound;
+  out->directory = directory == "/" ? "" : directory;
+  out->name = parts.back();
+  out->exists = !out->name.empty() && DosPathFindEntry(out->directory, out->name, &out->name);
+  return 0;
+}

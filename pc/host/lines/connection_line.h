@@ -1,0 +1,85 @@
+// A serial line over a real caller's connection (PCSIM_LINE<n>=tcp-listen:..., tcp:...,
+// fd:..., pty..., device:...). The caller's bytes wait here until the port takes them, one
+// frame after another, held back while the port's RTS is low; each byte the port sends goes
+// to the connection when it leaves the port, so it reaches the caller at the line's rate.
+// A connection that cannot take more just now leaves the bytes queued here, in order; while
+// many are queued CTS drops, as a modem's does when its buffer fills. The modem lines are
+// the connection's: when it is lost, DCD drops. DTR, RTS and the port's settings go on to
+// the connection.
+#pragma once
+
+#include <stdint.h>
+
+#include <deque>
+#include <memory>
+
+#include "pc/host/lines/connection.h"
+#include "pc/host/lines/serial_line.h"
+#include "pc/host/machine/clock.h"
+#include "pc/host/machine/scheduler.h"
+
+// Queued output above which CTS drops, and below which it rises again.
+constexpr size_t kHostLineHoldMark = 4096;
+constexpr size_t kHostLineResumeMark = 1024;
+// The caller's bytes read ahead of the port; more stay with the connection.
+constexpr size_t kHostLineReadAhead = 4096;
+// How often a running program's line looks at the connection for input and its state,
+// in machine time; a wait that the connection ends looks at once.
+constexpr uint64_t kHostLinePollNanos = kNanosPerMillisecond;
+
+class HostConnectionLine final : public HostSerialLine, public HostWaitSource {
+ public:
+  // The machine clock, for when queued bytes are due.
+  using Clock = uint64_t (*)();
+
+  HostConnectionLine(std::unique_ptr<HostConnection> connection, Clock clock);
+
+  // A change is due at once when the caller's bytes or the connection's state changed
+  // since the port last looked (the connection looked at every kHostLinePollNanos, and
+  // when a wait on it ended), dated at the machine time of the look that found it.
+  uint64_t NextChangeNanos() override;
+  void Advance(uint64_t nanos) override;
+  uint8_t ModemLines() override { return lines_; }
+  bool TakeByte(uint8_t* byte) override;
+
+  void LineTransmit(uint64_t nanos, uint8_t byte) override;
+  void LineControl(uint64_t nanos, bool dtr, bool rts) override;
+  void LineSettings(uint64_t nanos, const HostLineSettings& settings) override;
+
+  // Input is waited for only while there is room to read it ahead: a caller who sends more
+  // than the port takes would otherwise end every wait at once.
+  int WaitFd(bool* toRead, bool* toWrite) override;
+  void Woken() override { pollNow_ = true; }
+
+  // At exit: sends what is still queued, each byte not before its time, giving up when the
+  // connection has taken nothing for `stallNanos` of wall-clock time.
+  void Drain(uint64_t stallNanos);
+
+  // Bytes sent by the port that the connection has not taken yet.
+  size_t Queued() const { return out_.size(); }
+
+ private:
+  struct Outgoing {
+    uint64_t due;
+    uint8_t byte;
+  };
+
+  // Sends the due bytes, reads what the caller sent, and notes a change of the lines.
+  void Poll();
+  // Sends the bytes due at machine time `now`, as many as the connection takes.
+  void SendDue(uint64_t now);
+  void Receive();
+  void UpdateLines();
+
+  std::unique_ptr<HostConnection> connection_;
+  Clock clock_;
+  std::deque<uint8_t> in_;
+  std::deque<Outgoing> out_;
+  uint8_t lines_ = 0;
+  bool changed_ = false;  // since the port last looked
+  bool holding_ = false;  // CTS dropped for the queued output
+  bool rts_ = false;
+  uint64_t seen_ = 0;  // the latest machine time the port reported
+  bool pollNow_ = true;
+  uint64_t polled_ = 0;  // when the connection was last looked at
+};

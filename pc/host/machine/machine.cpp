@@ -1,0 +1,182 @@
+// The simulated PC as a whole: built from its configuration, reset whole for a test, its
+// output to the outside world written at exit.
+#include "pc/host/machine/machine.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdarg>
+
+#include "pc/host/console/console.h"
+#include "pc/host/console/console_dump.h"
+#include "pc/host/console/console_output.h"
+#include "pc/host/devices/speaker.h"
+#include "pc/host/devices/uart_registers.h"
+#include "pc/host/lines/open_without_waiting.h"
+#include "pc/host/machine/message.h"
+
+namespace {
+
+constexpr uint8_t kConfigErrorLevel = 255;
+
+void CloseFiles(HostMachine& machine) {
+  for (PcHandle handle = kHostFirstFileHandle; handle < kHostHandleCount; ++handle) {
+    HostOpenFile& file = machine.files[handle];
+    if (file.used) close(file.fd);
+    file = HostOpenFile{};
+  }
+}
+
+void CloseTrace(HostMachine& machine) {
+  if (machine.trace != nullptr) std::fclose(machine.trace);
+  machine.trace = nullptr;
+}
+
+// Not waiting for a reader: a pipe that nobody reads is an error, not a hang.
+void OpenTrace(HostMachine& machine) {
+  if (machine.config.trace.empty()) return;
+  const int fd =
+      HostOpenWithoutWaiting(machine.config.trace, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
+  if (fd >= 0) {
+    machine.trace = fdopen(fd, "w");
+    if (machine.trace == nullptr) close(fd);
+  }
+  if (machine.trace == nullptr)
+    HostFatal("PCSIM_TRACE: cannot write \"%s\"", HostEscaped(machine.config.trace).c_str());
+  setvbuf(machine.trace, nullptr, _IOLBF, 0);
+}
+
+// The UART registers that reading leaves alone: IER, LCR and MCR.
+constexpr host_uart::Reg kKeptUartRegisters[3] = {
+    host_uart::Reg::IntEnable, host_uart::Reg::LineControl, host_uart::Reg::ModemControl};
+constexpr const char* kKeptUartNames[3] = {"IER", "LCR", "MCR"};
+constexpr const char* kControllerNames[2] = {"first", "second"};
+
+using StartState = HostMachine::StartState;
+
+StartState TakeState(HostMachine& machine) {
+  StartState state;
+  state.masks[0] = machine.interrupts.master.Mask();
+  state.masks[1] = machine.interrupts.slave.Mask();
+  for (int i = 0; i < HostInterrupts::kVectorCount; ++i)
+    state.vectors[i] = machine.interrupts.vectors[i];
+  for (int com = 0; com < kHostComPorts; ++com) {
+    HostUart* uart = machine.serialPorts.Uart(com + 1);
+    for (int r = 0; r < 3 && uart != nullptr; ++r)
+      state.uarts[com][r] = uart->Read(static_cast<uint16_t>(kKeptUartRegisters[r]));
+  }
+  return state;
+}
+
+// A program that ends with a vector pointing into it, an IRQ unmasked or a UART's
+// interrupts on leaves the next program a machine that fails at the next interrupt.
+void TraceStateLeft(HostMachine& machine) {
+  if (machine.trace == nullptr) return;
+  const StartState now = TakeState(machine);
+  const StartState& was = machine.atStart;
+  for (int c = 0; c < 2; ++c)
+    if (now.masks[c] != was.masks[c])
+      HostTrace("at exit: the %s controller's mask is %02Xh, at start %02Xh", kControllerNames[c],
+                now.masks[c], was.masks[c]);
+  for (int i = 0; i < HostInterrupts::kVectorCount; ++i)
+    if (now.vectors[i] != was.vectors[i])
+      HostTrace("at exit: interrupt %02Xh's vector is %08Xh, at start %08Xh", i, now.vectors[i],
+                was.vectors[i]);
+  for (int com = 0; com < kHostComPorts; ++com)
+    for (int r = 0; r < 3; ++r)
+      if (now.uarts[com][r] != was.uarts[com][r])
+        HostTrace("at exit: COM%d's %s is %02Xh, at start %02Xh", com + 1, kKeptUartNames[r],
+                  now.uarts[com][r], was.uarts[com][r]);
+}
+
+}  // namespace
+
+HostMachine::HostMachine() {
+  config = HostTestMachineConfig();
+  Build();
+}
+
+void HostMachine::Build() {
+  HostClockStart(&clock, config);
+  interrupts.Reset();
+  bus.ranges.clear();
+  bus.ranges.push_back(HostBus::Range{kHostPicMasterPort, kHostPicPorts, &interrupts.master});
+  bus.ranges.push_back(HostBus::Range{kHostPicSlavePort, kHostPicPorts, &interrupts.slave});
+  timer.Reset();
+  scheduler = HostScheduler{};
+  scheduler.devices.push_back(&timer);
+  scheduler.idleHooks.push_back(ConsoleOutputIdle);
+  speakerLog.clear();
+}
+
+void HostMachineOwn(std::unique_ptr<HostPortDevice> device) {
+  TheMachine().devices.push_back(std::move(device));
+}
+
+HostMachineConfig HostTestMachineConfig() {
+  HostMachineConfig config;
+  HostDefaultMachineConfig(&config);
+  config.virtualTime = true;
+  return config;
+}
+
+void HostMachineReset(const HostMachineConfig& config) {
+  HostMachine& machine = TheMachine();
+  machine.serialPorts.Stop();
+  machine.devices.clear();
+  CloseFiles(machine);
+  CloseTrace(machine);
+  machine.config = config;
+  machine.Build();
+  PcHostConsoleReset();
+  OpenTrace(machine);
+  std::string error;
+  if (!machine.serialPorts.Start(machine.config, &error)) HostFatal("%s", error.c_str());
+  machine.atStart = TakeState(machine);
+}
+
+void PcHostMachineReset() {
+  HostMachineReset(HostTestMachineConfig());
+}
+
+void HostMachineStart(int argc, char** argv) {
+  // A file-size limit makes a write come up short (a full disk to the program) instead of
+  // ending the process; a closed output pipe loses the output but not the run.
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+  HostMachineConfig config;
+  std::string error;
+  if (!HostReadMachineConfig(&config, &error)) {
+    HostNote("%s", error.c_str());
+    _exit(kConfigErrorLevel);
+  }
+  HostProcessStart(argc, argv);
+  HostMachineReset(config);
+  ConsoleOutputAttachStdout();
+  TheMachine().programRunning = true;
+}
+
+void HostMachineShutdown() {
+  HostMachine& machine = TheMachine();
+  ConsoleOutputFinish();
+  // A machine that could not be set up leaves no dump: the program never ran.
+  const std::string& dump = machine.config.screenDump;
+  if (machine.programRunning && !dump.empty() && !ConsoleWriteDump(dump.c_str()))
+    std::fprintf(stderr, "PCSIM_SCREEN: cannot write \"%s\"\n", HostEscaped(dump).c_str());
+  if (machine.programRunning) TraceStateLeft(machine);
+  machine.serialPorts.Stop();
+  machine.devices.clear();
+  CloseTrace(machine);
+}
+
+void HostTrace(const char* format, ...) {
+  std::FILE* trace = TheMachine().trace;
+  if (trace == nullptr) return;
+  std::fprintf(trace, "%llu ", static_cast<unsigned long long>(HostClockNanos()));
+  va_list arguments;
+  va_start(arguments, format);
+  std::vfprintf(trace, format, arguments);
+  va_end(arguments);
+  std::fputc('\n', trace);
+}
