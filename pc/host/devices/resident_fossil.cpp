@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "comm/fossil_interface.h"
+#include "pc/host/devices/fossil_registers.h"
 #include "pc/host/machine/bios.h"
 #include "pc/host/machine/clock.h"
 #include "pc/host/machine/interrupts.h"
@@ -10,11 +10,13 @@
 
 namespace {
 
+namespace Function = host_fossil::Function;
+namespace Info = host_fossil::Info;
+namespace Status = host_fossil::Status;
+
 constexpr uint8_t kDriverRevision = 1;
 constexpr uint8_t kScreenWidth = 80;
 constexpr uint8_t kScreenHeight = 25;
-// The rate byte's code for lines slower than any listed rate.
-constexpr uint8_t kSlowestCode = 2;
 
 constexpr uint64_t kFrameBits = 10;  // start, 8 data bits, stop
 
@@ -137,17 +139,17 @@ void HostFossil::SetRts(Port& port, bool held) {
 
 uint16_t HostFossil::Status(Port& port) {
   uint8_t ah = 0;
-  if (!port.in.empty()) ah |= FossilStatus::InputReady;
-  if (port.overrun) ah |= FossilStatus::InputOverrun;
+  if (!port.in.empty()) ah |= Status::InputReady;
+  if (port.overrun) ah |= Status::InputOverrun;
   port.overrun = false;
-  if (port.out.size() < kHostFossilOutSize) ah |= FossilStatus::OutputRoom;
-  if (port.out.empty() && !port.txShifting) ah |= FossilStatus::OutputEmpty;
-  uint8_t al = FossilStatus::AlwaysSet;
+  if (port.out.size() < kHostFossilOutSize) ah |= Status::OutputRoom;
+  if (port.out.empty() && !port.txShifting) ah |= Status::OutputEmpty;
+  uint8_t al = Status::AlwaysSet;
   const uint8_t lines = port.line != nullptr ? port.line->ModemLines() : 0;
-  if (lines & HostModemLine::Cts) al |= FossilStatus::Cts;
-  if (lines & HostModemLine::Dsr) al |= FossilStatus::Dsr;
-  if (lines & HostModemLine::Ri) al |= FossilStatus::Ri;
-  if (lines & HostModemLine::Dcd) al |= FossilStatus::Dcd;
+  if (lines & HostModemLine::Cts) al |= Status::Cts;
+  if (lines & HostModemLine::Dsr) al |= Status::Dsr;
+  if (lines & HostModemLine::Ri) al |= Status::Ri;
+  if (lines & HostModemLine::Dcd) al |= Status::Dcd;
   return static_cast<uint16_t>((ah << 8) | al);
 }
 
@@ -158,36 +160,26 @@ bool HostFossil::Enqueue(Port& port, uint8_t value) {
   return true;
 }
 
-// The highest listed rate that the line reaches; faster lines report 38400.
-uint8_t HostFossil::RateCode(const Port& port) const {
-  uint8_t best = kSlowestCode;
-  for (uint8_t code = 0; code < kFossilRateCodes; ++code) {
-    const int64_t rate = kFossilRateOfCode[code];
-    if (rate <= port.baud && rate > kFossilRateOfCode[best]) best = code;
-  }
-  return static_cast<uint8_t>((best << kFossilRateShift) | kFossilLine8N1);
-}
-
 // 1Bh: the block, cut to the caller's CX; AX the bytes copied.
 void HostFossil::DriverInfo(Port& port, PcRegisters* registers) {
-  uint8_t block[FossilInfo::Bytes] = {};
+  uint8_t block[Info::Bytes] = {};
   auto put16 = [&block](uint8_t at, uint16_t value) {
     block[at] = PcLowByte(value);
     block[at + 1] = PcHighByte(value);
   };
-  put16(FossilInfo::Size, FossilInfo::Bytes);
-  block[FossilInfo::Revision] = kFossilRevision;
-  block[FossilInfo::DriverRevision] = kDriverRevision;
-  put16(FossilInfo::Name, 0);  // no name a program of the simulated PC could follow
-  put16(FossilInfo::Name + 2, 0);
-  put16(FossilInfo::InSize, kHostFossilInSize);
-  put16(FossilInfo::InFree, static_cast<uint16_t>(kHostFossilInSize - port.in.size()));
-  put16(FossilInfo::OutSize, kHostFossilOutSize);
-  put16(FossilInfo::OutFree, static_cast<uint16_t>(kHostFossilOutSize - port.out.size()));
-  block[FossilInfo::ScreenWidth] = kScreenWidth;
-  block[FossilInfo::ScreenHeight] = kScreenHeight;
-  block[FossilInfo::RateCode] = RateCode(port);
-  const uint16_t count = std::min<uint16_t>(registers->cx, FossilInfo::Bytes);
+  put16(Info::Size, Info::Bytes);
+  block[Info::Revision] = host_fossil::kRevision;
+  block[Info::DriverRevision] = kDriverRevision;
+  put16(Info::Name, 0);  // no name a program of the simulated PC could follow
+  put16(Info::Name + 2, 0);
+  put16(Info::InSize, kHostFossilInSize);
+  put16(Info::InFree, static_cast<uint16_t>(kHostFossilInSize - port.in.size()));
+  put16(Info::OutSize, kHostFossilOutSize);
+  put16(Info::OutFree, static_cast<uint16_t>(kHostFossilOutSize - port.out.size()));
+  block[Info::ScreenWidth] = kScreenWidth;
+  block[Info::ScreenHeight] = kScreenHeight;
+  block[Info::Rate] = host_fossil::RateByte(port.baud, host_fossil::kLine8N1);
+  const uint16_t count = std::min<uint16_t>(registers->cx, Info::Bytes);
   if (registers->esDi != nullptr)
     std::copy(block, block + count, static_cast<uint8_t*>(registers->esDi));
   registers->ax = registers->esDi != nullptr ? count : 0;
@@ -198,42 +190,42 @@ void HostFossil::Call(PcRegisters* registers, uint64_t nanos) {
   Port& port = ports_[registers->dx];
   const uint8_t al = PcLowByte(registers->ax);
   switch (PcHighByte(registers->ax)) {
-    case FossilFunction::TransmitWait:
+    case Function::TransmitWait:
       Enqueue(port, al);
       registers->ax = Status(port);
       break;
-    case FossilFunction::Status:
+    case Function::Status:
       registers->ax = Status(port);
       break;
-    case FossilFunction::Initialise:
+    case Function::Initialise:
       port.dtr = true;
       ReportControl(port);
-      registers->ax = kFossilSignature;
-      registers->bx = static_cast<uint16_t>((kFossilRevision << 8) | FossilFunction::DriverInfo);
+      registers->ax = host_fossil::kSignature;
+      registers->bx = static_cast<uint16_t>((host_fossil::kRevision << 8) | Function::Highest);
       break;
-    case FossilFunction::Deinitialise:
+    case Function::Deinitialise:
       break;  // DTR and the buffers stay as they are
-    case FossilFunction::SetDtr:
+    case Function::SetDtr:
       port.dtr = al != 0;
       ReportControl(port);
       break;
-    case FossilFunction::PurgeOutput:
+    case Function::PurgeOutput:
       port.out.clear();
       break;
-    case FossilFunction::PurgeInput:
+    case Function::PurgeInput:
       port.in.clear();
       port.overrun = false;
       SetRts(port, false);
       break;
-    case FossilFunction::TransmitNoWait:
+    case Function::TransmitNoWait:
       registers->ax = Enqueue(port, al) ? 1 : 0;
       break;
-    case FossilFunction::FlowControl:
-      port.ctsFlow = (al & FossilFlow::CtsRts) != 0;
+    case Function::FlowControl:
+      port.ctsFlow = (al & host_fossil::Flow::CtsRts) != 0;
       if (!port.ctsFlow) SetRts(port, false);
       StartTransmit(port);
       break;
-    case FossilFunction::DriverInfo:
+    case Function::DriverInfo:
       DriverInfo(port, registers);
       break;
     default:
@@ -248,7 +240,7 @@ void HostFossilService(PcRegisters* registers) {
     return;
   }
   HostAdvance(kRequestNanos);
-  if (PcHighByte(registers->ax) == FossilFunction::TransmitWait) {
+  if (PcHighByte(registers->ax) == Function::TransmitWait) {
     while (fossil->OutputFull(registers->dx)) PcReleaseTimeSlice();
   }
   fossil->Call(registers, HostClockNanos());

@@ -72,7 +72,6 @@ class HostFossil final : public HostTimedDevice {
   uint16_t Status(Port& port);
   bool Enqueue(Port& port, uint8_t value);
   void DriverInfo(Port& port, PcRegisters* registers);
-  uint8_t RateCode(const Port& port) const;
 
   Port ports_[kPorts];
   uint64_t now_ = 0;

@@ -5,10 +5,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "comm/fossil_interface.h"
 #include "comm/uart_registers.h"
 #include "pc/dos/far_memory.h"
 #include "pc/dos/port_io.h"
+#include "pc/host/devices/fossil_registers.h"
 
 extern "C" {
 // The caller's registers, stored and reloaded by the interrupt 14h entry.
@@ -26,16 +26,16 @@ void FossilIrq(uint32_t irq);
 
 namespace {
 
-constexpr uint8_t kHighestFunction = FossilFunction::DriverInfo;
+// The FOSSIL interface as this FOSSIL serves it, not as the driver under test calls it.
+namespace Function = host_fossil::Function;
+namespace Info = host_fossil::Info;
+namespace FossilStatus = host_fossil::Status;
+
 constexpr uint8_t kDriverRevision = 1;
-constexpr uint8_t kModemLines = 0xF0;  // CTS, DSR, RI and DCD of the MSR, as 03h's AL has them
 constexpr uint8_t kScreenWidth = 80;
 constexpr uint8_t kScreenHeight = 25;
-// The rate byte's code for lines slower than any listed rate.
-constexpr uint8_t kSlowestCode = 2;
 
 // The bits the chips' header has no name for.
-constexpr uint8_t kLineFormat = 0x1F;  // LCR: word length, stop bits, parity, as 00h has them
 constexpr uint8_t kLsrOverrun = 0x02;
 constexpr uint8_t kAbsent = 0xFF;  // a port that is not there reads FFh
 constexpr uint8_t kFirstIrqVector = 0x08;
@@ -220,23 +220,19 @@ uint8_t RateCode(uint8_t port) {
   Out(port, UartRegister::LineControl, lcr);
   InterruptsRestore(wereOn);
   uint32_t rate = divisor == 0 ? 0 : static_cast<uint32_t>(kUartBaudClock) / divisor;
-  // The highest listed rate that the line reaches; faster lines report 38400.
-  uint8_t best = kSlowestCode;
-  for (uint8_t code = 0; code < kFossilRateCodes; ++code) {
-    const uint32_t listed = static_cast<uint32_t>(kFossilRateOfCode[code]);
-    if (listed <= rate && kFossilRateOfCode[code] > kFossilRateOfCode[best]) best = code;
-  }
-  return static_cast<uint8_t>((best << kFossilRateShift) | (lcr & kLineFormat));
+  // LCR's word length, stop bits and parity are the rate byte's line format.
+  return host_fossil::RateByte(rate, lcr);
 }
 
 void SetRate(uint8_t port, uint8_t setting) {
   uint16_t divisor = static_cast<uint16_t>(static_cast<uint32_t>(kUartBaudClock) /
-                                           static_cast<uint32_t>(FossilRateOfCode(setting)));
+                                           host_fossil::RateOfCode(setting));
   bool wereOn = InterruptsOff();
   Out(port, UartRegister::LineControl, Lcr::DivisorLatch);
   Out(port, UartRegister::Data, static_cast<uint8_t>(divisor));
   Out(port, UartRegister::InterruptEnable, static_cast<uint8_t>(divisor >> 8));
-  Out(port, UartRegister::LineControl, static_cast<uint8_t>(setting & kLineFormat));
+  Out(port, UartRegister::LineControl,
+      static_cast<uint8_t>(setting & host_fossil::kLineFormatMask));
   InterruptsRestore(wereOn);
 }
 
@@ -252,7 +248,8 @@ uint16_t StatusWord(uint8_t port) {
   p.overrun = false;
   if (!p.out.Full()) ah |= FossilStatus::OutputRoom;
   if (p.out.count == 0 && (lsr & Lsr::TransmitterEmpty) != 0) ah |= FossilStatus::OutputEmpty;
-  const uint8_t al = static_cast<uint8_t>((p.msr & kModemLines) | FossilStatus::AlwaysSet);
+  const uint8_t al =
+      static_cast<uint8_t>((p.msr & FossilStatus::ModemLines) | FossilStatus::AlwaysSet);
   InterruptsRestore(wereOn);
   return static_cast<uint16_t>((ah << 8) | al);
 }
@@ -339,19 +336,19 @@ void PutInfo16(uint16_t offset, uint16_t value) {
 
 void DriverInfo(uint8_t port) {
   const FossilPort& p = ports[port];
-  PutInfo16(FossilInfo::Size, FossilInfo::Bytes);
-  PutInfo8(FossilInfo::Revision, kFossilRevision);
-  PutInfo8(FossilInfo::DriverRevision, kDriverRevision);
-  PutInfo16(FossilInfo::Name, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(kName)));
-  PutInfo16(FossilInfo::Name + 2, CodeSegment());
-  PutInfo16(FossilInfo::InSize, kInSize);
-  PutInfo16(FossilInfo::InFree, static_cast<uint16_t>(kInSize - p.in.count));
-  PutInfo16(FossilInfo::OutSize, kOutSize);
-  PutInfo16(FossilInfo::OutFree, static_cast<uint16_t>(kOutSize - p.out.count));
-  PutInfo8(FossilInfo::ScreenWidth, kScreenWidth);
-  PutInfo8(FossilInfo::ScreenHeight, kScreenHeight);
-  PutInfo8(FossilInfo::RateCode, RateCode(port));
-  FossilAx = FossilCx < FossilInfo::Bytes ? FossilCx : FossilInfo::Bytes;
+  PutInfo16(Info::Size, Info::Bytes);
+  PutInfo8(Info::Revision, host_fossil::kRevision);
+  PutInfo8(Info::DriverRevision, kDriverRevision);
+  PutInfo16(Info::Name, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(kName)));
+  PutInfo16(Info::Name + 2, CodeSegment());
+  PutInfo16(Info::InSize, kInSize);
+  PutInfo16(Info::InFree, static_cast<uint16_t>(kInSize - p.in.count));
+  PutInfo16(Info::OutSize, kOutSize);
+  PutInfo16(Info::OutFree, static_cast<uint16_t>(kOutSize - p.out.count));
+  PutInfo8(Info::ScreenWidth, kScreenWidth);
+  PutInfo8(Info::ScreenHeight, kScreenHeight);
+  PutInfo8(Info::Rate, RateCode(port));
+  FossilAx = FossilCx < Info::Bytes ? FossilCx : Info::Bytes;
 }
 
 void WriteText(const char* text) {
@@ -372,37 +369,36 @@ void FossilService() {
   const uint8_t function = static_cast<uint8_t>(FossilAx >> 8);
   const uint8_t al = static_cast<uint8_t>(FossilAx);
   const uint8_t port = static_cast<uint8_t>(FossilDx);
-  if (function != FossilFunction::Initialise && !ports[port].active) {
+  if (function != Function::Initialise && !ports[port].active) {
     // A port that was never initialised: its status says nothing is there.
-    if (function == FossilFunction::Status || function == FossilFunction::TransmitWait)
-      FossilAx = 0;
-    if (function == FossilFunction::TransmitNoWait) FossilAx = 0;
+    if (function == Function::Status || function == Function::TransmitWait) FossilAx = 0;
+    if (function == Function::TransmitNoWait) FossilAx = 0;
     return;
   }
   FossilPort& p = ports[port];
   switch (function) {
-    case FossilFunction::SetRate:
+    case Function::SetRate:
       SetRate(port, al);
       FossilAx = StatusWord(port);
       break;
-    case FossilFunction::TransmitWait:
+    case Function::TransmitWait:
       while (!Enqueue(port, al)) {
       }
       FossilAx = StatusWord(port);
       break;
-    case FossilFunction::Status:
+    case Function::Status:
       FossilAx = StatusWord(port);
       break;
-    case FossilFunction::Initialise:
+    case Function::Initialise:
       if (Initialise(port)) {
-        FossilAx = kFossilSignature;
-        FossilBx = static_cast<uint16_t>((kFossilRevision << 8) | kHighestFunction);
+        FossilAx = host_fossil::kSignature;
+        FossilBx = static_cast<uint16_t>((host_fossil::kRevision << 8) | Function::Highest);
       }
       break;
-    case FossilFunction::Deinitialise:
+    case Function::Deinitialise:
       Deinitialise(port);
       break;
-    case FossilFunction::SetDtr: {
+    case Function::SetDtr: {
       bool wereOn = InterruptsOff();
       uint8_t mcr = In(port, UartRegister::ModemControl);
       Out(port, UartRegister::ModemControl,
@@ -410,16 +406,16 @@ void FossilService() {
       InterruptsRestore(wereOn);
       break;
     }
-    case FossilFunction::FlushOutput:
+    case Function::FlushOutput:
       while (p.out.count > 0 || (ReadLineStatus(port) & Lsr::TransmitterEmpty) == 0) Kick(port);
       break;
-    case FossilFunction::PurgeOutput: {
+    case Function::PurgeOutput: {
       bool wereOn = InterruptsOff();
       p.out.Clear();
       InterruptsRestore(wereOn);
       break;
     }
-    case FossilFunction::PurgeInput: {
+    case Function::PurgeInput: {
       bool wereOn = InterruptsOff();
       p.in.Clear();
       p.overrun = false;
@@ -427,15 +423,15 @@ void FossilService() {
       InterruptsRestore(wereOn);
       break;
     }
-    case FossilFunction::TransmitNoWait:
+    case Function::TransmitNoWait:
       FossilAx = Enqueue(port, al) ? 1 : 0;
       break;
-    case FossilFunction::FlowControl:
-      p.ctsFlow = (al & FossilFlow::CtsRts) != 0;
+    case Function::FlowControl:
+      p.ctsFlow = (al & host_fossil::Flow::CtsRts) != 0;
       if (!p.ctsFlow) ReleaseRts(port);
       Kick(port);
       break;
-    case FossilFunction::DriverInfo:
+    case Function::DriverInfo:
       DriverInfo(port);
       break;
     default:
@@ -458,7 +454,8 @@ uint16_t FossilInstall() {
   uint32_t current = GetVector(kSerialVector);
   uint16_t segment = static_cast<uint16_t>(current >> 16);
   uint16_t offset = static_cast<uint16_t>(current);
-  if (FarPeek16(segment, static_cast<uint16_t>(offset + 6)) == kFossilSignature) {
+  if (FarPeek16(segment, static_cast<uint16_t>(offset + host_fossil::kSignatureOffset)) ==
+      host_fossil::kSignature) {
     WriteText("VXFOSSIL: a FOSSIL is already loaded\r\n");
     return 0;
   }
