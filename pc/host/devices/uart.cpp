@@ -2,6 +2,7 @@
 #include "pc/host/devices/uart.h"
 
 #include "pc/host/machine/clock.h"
+#include "pc/host/machine/trace_events.h"
 
 using namespace host_uart;
 
@@ -117,7 +118,7 @@ void HostUart::Write(uint16_t offset, uint8_t value) {
       return;
     case Reg::LineStatus:
     case Reg::ModemStatus:
-      HostTrace("%s: write %02Xh to read-only register %u", name_, value, reg);
+      HostTraceEvent<HostTraceId::UartReadOnlyWrite>(name_, value, reg);
       return;
     case Reg::Scratch:
       scr_ = value;
@@ -160,7 +161,7 @@ uint8_t HostUart::ReadData() {
 
 void HostUart::WriteData(uint8_t value) {
   if (tx_.count >= Capacity()) {
-    HostTrace("%s: byte %02Xh written to THR while it is full", name_, value);
+    HostTraceEvent<HostTraceId::UartThrFull>(name_, value);
     if (!FifoWorks()) tx_.Clear();  // the holding register is overwritten
   }
   if (tx_.count < Capacity()) tx_.Push(value);
@@ -206,13 +207,13 @@ void HostUart::WriteLcr(uint8_t value) {
   lcr_ = value;
   UpdateFrame();
   if (Dlab()) return;
-  if (closing && divisor_ == 0) HostTrace("%s: divisor latch closed with divisor 0", name_);
+  if (closing && divisor_ == 0) HostTraceEvent<HostTraceId::UartDivisorZero>(name_);
   ReportSettings();
 }
 
 void HostUart::WriteDivisor(uint16_t divisor) {
   if (divisor != divisor_ && txShifting_)
-    HostTrace("%s: divisor changed while a byte is being sent", name_);
+    HostTraceEvent<HostTraceId::UartDivisorWhileSending>(name_);
   divisor_ = divisor;
   UpdateFrame();
 }

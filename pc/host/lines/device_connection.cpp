@@ -18,6 +18,7 @@
 #include "pc/host/machine/clock.h"
 #include "pc/host/machine/device.h"
 #include "pc/host/machine/message.h"
+#include "pc/host/machine/trace_events.h"
 
 namespace {
 
@@ -176,12 +177,12 @@ void HostDeviceConnection::ApplySettings(const HostLineSettings& settings) {
   if (tcgetattr(Fd(), &device) != 0) return;
   const uint32_t rate = HostDeviceSetLine(settings, &device);
   if (rate != settings.baud)
-    HostTrace("%s: the device has no speed of %u bps; it runs at %u bps", path_.c_str(),
-              static_cast<unsigned>(settings.baud), static_cast<unsigned>(rate));
+    HostTraceEvent<HostTraceId::DeviceSpeed>(path_.c_str(), static_cast<unsigned>(settings.baud),
+                                             static_cast<unsigned>(rate));
   // At once, as the UART changes its rate at once; the line has paced what is queued.
   if (tcsetattr(Fd(), TCSANOW, &device) != 0)
-    HostTrace("%s: the device does not take %s (%s)", path_.c_str(),
-              HostLineSettingsText(settings).c_str(), std::strerror(errno));
+    HostTraceEvent<HostTraceId::DeviceSettings>(
+        path_.c_str(), HostLineSettingsText(settings).c_str(), std::strerror(errno));
   settings_ = settings;
   settingsApplied_ = true;
 }

@@ -33,6 +33,6 @@ class HostIrqLine {
   virtual void SetLevel(bool high) = 0;
 };
 
-// The trace channel (PCSIM_TRACE=<file>): one line per misuse of a simulated device, e.g.
-// "COM1: write to read-only register 5". Off by default; a call then returns at once.
+// The trace channel (PCSIM_TRACE=<file>): one line per misuse of a simulated device. Off by
+// default; a call then returns at once. Models write the events of machine/trace_events.h.
 void HostTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -4,6 +4,7 @@
 
 #include "pc/host/machine/bios.h"
 #include "pc/host/machine/machine.h"
+#include "pc/host/machine/trace_events.h"
 
 namespace {
 
@@ -140,10 +141,8 @@ void RunVector(uint8_t number) {
     return;
   }
   if (value != HostBiosVector(number))
-    HostTrace(
-        "interrupt %02Xh: vector %04X:%04X is no handler of this program; the BIOS's "
-        "answer is taken",
-        number, value >> kSegmentShift, value & kOffsetMask);
+    HostTraceEvent<HostTraceId::InterruptNotHandled>(number, value >> kSegmentShift,
+                                                     value & kOffsetMask);
   BiosHardwareInterrupt(interrupts, number);
 }
 
@@ -241,7 +240,6 @@ void PcInt14(PcRegisters* registers) {
     return;
   }
   if (value != HostBiosVector(kHostSerialVector))
-    HostTrace("interrupt 14h: vector %04X:%04X is no service of this machine; the BIOS answers",
-              value >> kSegmentShift, value & kOffsetMask);
+    HostTraceEvent<HostTraceId::SerialVectorNotServed>(value >> kSegmentShift, value & kOffsetMask);
   HostBiosInt14(registers);
 }

@@ -15,6 +15,7 @@
 #include "pc/host/devices/uart_registers.h"
 #include "pc/host/lines/open_without_waiting.h"
 #include "pc/host/machine/message.h"
+#include "pc/host/machine/trace_events.h"
 
 namespace {
 
@@ -77,17 +78,15 @@ void TraceStateLeft(HostMachine& machine) {
   const StartState& was = machine.atStart;
   for (int c = 0; c < 2; ++c)
     if (now.masks[c] != was.masks[c])
-      HostTrace("at exit: the %s controller's mask is %02Xh, at start %02Xh", kControllerNames[c],
-                now.masks[c], was.masks[c]);
+      HostTraceEvent<HostTraceId::ExitMask>(kControllerNames[c], now.masks[c], was.masks[c]);
   for (int i = 0; i < HostInterrupts::kVectorCount; ++i)
     if (now.vectors[i] != was.vectors[i])
-      HostTrace("at exit: interrupt %02Xh's vector is %08Xh, at start %08Xh", i, now.vectors[i],
-                was.vectors[i]);
+      HostTraceEvent<HostTraceId::ExitVector>(i, now.vectors[i], was.vectors[i]);
   for (int com = 0; com < kHostComPorts; ++com)
     for (int r = 0; r < 3; ++r)
       if (now.uarts[com][r] != was.uarts[com][r])
-        HostTrace("at exit: COM%d's %s is %02Xh, at start %02Xh", com + 1, kKeptUartNames[r],
-                  now.uarts[com][r], was.uarts[com][r]);
+        HostTraceEvent<HostTraceId::ExitUartRegister>(com + 1, kKeptUartNames[r], now.uarts[com][r],
+                                                      was.uarts[com][r]);
 }
 
 }  // namespace
