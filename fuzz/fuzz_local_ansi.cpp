@@ -7,8 +7,7 @@
 #include "door/local_ansi.h"
 #include "fuzz_support.h"
 #include "pc/console.h"
-#include "pc/host/console/console.h"
-#include "pc/host/devices/speaker.h"
+#include "pc/host/program_machine.h"
 
 namespace {
 

@@ -11,8 +11,7 @@
 #include "door/door_state.h"
 #include "door/macros.h"
 #include "fuzz_support.h"
-#include "pc/host/console/console.h"
-#include "pc/host/devices/speaker.h"
+#include "pc/host/program_machine.h"
 #include "runtime/bytes.h"
 
 namespace {

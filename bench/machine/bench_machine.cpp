@@ -8,9 +8,8 @@
 #include <cstring>
 
 #include "pc/cpu.h"
-#include "pc/host/machine/bus.h"
 #include "pc/host/machine/clock.h"
-#include "pc/host/machine/machine.h"
+#include "pc/host/program_machine.h"
 
 namespace {
 
@@ -57,9 +56,10 @@ int main(int argc, char** argv) {
     }
   }
   if (accesses <= 0) accesses = kDefaultAccesses;
-  PcHostMachineReset();  // virtual time, the BIOS's controllers and timer
+  HostMachine machine(HostTestMachineConfig());  // virtual time, the BIOS's controllers and timer
+  const HostProgramMachine bound(machine);
   Latch latch;
-  HostBusMap(0x300, 1, &latch);
+  machine.bus.Map(0x300, 1, &latch);
 
   const double floor =
       Measure(accesses, [](long i) { sink = PlainCall(static_cast<uint16_t>(i)); });
@@ -87,6 +87,6 @@ int main(int argc, char** argv) {
   std::printf("  unmapped port                   %8.1f\n", unmapped);
   std::printf("  one-register device             %8.1f\n", device);
   std::printf("  8259A mask register (21h)       %8.1f\n", pic);
-  std::printf("machine time moved: %.3f s\n", static_cast<double>(HostClockNanos()) / 1e9);
+  std::printf("machine time moved: %.3f s\n", static_cast<double>(machine.clock.Nanos()) / 1e9);
   return 0;
 }

@@ -20,7 +20,7 @@
 #include "door/door_state.h"
 #include "door/print.h"
 #include "pc/host/lines/line_capture.h"
-#include "pc/host/machine/machine.h"
+#include "pc/host/program_machine.h"
 
 namespace {
 
@@ -30,12 +30,14 @@ constexpr int kLineLength = 78;
 // The first interrupt controller's command port, with its end-of-interrupt commands
 // counted: one for each interrupt the UART's handler served.
 struct EndOfInterruptCounter : HostPortDevice {
+  explicit EndOfInterruptCounter(HostPic& pic) : pic(pic) {}
   uint64_t count = 0;
-  uint8_t Read(uint16_t offset) override { return TheMachine().interrupts.master.Read(offset); }
+  uint8_t Read(uint16_t offset) override { return pic.Read(offset); }
   void Write(uint16_t offset, uint8_t value) override {
     if (offset == 0 && value == 0x20) ++count;
-    TheMachine().interrupts.master.Write(offset, value);
+    pic.Write(offset, value);
   }
+  HostPic& pic;
 };
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -69,8 +71,9 @@ Figures Measure(const std::string& dir, uint32_t baud) {
   HostMachineConfig config = HostTestMachineConfig();
   for (HostComConfig& com : config.com) com.type = HostUartType::None;
   config.com[0] = HostComConfig{HostUartType::U16550A, 0x3F8, 4, baud, "script:" + script, capture};
-  HostMachineReset(config);
-  HostAdvance(1);  // the caller's lines as the script sets them at 0 s
+  HostMachine machine(config);
+  const HostProgramMachine bound(machine);
+  machine.scheduler.Advance(1);  // the caller's lines as the script sets them at 0 s
 
   StartPortLayer();
   // As the door core opens the caller's port: the FIFO on before the open.
@@ -86,8 +89,8 @@ Figures Measure(const std::string& dir, uint32_t baud) {
   PortSetRts(port, true);
   PortHardwareFlowOn(port, 4000, 500, 0x0A);
   PortOptionsOff(port, PortOption::DropLinesAtClose);  // as the door core: no hang-up
-  EndOfInterruptCounter counter;
-  HostBusMap(0x20, 2, &counter);
+  EndOfInterruptCounter counter(machine.interrupts.master);
+  machine.bus.Map(0x20, 2, &counter);
   DoorState = DoorStateRecord{};
   DoorState.LocalMode = false;
   DoorState.Port = port;
@@ -99,10 +102,10 @@ Figures Measure(const std::string& dir, uint32_t baud) {
   PortDrainWhileSending(port, 10);
   // The close leaves the UART's interrupt line low; the UART then sends what it still holds.
   PortClose(port);
-  TheMachine().serialPorts.Stop();
+  machine.serialPorts.Stop();
   const double hostSeconds = Seconds(start);
   const uint64_t taken = counter.count;
-  HostBusUnmap(&counter);
+  machine.bus.Unmap(&counter);
   PortLayerExit();
 
   const std::vector<uint64_t> times = TransmitTimes(capture);

@@ -13,7 +13,7 @@
 #include "pc/cpu.h"
 #include "pc/delay.h"
 #include "pc/host/machine/clock.h"
-#include "pc/host/machine/machine.h"
+#include "pc/host/program_machine.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "door/door_state.h"
 #include "door/print.h"
 #include "door_run.h"
-#include "pc/host/dos/process.h"
+#include "pc/host/program_machine.h"
 #include "runtime/halt.h"
 #include "uart_rig.h"
 

@@ -13,9 +13,9 @@
 #include "pc/host/devices/resident_fossil.h"
 #include "pc/host/lines/script_line.h"
 #include "pc/host/machine/interrupts.h"
-#include "pc/host/machine/machine.h"
 #include "runtime/heap.h"
 #include "tests/support/script_events.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -34,10 +34,15 @@ std::ostream& operator<<(std::ostream& out, const Request& r) {
 
 std::vector<Request> requests;
 
-void RecordThenServe(PcRegisters* r) {
-  requests.push_back({r->ax, r->bx, r->cx, r->dx});
-  HostFossilService(r);
-}
+// In front of the resident FOSSIL: each request is recorded, then served.
+struct RecordThenServe : HostSoftwareService {
+  explicit RecordThenServe(HostSoftwareService& fossil) : fossil(fossil) {}
+  void Call(PcRegisters* r) override {
+    requests.push_back({r->ax, r->bx, r->cx, r->dx});
+    fossil.Call(r);
+  }
+  HostSoftwareService& fossil;
+};
 
 // DTR/RTS changes and bytes as the caller's side saw them.
 class LineRecord : public HostLineSink {
@@ -56,20 +61,19 @@ constexpr uint8_t kCom2 = 1;
 class FossilDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PcHostMachineReset();
     StartPortLayer();
     requests.clear();
   }
   void TearDown() override {
     PortLayerExit();
-    HostFossilInstall(nullptr);
+    resident_.Uninstall();
   }
   // The FOSSIL serving COM2 at `baud` over a scripted line, with the recorder in front.
   void Load(const std::string& script = "0s dcd 1\n0s cts 1\n0s dsr 1\n", uint32_t baud = 2400) {
     line_ = std::make_unique<HostScriptLine>(ScriptEvents(script));
     fossil_.Serve(kCom2, baud, line_.get(), &record_, 0);
-    HostFossilInstall(&fossil_);
-    PcSetVector(0x14, HostMakeServiceVector(RecordThenServe));
+    resident_.Install();
+    PcSetVector(0x14, machine_->interrupts.MakeServiceVector(&recorder_));
     InstallFossilDriver();
   }
   PortHandle Open(ComIndex index = kCom2) {
@@ -77,9 +81,13 @@ class FossilDriverTest : public ::testing::Test {
     PortOpen(handle, index, 5000, 5000);
     return handle;
   }
-  void Settle() { HostAdvance(1000000000); }
+  void Settle() { machine_->scheduler.Advance(1000000000); }
 
+  TestMachine machine_;
   HostFossil fossil_;
+  HostResidentFossil resident_{fossil_, machine_->clock, machine_->scheduler, machine_->interrupts,
+                               machine_->biosSerial};
+  RecordThenServe recorder_{resident_};
   std::unique_ptr<HostScriptLine> line_;
   LineRecord record_;
 };
@@ -202,7 +210,7 @@ TEST_F(FossilDriverTest, StatusQueriesReadFunction3) {
   EXPECT_TRUE(PortTransmitterEmpty(handle));
   EXPECT_FALSE(PortCarrierPresent(handle));
   for (const Request& r : requests) EXPECT_EQ(r.ax >> 8, 0x03) << r;
-  HostAdvance(1000000000);
+  Settle();
   EXPECT_TRUE(PortCarrierPresent(handle));
   EXPECT_EQ(handle->ModemStatus, 0x88);
   PortWriteByte(handle, 'A');
@@ -266,7 +274,7 @@ TEST_F(FossilDriverTest, TheDoorsExitPurgesInputAndClosesWithoutHangingUp) {
   EXPECT_EQ(PortStatus, 0);
   EXPECT_EQ(requests, (std::vector<Request>{{0x0A00, requests[0].bx, requests[0].cx, 1}}));
   EXPECT_EQ(OpenPortEntry(9), nullptr);
-  HostFossilDrain(&fossil_);
+  fossil_.Drain();
   EXPECT_EQ(record_.bytes, (std::vector<uint8_t>{'b', 'y', 'e'}));
   EXPECT_EQ(record_.control.back(), "dtr 1 rts 1");
   PortHandle empty = nullptr;

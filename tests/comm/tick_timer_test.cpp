@@ -6,6 +6,7 @@
 
 #include "pc/cpu.h"
 #include "pc/host/machine/clock.h"
+#include "pc/host/program_machine.h"
 
 namespace {
 

@@ -294,9 +294,9 @@ TEST_F(UartDataPathTest, TheExitDrainWaitsWhileBytesLeaveAndStopsWhenTheyDoNot) 
     const bool wereOn = PcInterruptsOff();
     for (char ch : text) PortWriteByte(handle, static_cast<uint8_t>(ch));
     PcInterruptsRestore(wereOn);
-    const uint64_t start = NowNanos();
+    const uint64_t start = fresh.NowNanos();
     PortDrainWhileSending(handle, 10);
-    const uint64_t waited = NowNanos() - start;
+    const uint64_t waited = fresh.NowNanos() - start;
     EXPECT_EQ(PortStatus, c.status) << c.script;
     EXPECT_GE(waited, c.leastWait) << c.script;
     EXPECT_LT(waited, c.mostWait) << c.script;

@@ -3,38 +3,25 @@
 #include "comm/open_port_table.h"
 #include "comm/port_driver_table.h"
 #include "comm/uart_setup.h"
-#include "pc/host/machine/bus.h"
-#include "pc/host/machine/clock.h"
-#include "pc/host/machine/interrupts.h"
-#include "pc/host/machine/machine.h"
-#include "pc/host/machine/scheduler.h"
 #include "tests/support/script_events.h"
 
 namespace uart_rig {
 
 namespace {
-constexpr uint64_t kStepNanos = 100000;  // RunUntil looks every 100 us
 
 HeapFailureAnswer ReturnEmpty(uint16_t) {
   return HeapFailureAnswer::ReturnEmpty;
 }
 }  // namespace
 
-uint64_t NowNanos() {
-  return HostClockNanos();
-}
-void Step() {
-  HostAdvance(kStepNanos);
-}
-
 void PrepareAsTheDoorDoes(uint16_t base) {
   UartProbeType(base, false);
   if (!UartFifoEnabled(base)) UartSetFifo(base, true, 8);
 }
 
-Port::Port(HostUartType type, uint32_t baud, const std::string& script, uint8_t irq)
-    : line(ScriptEvents(script)),
-      uart(type, baud, "COM", HostIrq(irq), &line, &capture, HostClockNanos) {}
+Port::Port(HostUartType type, uint32_t baud, const std::string& script, HostIrqLine* irq,
+           const HostClock* clock)
+    : line(ScriptEvents(script)), uart(type, baud, "COM", irq, &line, &capture, clock) {}
 
 std::vector<uint8_t> Port::WritesTo(uint16_t offset) const {
   std::vector<uint8_t> values;
@@ -43,15 +30,24 @@ std::vector<uint8_t> Port::WritesTo(uint16_t offset) const {
   return values;
 }
 
-Rig::Rig(const std::function<void(HostMachineConfig&)>& configure) {
+namespace {
+
+// No COM port of the machine's own, then what the test changes.
+HostMachineConfig RigConfig(const std::function<void(HostMachineConfig&)>& configure) {
   HostMachineConfig config = HostTestMachineConfig();
   for (HostComConfig& com : config.com) com.type = HostUartType::None;
   if (configure) configure(config);
-  HostMachineReset(config);
-  pics.first.pic = &TheMachine().interrupts.master;
-  pics.second.pic = &TheMachine().interrupts.slave;
-  HostBusMap(0x20, 2, &pics.first);
-  HostBusMap(0xA0, 2, &pics.second);
+  return config;
+}
+
+}  // namespace
+
+Rig::Rig(const std::function<void(HostMachineConfig&)>& configure)
+    : machine_(RigConfig(configure)) {
+  pics.first.pic = &machine_->interrupts.master;
+  pics.second.pic = &machine_->interrupts.slave;
+  machine_->bus.Map(0x20, 2, &pics.first);
+  machine_->bus.Map(0xA0, 2, &pics.second);
   OpenPortTableClear();
   ComAddressTableReset();
   InstallUartDriver();
@@ -65,27 +61,27 @@ Rig::~Rig() {
   for (PortHandle& handle : OpenPortTable)
     if (handle != nullptr) handle->CloseHook(handle);
   for (const std::unique_ptr<Port>& port : ports_) {
-    HostRemoveTimedDevice(&port->uart);
-    HostBusUnmap(port.get());
+    machine_->scheduler.Remove(&port->uart);
+    machine_->bus.Unmap(port.get());
   }
-  HostBusUnmap(&pics.first);
-  HostBusUnmap(&pics.second);
+  machine_->bus.Unmap(&pics.first);
+  machine_->bus.Unmap(&pics.second);
   SetHeapFailureHandler(previousHeapHandler_);
-  PcHostMachineReset();
 }
 
 Port& Rig::AddUart(uint16_t base, uint8_t irq, HostUartType type, const std::string& script,
                    uint32_t baud) {
-  ports_.push_back(std::make_unique<Port>(type, baud, script, irq));
+  ports_.push_back(
+      std::make_unique<Port>(type, baud, script, machine_->interrupts.Irq(irq), &machine_->clock));
   Port& port = *ports_.back();
-  HostBusMap(base, 8, &port);
-  HostAddTimedDevice(&port.uart);
-  HostAdvance(1);  // the script's events at time 0
+  machine_->bus.Map(base, 8, &port);
+  machine_->scheduler.Add(&port.uart);
+  RunFor(1);  // the script's events at time 0
   return port;
 }
 
 void Rig::RunFor(uint64_t nanos) {
-  HostAdvance(nanos);
+  machine_->scheduler.Advance(nanos);
 }
 
 std::vector<uint8_t> Rig::UartState(Port& port) {

@@ -16,6 +16,7 @@
 #include "pc/host/machine/machine_config.h"
 #include "pc/host/machine/pic.h"
 #include "runtime/heap.h"
+#include "tests/support/test_machine.h"
 
 namespace uart_rig {
 
@@ -67,7 +68,8 @@ struct Capture : HostLineSink {
 
 // A UART on the bus with its line and capture; the driver's writes to it are recorded.
 struct Port : HostPortDevice {
-  Port(HostUartType type, uint32_t baud, const std::string& script, uint8_t irq);
+  Port(HostUartType type, uint32_t baud, const std::string& script, HostIrqLine* irq,
+       const HostClock* clock);
   uint8_t Read(uint16_t offset) override { return uart.Read(offset); }
   void Write(uint16_t offset, uint8_t value) override {
     writes.push_back({offset, value});
@@ -92,6 +94,9 @@ class Rig {
   Port& AddUart(uint16_t base, uint8_t irq, HostUartType type = HostUartType::U16550A,
                 const std::string& script = "0s dcd 1\n0s cts 1\n0s dsr 1\n",
                 uint32_t baud = 38400);
+  // The request line of IRQ `irq`.
+  HostIrqLine* Irq(uint8_t irq) { return machine_->interrupts.Irq(irq); }
+  uint64_t NowNanos() { return machine_->clock.Nanos(); }
   // Moves machine time on by `nanos`, devices and interrupts with it.
   void RunFor(uint64_t nanos);
   // Moves machine time on until `done` holds, at most `nanos`.
@@ -102,6 +107,11 @@ class Rig {
   // IER, LCR, MCR and the divisor, as the driver would find them.
   static std::vector<uint8_t> UartState(Port& port);
 
+ private:
+  // Built and bound first, so that everything below is on it.
+  TestMachine machine_;
+
+ public:
   ControllerPair pics;
 
  private:
@@ -109,17 +119,16 @@ class Rig {
   HeapFailureHandler previousHeapHandler_ = nullptr;
 };
 
-uint64_t NowNanos();
 // The door core's steps before its open: a probe, and the FIFO on at level 8 unless on.
 void PrepareAsTheDoorDoes(uint16_t base);
-void Step();
 
 template <typename Done>
 bool Rig::RunUntil(Done done, uint64_t nanos) {
+  constexpr uint64_t kStepNanos = 100000;  // looks every 100 us
   const uint64_t end = NowNanos() + nanos;
   while (!done()) {
     if (NowNanos() >= end) return false;
-    Step();
+    RunFor(kStepNanos);
   }
   return true;
 }

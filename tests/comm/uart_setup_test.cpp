@@ -9,7 +9,6 @@
 #include "comm/uart_interrupt.h"
 #include "comm/uart_setup.h"
 #include "pc/host/machine/interrupts.h"
-#include "pc/host/machine/machine.h"
 #include "runtime/heap.h"
 #include "uart_rig.h"
 
@@ -264,9 +263,9 @@ TEST_F(UartSetupTest, AnEntryPointWithoutItsPortStillEndsTheInterrupt) {
     PcSetVector(c.vector, UartEntryVector(entry));  // left pointing at the entry point
     PcPortOut(0x21, 0xE8);                          // IRQ 4 and the cascade unmasked
     PcPortOut(0xA1, 0xFB);                          // IRQ 10 unmasked
-    HostIrq(c.irq)->SetLevel(true);
+    rig.Irq(c.irq)->SetLevel(true);
     PcPortIn(0x80);
-    HostIrq(c.irq)->SetLevel(false);
+    rig.Irq(c.irq)->SetLevel(false);
     EXPECT_EQ(rig.pics.first.InService(), 0) << int(c.irq);
     EXPECT_EQ(rig.pics.second.InService(), 0) << int(c.irq);
     EXPECT_GT(rig.pics.first.endOfInterrupts, 0) << int(c.irq);

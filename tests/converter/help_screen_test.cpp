@@ -9,7 +9,7 @@
 
 #include "door/door_state.h"
 #include "door/local_ansi.h"
-#include "pc/host/console/console.h"
+#include "pc/host/program_machine.h"
 #include "recording_sink.h"
 
 namespace {

@@ -11,11 +11,18 @@
 
 #include "door/door_state.h"
 #include "pc/console.h"
-#include "pc/host/console/console.h"
-#include "pc/host/dos/process.h"
+#include "pc/host/program_machine.h"
 #include "runtime/file_mode.h"
 #include "tests/support/door_run.h"
 #include "tests/support/le_fields.h"
+#include "tests/support/test_machine.h"
+
+// A machine without serial ports: no UART answers at any COM port's address.
+inline HostMachineConfig NoComPortsConfig() {
+  HostMachineConfig config = HostTestMachineConfig();
+  for (HostComConfig& com : config.com) com.type = HostUartType::None;
+  return config;
+}
 
 class DoorTest : public ::testing::Test {
  protected:
@@ -23,7 +30,6 @@ class DoorTest : public ::testing::Test {
     DoorState = DoorStateRecord{};
     DoorState.CarrierCheck = false;  // a local run, as DoorInit leaves it
     SetFileMode(kDefaultFileMode);
-    PcHostConsoleReset();
     setenv("PCEXPRESS", dir.path().c_str(), 1);
     SetArgs({});
   }
@@ -41,5 +47,6 @@ class DoorTest : public ::testing::Test {
     door_run::MakeNodeFiles(dir, node, options);
   }
 
+  TestMachine machine{NoComPortsConfig()};
   TempDir dir;
 };

@@ -6,6 +6,7 @@
 #include "door/error_report.h"
 #include "door/error_texts.h"
 #include "door_fixture.h"
+#include "pc/host/program_machine.h"
 #include "tests/support/case_name.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "door/door_state.h"
 #include "door/open_port_for_caller.h"
 #include "pc/cpu.h"
-#include "pc/host/machine/machine.h"
+#include "pc/host/program_machine.h"
 #include "runtime/bytes.h"
 #include "tests/support/temp_dir.h"
 

@@ -9,6 +9,7 @@
 #include "door/host_files.h"
 #include "door_fixture.h"
 #include "pc/host/machine/clock.h"
+#include "pc/host/program_machine.h"
 #include "runtime/file_mode.h"
 #include "tests/support/case_name.h"
 

@@ -9,6 +9,7 @@
 #include "door/macros.h"
 #include "door_fixture.h"
 #include "pc/host/machine/clock.h"
+#include "pc/host/program_machine.h"
 #include "tests/support/case_name.h"
 
 namespace {

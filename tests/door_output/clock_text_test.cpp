@@ -8,6 +8,7 @@
 
 #include "door/clock_text.h"
 #include "pc/host/machine/clock.h"
+#include "pc/host/program_machine.h"
 #include "screen_fixture.h"
 #include "tests/support/case_name.h"
 

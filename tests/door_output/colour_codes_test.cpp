@@ -9,6 +9,7 @@
 #include "door/bbs_colour.h"
 #include "door/colour_codes.h"
 #include "door/print.h"
+#include "pc/host/program_machine.h"
 #include "screen_fixture.h"
 #include "tests/support/case_name.h"
 

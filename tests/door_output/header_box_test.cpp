@@ -2,6 +2,7 @@
 // the colours in force before and after it, title and credit cut and never expanded, and
 // its scrolling near the bottom of the screen.
 #include "door/header_box.h"
+#include "pc/host/program_machine.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/host/program_machine.h"
 #include "screen_fixture.h"
 #include "tests/support/case_name.h"
 

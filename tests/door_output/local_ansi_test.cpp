@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "pc/host/program_machine.h"
 #include "screen_fixture.h"
 #include "tests/support/case_name.h"
 

@@ -6,7 +6,7 @@
 
 #include "door/bbs_colour.h"
 #include "door/print.h"
-#include "pc/host/devices/speaker.h"
+#include "pc/host/program_machine.h"
 #include "screen_fixture.h"
 
 namespace {

@@ -14,8 +14,7 @@
 #include "door/door_state.h"
 #include "door/local_ansi.h"
 #include "pc/console.h"
-#include "pc/host/console/console.h"
-#include "pc/host/devices/speaker.h"
+#include "pc/host/program_machine.h"
 
 constexpr int kColumns = kPcScreenColumns;
 constexpr int kRows = kPcScreenRows;

@@ -5,6 +5,7 @@
 #include "pc/delay.h"
 #include "pc/dos_clock.h"
 #include "pc/host/machine/clock.h"
+#include "pc/host/program_machine.h"
 
 namespace {
 

@@ -8,13 +8,9 @@
 #include <string>
 
 #include "pc/host/machine/clock.h"
+#include "pc/host/machine/machine_config.h"
 
 namespace {
-
-uint64_t fakeNow = 0;
-uint64_t FakeClock() {
-  return fakeNow;
-}
 
 // A connection that takes at most `room` bytes until given more, and hands over `incoming`.
 struct FakeState {
@@ -62,14 +58,15 @@ constexpr uint8_t kUp = 0x07;  // DCD, DSR and CTS
 class ConnectionLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fakeNow = 1000;
-    line.reset(new HostConnectionLine(std::unique_ptr<HostConnection>(new FakeConnection(&state)),
-                                      FakeClock));
+    clock.MoveTo(1000);
+    line.reset(
+        new HostConnectionLine(std::unique_ptr<HostConnection>(new FakeConnection(&state)), clock));
   }
+  uint64_t Now() const { return clock.Nanos(); }
   // On past the time the line looks at the connection again.
-  static void Later() { fakeNow += kHostLinePollNanos; }
+  void Later() { clock.MoveTo(Now() + kHostLinePollNanos); }
   void Transmit(const std::string& bytes) {
-    for (char ch : bytes) line->LineTransmit(fakeNow, static_cast<uint8_t>(ch));
+    for (char ch : bytes) line->LineTransmit(Now(), static_cast<uint8_t>(ch));
   }
   // What the port takes while the line says a change is due.
   std::string Take() {
@@ -79,6 +76,7 @@ class ConnectionLineTest : public ::testing::Test {
     return taken;
   }
 
+  HostClock clock{HostTestMachineConfig()};
   FakeState state;
   std::unique_ptr<HostConnectionLine> line;
 };
@@ -101,7 +99,7 @@ TEST_F(ConnectionLineTest, WhatTheConnectionCannotTakeStaysQueuedInOrderAndCtsDr
   Transmit(expected.substr(4096));
   EXPECT_EQ(line->ModemLines() & 0x04, 0) << "above 4096 queued bytes CTS drops";
   EXPECT_NE(line->NextChangeNanos(), UINT64_MAX) << "the drop is a change for the port";
-  line->Advance(fakeNow);
+  line->Advance(Now());
   // Room for all but 1023 bytes: CTS rises again below 1024.
   state.room = 5000 - 3 - 1024;
   line->NextChangeNanos();
@@ -115,30 +113,30 @@ TEST_F(ConnectionLineTest, WhatTheConnectionCannotTakeStaysQueuedInOrderAndCtsDr
 }
 
 TEST_F(ConnectionLineTest, TheCallersBytesAreAChangeAtOnceAndWaitWhileRtsIsLow) {
-  line->LineControl(fakeNow, true, false);
+  line->LineControl(Now(), true, false);
   EXPECT_EQ(line->NextChangeNanos(), UINT64_MAX) << "nothing arrived";
   state.incoming = "ATZ\r";
   Later();
-  EXPECT_EQ(line->NextChangeNanos(), fakeNow)
+  EXPECT_EQ(line->NextChangeNanos(), Now())
       << "due when the line looked, not back when the port last reported";
-  line->Advance(fakeNow);
+  line->Advance(Now());
   EXPECT_EQ(line->NextChangeNanos(), UINT64_MAX) << "seen by the port";
   EXPECT_EQ(Take(), "") << "RTS is low";
-  line->LineControl(fakeNow, true, true);
+  line->LineControl(Now(), true, true);
   EXPECT_EQ(Take(), "ATZ\r");
 }
 
 // A running program's line looks at the connection once a millisecond; a wait that the
 // connection's input ended makes it look at once.
 TEST_F(ConnectionLineTest, TheConnectionIsLookedAtWhenAWaitOnItEndsOrAMillisecondPassed) {
-  line->LineControl(fakeNow, true, true);
+  line->LineControl(Now(), true, true);
   EXPECT_EQ(line->NextChangeNanos(), UINT64_MAX);
   state.incoming = "1";
-  fakeNow += kHostLinePollNanos - 1;
+  clock.MoveTo(Now() + kHostLinePollNanos - 1);
   EXPECT_EQ(line->NextChangeNanos(), UINT64_MAX) << "not looked at yet";
   line->Woken();
   EXPECT_NE(line->NextChangeNanos(), UINT64_MAX);
-  line->Advance(fakeNow);
+  line->Advance(Now());
   EXPECT_EQ(Take(), "1");
   state.incoming = "2";
   EXPECT_EQ(line->NextChangeNanos(), UINT64_MAX);
@@ -149,7 +147,7 @@ TEST_F(ConnectionLineTest, TheConnectionIsLookedAtWhenAWaitOnItEndsOrAMillisecon
 
 // The rest of a flood waits in the connection, and the scheduler does not wait on it.
 TEST_F(ConnectionLineTest, OnlyAReadAheadIsTakenFromTheConnection) {
-  line->LineControl(fakeNow, true, true);
+  line->LineControl(Now(), true, true);
   state.incoming = std::string(kHostLineReadAhead + 10, 'k');
   line->NextChangeNanos();
   EXPECT_EQ(state.incoming.size(), 10u) << "the rest waits in the connection";
@@ -171,7 +169,7 @@ TEST_F(ConnectionLineTest, ALostConnectionDropsTheModemLinesAndDiscardsWhatWasQu
   state.gone = true;
   Later();
   EXPECT_NE(line->NextChangeNanos(), UINT64_MAX);
-  line->Advance(fakeNow);
+  line->Advance(Now());
   EXPECT_EQ(line->ModemLines(), 0);
   EXPECT_EQ(line->Queued(), 0u);
   Transmit("more");  // the port goes on sending into the void
@@ -179,32 +177,34 @@ TEST_F(ConnectionLineTest, ALostConnectionDropsTheModemLinesAndDiscardsWhatWasQu
 }
 
 TEST_F(ConnectionLineTest, DtrRtsAndTheSettingsGoOnToTheConnection) {
-  line->LineControl(fakeNow, true, false);
+  line->LineControl(Now(), true, false);
   EXPECT_TRUE(state.dtr);
   EXPECT_FALSE(state.rts);
   HostLineSettings settings;
   settings.baud = 2400;
   settings.parity = 'E';
   settings.dataBits = 7;
-  line->LineSettings(fakeNow, settings);
+  line->LineSettings(Now(), settings);
   EXPECT_EQ(state.settings, settings);
 }
 
 // At exit a port hands over its last bytes at the times they will leave; they are sent
 // then, not before.
 TEST_F(ConnectionLineTest, TheDrainSendsEachQueuedByteAtItsTime) {
-  struct Stepping {
-    static uint64_t Clock() { return fakeNow += 100; }
-  };
-  line.reset(new HostConnectionLine(std::unique_ptr<HostConnection>(new FakeConnection(&state)),
-                                    Stepping::Clock));
-  fakeNow = 0;
+  // At exit the machine clock follows the wall clock.
+  HostMachineConfig realTime = HostTestMachineConfig();
+  realTime.virtualTime = false;
+  HostClock wall(realTime);
+  wall.FollowWall();
+  line.reset(
+      new HostConnectionLine(std::unique_ptr<HostConnection>(new FakeConnection(&state)), wall));
   line->LineTransmit(50000, 'a');
   line->LineTransmit(90000, 'b');
   EXPECT_EQ(state.sent, "");
   line->Drain(kNanosPerSecond);
   EXPECT_EQ(state.sent, "ab");
-  EXPECT_GE(fakeNow, 90000u);
+  EXPECT_GE(wall.Nanos(), 90000u);
+  line.reset();
 }
 
 TEST_F(ConnectionLineTest, TheDrainGivesUpOnAConnectionThatTakesNothing) {

@@ -7,11 +7,9 @@
 using namespace std::string_literals;
 
 #include "pc/console.h"
-#include "pc/host/console/console.h"
-#include "pc/host/console/console_output.h"
 #include "pc/host/console/console_screen.h"
 #include "pc/host/console/cp437_table.h"
-#include "pc/host/devices/speaker.h"
+#include "pc/host/program_machine.h"
 #include "tests/support/case_name.h"
 
 namespace {
@@ -202,21 +200,22 @@ TEST_F(ConsoleTest, ResetStartsAfresh) {
 // ASCII neighbours that sit next to the range's ends.
 TEST(ConsoleRowTextTest, EveryByteAtEveryGroupEdgeAsItsGlyph) {
   const uint8_t neighbours[] = {0x20, 0x7E, 'A'};
+  ConsoleScreen screen;
   for (int ch = 0; ch < 256; ++ch) {
     for (uint8_t column : {0, 1, 7, 8, 15, 16, 71, 72, 78, 79}) {
       for (uint8_t neighbour : neighbours) {
-        PcHostConsoleReset();
-        uint8_t* cells = TheScreen().CharsOf(0);
+        screen.Reset();
+        uint8_t* cells = screen.CharsOf(0);
         std::string expected;
         for (uint8_t c = 0; c < kPcScreenColumns; ++c) {
           cells[c] = c == column ? static_cast<uint8_t>(ch) : neighbour;
           const Utf8Glyph& glyph = kCp437Utf8.glyphs[cells[c]];
           expected.append(glyph.bytes, glyph.length);
         }
-        ASSERT_EQ(ConsoleRowUtf8(0, false), expected) << ch << " at " << int(column);
+        ASSERT_EQ(screen.RowText(0, false), expected) << ch << " at " << int(column);
         // With a visible last cell nothing is trimmed.
         if (neighbour != 0x20 && column != kPcScreenColumns - 1) {
-          ASSERT_EQ(ConsoleRowUtf8(0, true), expected) << ch << " at " << int(column);
+          ASSERT_EQ(screen.RowText(0, true), expected) << ch << " at " << int(column);
         }
       }
     }
@@ -225,16 +224,17 @@ TEST(ConsoleRowTextTest, EveryByteAtEveryGroupEdgeAsItsGlyph) {
 
 // Trimmed rows end at the last cell that is neither blank nor 00h.
 TEST(ConsoleRowTextTest, TrimmedRowsStopAtTheLastVisibleCell) {
-  PcHostConsoleReset();
-  uint8_t* cells = TheScreen().CharsOf(0);
+  ConsoleScreen screen;
+  screen.Reset();
+  uint8_t* cells = screen.CharsOf(0);
   const char text[] =
       "0123456789\x1E"
       "ABCDEFGHIJ";
   std::memcpy(cells, text, sizeof text - 1);
   cells[30] = 0;
-  EXPECT_EQ(ConsoleRowUtf8(0, true), "0123456789▲ABCDEFGHIJ");
+  EXPECT_EQ(screen.RowText(0, true), "0123456789▲ABCDEFGHIJ");
   cells[40] = 0xC4;
-  EXPECT_EQ(ConsoleRowUtf8(0, true), "0123456789▲ABCDEFGHIJ" + std::string(19, ' ') + "─");
+  EXPECT_EQ(screen.RowText(0, true), "0123456789▲ABCDEFGHIJ" + std::string(19, ' ') + "─");
 }
 
 // Eight cells are printable ASCII exactly when each of them is 20h..7Eh: every byte value

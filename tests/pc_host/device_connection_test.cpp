@@ -17,10 +17,10 @@
 #include <memory>
 #include <string>
 
+#include "pc/host/board/machine.h"
 #include "pc/host/lines/connection.h"
 #include "pc/host/lines/device_connection.h"
 #include "pc/host/machine/clock.h"
-#include "pc/host/machine/machine.h"
 #include "tests/support/read_within.h"
 #include "tests/support/temp_dir.h"
 
@@ -41,9 +41,9 @@ class DeviceConnectionTest : public ::testing::Test {
     if (master_ >= 0) close(master_);
     close(slave_);
   }
-  void Open() {
+  void Open(HostTrace* trace = nullptr) {
     std::string error;
-    connection_ = HostOpenDevice(path_, &error);
+    connection_ = HostOpenDevice(path_, &error, trace);
     ASSERT_NE(connection_, nullptr) << error;
   }
   termios Terminal() const {
@@ -195,11 +195,12 @@ TEST_F(DeviceConnectionTest, RateWithoutExactSpeedIsTraced) {
   TempDir dir;
   HostMachineConfig config = HostTestMachineConfig();
   config.trace = dir.path() + "/trace.txt";
-  HostMachineReset(config);
-  Open();
+  HostMachine machine(config);
+  Open(&machine.trace);
   connection_->ApplySettings(HostLineSettings{16457, 8, 'N', 2});
   connection_->ApplySettings(HostLineSettings{19200, 8, 'N', 2});
-  PcHostMachineReset();
+  connection_.reset();
+  machine.trace.Close();
   const std::string trace = dir.Read("trace.txt");
   EXPECT_NE(
       trace.find(" " + path_ + ": the device has no speed of 16457 bps; it runs at 19200 bps"),

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "pc/dos_files.h"
-#include "pc/host/machine/machine.h"
+#include "pc/host/program_machine.h"
 #include "program_run.h"
 
 namespace {

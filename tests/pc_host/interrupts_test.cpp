@@ -11,13 +11,19 @@
 #include "pc/delay.h"
 #include "pc/host/machine/clock.h"
 #include "pc/host/machine/interrupts.h"
-#include "pc/host/machine/machine.h"
 #include "pc/host/machine/scheduler.h"
 #include "program_run.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
 std::vector<std::string> events;
+
+// The machine of the running test, for the handlers below, which have no object.
+TestMachine* machine = nullptr;
+HostMachine& Pc() {
+  return **machine;
+}
 
 void Note(const std::string& event) {
   events.push_back(event);
@@ -26,8 +32,8 @@ void Note(const std::string& event) {
 // A new request on `irq`: its line falls and rises again, and stays high (an edge-triggered
 // request must stay up until its acknowledge).
 void Edge(uint8_t irq) {
-  HostIrq(irq)->SetLevel(false);
-  HostIrq(irq)->SetLevel(true);
+  Pc().interrupts.Irq(irq)->SetLevel(false);
+  Pc().interrupts.Irq(irq)->SetLevel(true);
 }
 
 // OCW3 0Ah selects IRR, 0Bh ISR, for the next read of the command port.
@@ -58,10 +64,12 @@ void EndingHandler() {
 class InterruptsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PcHostMachineReset();
+    machine = &machine_;
     events.clear();
   }
-  void TearDown() override { PcHostMachineReset(); }
+  void TearDown() override { machine = nullptr; }
+
+  TestMachine machine_;
 };
 
 TEST_F(InterruptsTest, ControllersStartAsTheBiosLeavesThem) {
@@ -233,49 +241,49 @@ struct PulsingDevice : HostTimedDevice {
 uint64_t startNanos = 0;
 
 void TimingHandler() {
-  Note(std::to_string((HostClockNanos() - startNanos) / 1000) + "us");
+  Note(std::to_string((Pc().clock.Nanos() - startNanos) / 1000) + "us");
   PcPortOut(0x20, 0x20);
 }
 
 TEST_F(InterruptsTest, WhenTimeJumpsEachEventsHandlerRunsAtItsTime) {
   PcSetVector(0x0C, PcMakeVector(TimingHandler));
   PcPortOut(0x21, 0xE8);  // IRQ 4 and the timer
-  startNanos = HostClockNanos();
+  startNanos = Pc().clock.Nanos();
   PulsingDevice device(4, startNanos + 2500000, 1000000, 3);
-  HostAddTimedDevice(&device);
+  Pc().scheduler.Add(&device);
   PcDelay(100);
   EXPECT_EQ(events, (std::vector<std::string>{"2500us", "3500us", "4500us"}));
-  EXPECT_EQ(HostClockNanos() - startNanos, 100000000u);
+  EXPECT_EQ(Pc().clock.Nanos() - startNanos, 100000000u);
   events.clear();
   device.left = 2;
-  device.next = HostClockNanos() + 7000000;
-  startNanos = HostClockNanos();
+  device.next = Pc().clock.Nanos() + 7000000;
+  startNanos = Pc().clock.Nanos();
   PcReleaseTimeSlice();  // on to the next device event, not to the next timer tick
   EXPECT_EQ(events, (std::vector<std::string>{"7000us"}));
-  EXPECT_EQ(HostClockNanos() - startNanos, 7001000u);  // and the handler's EOI
+  EXPECT_EQ(Pc().clock.Nanos() - startNanos, 7001000u);  // and the handler's EOI
   const bool wereOn = PcInterruptsOff();
   PcReleaseTimeSlice();
   EXPECT_EQ(events.size(), 1u);  // latched, taken when interrupts are on again
   PcInterruptsRestore(wereOn);
   EXPECT_EQ(events.back(), "8000us");
-  HostRemoveTimedDevice(&device);
+  Pc().scheduler.Remove(&device);
 }
 
 TEST_F(InterruptsTest, InRealTimeADelaySleepsAndStillTakesTheEventsOnTheWay) {
   HostMachineConfig config = HostTestMachineConfig();
   config.virtualTime = false;
-  HostMachineReset(config);
+  machine->Rebuild(config);
   PcSetVector(0x0C, PcMakeVector(TimingHandler));
   PcPortOut(0x21, 0xE8);
-  startNanos = HostClockNanos();
+  startNanos = Pc().clock.Nanos();
   PulsingDevice device(4, startNanos + 10000000, 1000000, 1);
-  HostAddTimedDevice(&device);
+  Pc().scheduler.Add(&device);
   const uint64_t wallStart = HostMonotonicNanos();
   PcDelay(30);
   EXPECT_GE(HostMonotonicNanos() - wallStart, 30000000u);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_GE(std::stoull(events[0]), 10000u) << events[0];  // not before its time
-  HostRemoveTimedDevice(&device);
+  Pc().scheduler.Remove(&device);
 }
 
 int timerCalls = 0;
@@ -323,9 +331,9 @@ TEST_F(InterruptsTest, EightHandlersHaveEntriesAsOnDos) {
   EXPECT_EQ(PcMakeVector(Numbered<8>), 0u);
 }
 
-void FossilLike(PcRegisters* registers) {
-  registers->ax = 0x1954;
-}
+struct FossilLike : HostSoftwareService {
+  void Call(PcRegisters* registers) override { registers->ax = 0x1954; }
+};
 
 TEST_F(InterruptsTest, Interrupt14hGoesThroughItsVector) {
   uint8_t buffer[4];
@@ -333,7 +341,8 @@ TEST_F(InterruptsTest, Interrupt14hGoesThroughItsVector) {
   PcInt14(&registers);
   EXPECT_EQ(registers.ax, 0x0400);  // the BIOS: no such function
   const PcVector bios = PcGetVector(0x14);
-  PcSetVector(0x14, HostMakeServiceVector(FossilLike));
+  FossilLike fossil;
+  PcSetVector(0x14, Pc().interrupts.MakeServiceVector(&fossil));
   PcInt14(&registers);
   EXPECT_EQ(registers.ax, 0x1954);
   PcSetVector(0x14, bios);
@@ -358,7 +367,7 @@ struct FakeUart : HostPortDevice {
 
 TEST_F(InterruptsTest, TheBiosSerialServiceDrivesTheUartOfItsComTable) {
   FakeUart uart;
-  HostBusMap(0x2F8, 8, &uart);
+  Pc().bus.Map(0x2F8, 8, &uart);
   uint8_t buffer[4];
   PcRegisters init = {0x00E3, 0, 0, 1, buffer};  // COM2, 9600 bps, 8N1
   PcInt14(&init);
@@ -382,7 +391,7 @@ TEST_F(InterruptsTest, MisuseGoesToTheTraceWhenOn) {
   TempDir dir;
   HostMachineConfig config = HostTestMachineConfig();
   config.trace = dir.path() + "/trace.txt";
-  HostMachineReset(config);
+  machine->Rebuild(config);
   PcPortOut(0x20, 0xA0);  // OCW2: rotate on non-specific EOI
   PcPortOut(0xA0, 0x20);  // an EOI with nothing in service
   PcSetVector(0x0C, 0x12345678);
@@ -390,14 +399,14 @@ TEST_F(InterruptsTest, MisuseGoesToTheTraceWhenOn) {
   Edge(4);
   PcPortIn(0x80);
   EXPECT_EQ(ReadIsr(0x20), 0x00);
-  PcHostMachineReset();
+  machine->Rebuild(HostTestMachineConfig());
   const std::string trace = dir.Read("trace.txt");
   EXPECT_NE(trace.find(" PIC1: OCW2 A0h asks for priority rotation"), std::string::npos) << trace;
   EXPECT_NE(trace.find(" PIC2: end of interrupt with no interrupt in service"), std::string::npos)
       << trace;
   EXPECT_NE(trace.find(" interrupt 0Ch: vector 1234:5678 is no handler"), std::string::npos)
       << trace;
-  HostTrace("off: %d", 1);  // no file: nothing happens
+  Pc().trace.Event<HostTraceId::PicMode8080>("PIC1");  // no file: nothing happens
 }
 
 }  // namespace
@@ -421,7 +430,7 @@ TEST_F(InterruptsTest, ARequestGoneBeforeItsAcknowledgeGivesTheDefaultIr7) {
       {12, 0x77, "default isr1=04 isr2=00"},  // the cascade level is in service
   };
   for (const Case& c : cases) {
-    PcHostMachineReset();
+    machine->Rebuild(HostTestMachineConfig());
     events.clear();
     PcSetVector(0x0C, PcMakeVector(EndingHandler<4>));
     PcSetVector(0x74, PcMakeVector(CascadedHandler));
@@ -429,8 +438,8 @@ TEST_F(InterruptsTest, ARequestGoneBeforeItsAcknowledgeGivesTheDefaultIr7) {
     PcPortOut(0x21, 0xE8);
     PcPortOut(0xA1, 0xEF);
     const bool wereOn = PcInterruptsOff();
-    HostIrq(c.irq)->SetLevel(true);
-    HostIrq(c.irq)->SetLevel(false);
+    Pc().interrupts.Irq(c.irq)->SetLevel(true);
+    Pc().interrupts.Irq(c.irq)->SetLevel(false);
     EXPECT_EQ(ReadIrr(c.irq < 8 ? 0x20 : 0xA0), 0x00) << int(c.irq);
     PcInterruptsRestore(wereOn);
     EXPECT_EQ(events, (std::vector<std::string>{c.seen})) << int(c.irq);
@@ -439,9 +448,9 @@ TEST_F(InterruptsTest, ARequestGoneBeforeItsAcknowledgeGivesTheDefaultIr7) {
     EXPECT_EQ(ReadIsr(0xA0), 0x00);
     // With interrupts on the request is taken before its line can fall.
     events.clear();
-    HostIrq(4)->SetLevel(true);
+    Pc().interrupts.Irq(4)->SetLevel(true);
     PcPortIn(0x80);
-    HostIrq(4)->SetLevel(false);
+    Pc().interrupts.Irq(4)->SetLevel(false);
     EXPECT_EQ(events, (std::vector<std::string>{"4 isr=10"}));
   }
 }
@@ -453,8 +462,8 @@ int withdrawnIrq = 0;
 std::string isrAfterDefault;
 
 void WithdrawingHandler3() {
-  HostIrq(static_cast<uint8_t>(withdrawnIrq))->SetLevel(true);
-  HostIrq(static_cast<uint8_t>(withdrawnIrq))->SetLevel(false);
+  Pc().interrupts.Irq(static_cast<uint8_t>(withdrawnIrq))->SetLevel(true);
+  Pc().interrupts.Irq(static_cast<uint8_t>(withdrawnIrq))->SetLevel(false);
   PcInterruptsRestore(true);  // STI: the default IR7 is taken here
   isrAfterDefault = Hex(ReadIsr(0x20)) + " " + Hex(ReadIsr(0xA0));
   PcInterruptsOff();
@@ -463,12 +472,12 @@ void WithdrawingHandler3() {
 
 TEST_F(InterruptsTest, TheBiossHandlerEndsNothingForADefaultIr7) {
   for (int irq : {1, 12}) {
-    PcHostMachineReset();
+    machine->Rebuild(HostTestMachineConfig());
     withdrawnIrq = irq;
     PcSetVector(0x0B, PcMakeVector(WithdrawingHandler3));
     PcPortOut(0x21, 0xF0);  // IRQ 3 unmasked with 0, 1 and 2
     PcPortOut(0xA1, 0xEF);
-    HostIrq(3)->SetLevel(true);
+    Pc().interrupts.Irq(3)->SetLevel(true);
     PcPortIn(0x80);
     EXPECT_EQ(isrAfterDefault, "08 00") << irq;
     EXPECT_EQ(ReadIsr(0x20), 0x00) << irq;

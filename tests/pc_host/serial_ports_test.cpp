@@ -14,16 +14,18 @@
 #include "pc/cpu.h"
 #include "pc/delay.h"
 #include "pc/host/machine/clock.h"
-#include "pc/host/machine/machine.h"
 #include "tests/support/program_run.h"
 #include "tests/support/read_within.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
 class SerialPortsTest : public ::testing::Test {
  protected:
-  void TearDown() override { PcHostMachineReset(); }
-  void Start(const HostMachineConfig& config) { HostMachineReset(config); }
+  void TearDown() override { machine_.Rebuild(HostTestMachineConfig()); }
+  void Start(const HostMachineConfig& config) { machine_.Rebuild(config); }
+
+  TestMachine machine_;
 };
 
 // The first controller's interrupt request register, through OCW3.
@@ -300,7 +302,7 @@ class ConnectedPortTest : public SerialPortsTest {
   }
   // A fresh machine whose COM1 is a `type` UART at `baud`, on a fresh socket pair.
   void Connect(HostUartType type, uint32_t baud) {
-    PcHostMachineReset();
+    machine_.Rebuild(HostTestMachineConfig());
     CloseSockets();
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
     HostMachineConfig config = HostTestMachineConfig();
@@ -431,21 +433,21 @@ TEST_F(ConnectedPortTest, AHandlerReceivesEveryByteWhenTheHostStopsAWhile) {
 // send. Interrupts on again, the clock catches up with the wall clock a step at a time.
 TEST_F(ConnectedPortTest, WithInterruptsOffTheClockMovesByTheProgramsStepsAndDevicesGoOn) {
   const bool wereOn = PcInterruptsOff();
-  const uint64_t start = HostClockNanos();
+  const uint64_t start = machine_->clock.Nanos();
   Nap(30);
   PcPortIn(kCom1 + 5);
-  EXPECT_EQ(HostClockNanos() - start, 1000u);
+  EXPECT_EQ(machine_->clock.Nanos() - start, 1000u);
   PcDelay(2);
-  EXPECT_EQ(HostClockNanos() - start, 2001000u);
+  EXPECT_EQ(machine_->clock.Nanos() - start, 2001000u);
   PcPortOut(kCom1, 'X');
   int polls = 0;
   while ((PcPortIn(kCom1 + 5) & 0x40) == 0 && polls < 100000) ++polls;
   EXPECT_LT(polls, 100000) << "the transmitter empties";
   PcInterruptsRestore(wereOn);
-  const uint64_t behind = HostClockNanos();
+  const uint64_t behind = machine_->clock.Nanos();
   PcPortIn(kCom1 + 5);
-  EXPECT_LE(HostClockNanos() - behind, kHostCatchUpStepNanos);
-  EXPECT_TRUE(WaitFor([&] { return HostClockNanos() - start >= 30000000u; }));
+  EXPECT_LE(machine_->clock.Nanos() - behind, kHostCatchUpStepNanos);
+  EXPECT_TRUE(WaitFor([&] { return machine_->clock.Nanos() - start >= 30000000u; }));
   EXPECT_EQ(Received(1), "X");
 }
 
@@ -495,7 +497,7 @@ TEST_F(ConnectedPortTest, WhatThePortHoldsAtTheEndStillReachesTheCaller) {
   PcPortOut(kCom1, 'O');
   PcPortOut(kCom1, 'K');
   const uint64_t wallStart = HostMonotonicNanos();
-  PcHostMachineReset();
+  machine_.Rebuild(HostTestMachineConfig());
   EXPECT_LT(HostMonotonicNanos() - wallStart, kNanosPerSecond) << "no wait for a stall";
   EXPECT_EQ(Received(2), "OK");
 }

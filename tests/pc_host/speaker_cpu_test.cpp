@@ -5,31 +5,37 @@
 
 #include "pc/cpu.h"
 #include "pc/delay.h"
-#include "pc/host/devices/speaker.h"
 #include "pc/host/machine/clock.h"
-#include "pc/host/machine/machine.h"
+#include "pc/host/program_machine.h"
 #include "pc/speaker.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
 TEST(SpeakerTest, LogsTonesAndWaitsWithoutSleeping) {
+  TestMachine pc;
   PcHostSpeakerLogClear();
-  const uint64_t start = HostClockNanos();
+  const uint64_t start = pc->clock.Nanos();
   PcSpeakerOn(400);
   PcDelay(150);
   PcSpeakerOn(300);
   PcDelay(100);
   PcSpeakerOff();
   EXPECT_EQ(PcHostSpeakerLog(), "on 400;wait 150;on 300;wait 100;off;");
-  EXPECT_EQ(HostClockNanos() - start, 250u * 1000 * 1000);
+  EXPECT_EQ(pc->clock.Nanos() - start, 250u * 1000 * 1000);
   PcHostSpeakerLogClear();
   EXPECT_EQ(PcHostSpeakerLog(), "");
 }
 
 class CpuTest : public ::testing::Test {
  protected:
-  void SetUp() override { PcHostMachineReset(); }
-  void TearDown() override { PcHostMachineReset(); }
+  // A new request on `irq`, its line left high until the acknowledge and after.
+  void Edge(uint8_t irq) {
+    pc->interrupts.Irq(irq)->SetLevel(false);
+    pc->interrupts.Irq(irq)->SetLevel(true);
+  }
+
+  TestMachine pc;
 };
 
 // COM3 and COM4 are of type none by default: nothing answers at 3E8h or 2E8h.
@@ -51,14 +57,14 @@ struct RecordingDevice : HostPortDevice {
 
 TEST_F(CpuTest, MappedPortsReachTheDeviceAtTheirOffsetAndCostABusCycle) {
   RecordingDevice device;
-  HostBusMap(0x2E8, 8, &device);
-  const uint64_t start = HostClockNanos();
+  pc->bus.Map(0x2E8, 8, &device);
+  const uint64_t start = pc->clock.Nanos();
   EXPECT_EQ(PcPortIn(0x2ED), 0x65);
   PcPortOut(0x2E8, 0x41);
   EXPECT_EQ(PcPortIn(0x2F0), 0xFF);
-  EXPECT_EQ(HostClockNanos() - start, 3000u);
+  EXPECT_EQ(pc->clock.Nanos() - start, 3000u);
   EXPECT_EQ(device.accesses, (std::vector<std::pair<uint16_t, int>>{{5, -1}, {0, 0x41}}));
-  HostBusUnmap(&device);
+  pc->bus.Unmap(&device);
   EXPECT_EQ(PcPortIn(0x2ED), 0xFF);
 }
 
@@ -97,12 +103,6 @@ void EndingHandler() {
   ++calls;
   flagInHandler = PcInterruptsOff();
   PcPortOut(0x20, 0x20);
-}
-
-// A new request on `irq`, its line left high until the acknowledge and after.
-void Edge(uint8_t irq) {
-  HostIrq(irq)->SetLevel(false);
-  HostIrq(irq)->SetLevel(true);
 }
 
 TEST_F(CpuTest, PendingInterruptsRunTheirHandlerWithTheFlagOffWhenTheFlagIsOn) {

@@ -13,6 +13,8 @@
 
 #include "pc/host/lines/connection_line.h"
 #include "pc/host/lines/telnet_connection.h"
+#include "pc/host/machine/clock.h"
+#include "pc/host/machine/machine_config.h"
 #include "tests/pc_host/telnet_bytes.h"
 
 namespace {
@@ -119,7 +121,8 @@ TEST_F(TelnetOverSocketTest, CallerHangingUpEndsTheConnection) {
 // negotiation, subnegotiations and doubled FFh bytes all through it.
 TEST_F(TelnetOverSocketTest, ThroughTheLineThePortTakesOnlyTheData) {
   CallerReceives();
-  HostConnectionLine line(std::move(telnet_), [] { return uint64_t{0}; });
+  const HostClock clock(HostTestMachineConfig());  // stands at 0
+  HostConnectionLine line(std::move(telnet_), clock);
   line.LineControl(0, true, true);
   const std::vector<uint8_t> negotiation =
       TelnetBytes("FF FD 18 FF FB 1F FF FA 1F 00 50 00 19 FF F0 FF F1 FF FD 00 FF FB 00");

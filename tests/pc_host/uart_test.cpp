@@ -10,9 +10,9 @@
 #include "pc/host/devices/uart.h"
 #include "pc/host/lines/script_line.h"
 #include "pc/host/machine/bus.h"
-#include "pc/host/machine/machine.h"
 #include "pc/host/machine/scheduler.h"
 #include "tests/support/script_events.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -59,14 +59,11 @@ class RecordingSink : public HostLineSink {
 };
 
 // A fresh machine whose COM1 is left empty, so that a rig can put its own UART there.
-struct EmptyCom1Machine {
-  EmptyCom1Machine() {
-    HostMachineConfig config = HostTestMachineConfig();
-    config.com[0].type = HostUartType::None;
-    HostMachineReset(config);
-  }
-  ~EmptyCom1Machine() { PcHostMachineReset(); }
-};
+HostMachineConfig EmptyCom1() {
+  HostMachineConfig config = HostTestMachineConfig();
+  config.com[0].type = HostUartType::None;
+  return config;
+}
 
 constexpr uint16_t kBase = 0x3F8;
 constexpr uint64_t kBusCycle = 1000;  // what a port access costs the machine clock
@@ -75,18 +72,20 @@ constexpr uint64_t kBusCycle = 1000;  // what a port access costs the machine cl
 // recorder, at 3F8h on the bus of a fresh machine and run by its scheduler.
 struct Rig {
   explicit Rig(HostUartType type, const std::string& script = "", uint32_t baud = 38400)
-      : line(ScriptEvents(script)), uart(type, baud, "COM1", &irq, &line, &sink, HostClockNanos) {
-    HostBusMap(kBase, 8, &uart);
-    HostAddTimedDevice(&uart);
+      : machine(EmptyCom1()),
+        line(ScriptEvents(script)),
+        uart(type, baud, "COM1", &irq, &line, &sink, &machine->clock) {
+    machine->bus.Map(kBase, 8, &uart);
+    machine->scheduler.Add(&uart);
   }
   uint8_t In(uint16_t offset) { return PcPortIn(static_cast<uint16_t>(kBase + offset)); }
   void Out(uint16_t offset, uint8_t value) {
     PcPortOut(static_cast<uint16_t>(kBase + offset), value);
   }
-  uint64_t Now() const { return HostClockNanos(); }
+  uint64_t Now() { return machine->clock.Nanos(); }
   // Moves the machine clock on to `nanos`.
   void RunTo(uint64_t nanos) {
-    if (nanos > Now()) HostAdvance(nanos - Now());
+    if (nanos > Now()) machine->scheduler.Advance(nanos - Now());
   }
   // A register read that happens at machine time `nanos`.
   uint8_t ReadAt(uint64_t nanos, uint16_t offset) {
@@ -94,7 +93,7 @@ struct Rig {
     return In(offset);
   }
 
-  EmptyCom1Machine machine;
+  TestMachine machine;
   RecordingIrq irq;
   HostScriptLine line;
   RecordingSink sink;

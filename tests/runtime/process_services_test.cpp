@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "pc/host/dos/process.h"
 #include "pc/host/machine/clock.h"
+#include "pc/host/program_machine.h"
 #include "runtime/clock.h"
 #include "runtime/command_line.h"
 #include "runtime/environment.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "pc/host/machine/machine.h"
+#include "pc/host/program_machine.h"
 #include "tests/support/temp_dir.h"
 
 // Makes a fresh temporary directory the current one for the object's life; the previous

@@ -12,7 +12,7 @@
 
 #include "door/local_ansi.h"
 #include "pc/console.h"
-#include "pc/host/console/console.h"
+#include "pc/host/program_machine.h"
 #include "terminal_fixture.h"
 #include "tests/support/case_name.h"
 #include "tests/support/program_run.h"

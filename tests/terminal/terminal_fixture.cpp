@@ -1,9 +1,8 @@
 #include "terminal_fixture.h"
+#include "pc/host/program_machine.h"
 
 #include <cstdio>
 #include <fstream>
-
-#include "pc/host/console/console.h"
 
 PcScreen CurrentPcScreen() {
   PcScreen screen(25, std::vector<PcCell>(80));

@@ -4,15 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "pc/host/console/console_output.h"
-#include "pc/host/console/console_screen.h"
-
-bool ConsoleWriteDump(const char* path) {
+bool ConsoleWriteDump(const ConsoleScreen& screen, const char* path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  ConsoleScreen& screen = TheScreen();
   std::string text;
   for (uint8_t row = 0; row < kPcScreenRows; ++row) {
-    AppendRowUtf8(&text, row, false);
+    screen.AppendRowUtf8(&text, row, false);
     text.push_back('\n');
   }
   for (uint8_t row = 0; row < kPcScreenRows; ++row) {

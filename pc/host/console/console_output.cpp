@@ -4,11 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
-#include "pc/host/console/console_screen.h"
-#include "pc/host/console/console_terminal.h"
-#include "pc/host/console/cp437_table.h"
 #include "pc/host/machine/clock.h"
 
 namespace {
@@ -18,16 +14,11 @@ constexpr size_t kFlushSize = 64 * 1024;
 // program waits, when this much time has passed since the last time.
 constexpr uint64_t kTerminalFrameNanos = 20 * 1000 * 1000;
 
-ConsoleSink sink = ConsoleSink::None;
-// Lines that go to a terminal (one too small for the live screen) are written at once, so
-// that an interrupted run has only the screen's rows left to write.
-bool linesToTerminal = false;
-std::string buffer;
-uint64_t lastFlushNanos = 0;
+}  // namespace
 
-void WriteBuffer() {
-  const char* data = buffer.data();
-  size_t left = buffer.size();
+void ConsoleOutput::WriteBuffer() {
+  const char* data = buffer_.data();
+  size_t left = buffer_.size();
   while (left > 0) {
     const ssize_t written = write(STDOUT_FILENO, data, left);
     if (written < 0 && errno == EINTR) continue;
@@ -35,159 +26,80 @@ void WriteBuffer() {
     data += written;
     left -= static_cast<size_t>(written);
   }
-  buffer.clear();
+  buffer_.clear();
 }
 
-void AppendLine(uint8_t row) {
-  AppendRowUtf8(&buffer, row, true);
-  buffer.push_back('\n');
+void ConsoleOutput::AppendLine(uint8_t row) {
+  screen_.AppendRowUtf8(&buffer_, row, true);
+  buffer_.push_back('\n');
 }
 
-void AppendRowsToLastNonBlank() {
-  const int last = LastNonBlankRow();
+void ConsoleOutput::AppendRowsToLastNonBlank() {
+  const int last = screen_.LastNonBlankRow();
   for (int row = 0; row <= last; ++row) AppendLine(static_cast<uint8_t>(row));
 }
 
-// Printable ASCII is its own glyph and its own UTF-8.
-constexpr uint8_t kFirstAscii = 0x20;
-constexpr uint8_t kLastAscii = 0x7E;
-
-constexpr bool AsciiIsItsOwnGlyph() {
-  for (int ch = kFirstAscii; ch <= kLastAscii; ++ch)
-    if (kCp437Utf8.glyphs[ch].length != 1 || kCp437Utf8.glyphs[ch].bytes[0] != ch) return false;
-  return true;
-}
-static_assert(AsciiIsItsOwnGlyph(), "printable ASCII goes out as it is");
-static_assert(kRowUtf8Capacity == kPcScreenColumns * sizeof(Utf8Glyph::bytes),
-              "room for a whole row of the longest glyphs");
-
-}  // namespace
-
-bool AllPrintableAscii(uint64_t cells) {
-  constexpr uint64_t kTopBits = 0x8080808080808080ull;
-  constexpr uint64_t kToBlank = 0x6060606060606060ull;
-  constexpr uint64_t kToDelete = 0x0101010101010101ull;
-  // With every byte below 80h, adding 60h to each sets its top bit exactly when it is 20h
-  // or more, and adding 01h exactly when it is 7Fh, and no byte carries into the next.
-  if ((cells & kTopBits) != 0) return false;
-  return ((cells + kToBlank) & kTopBits) == kTopBits && ((cells + kToDelete) & kTopBits) == 0;
-}
-
-size_t RowUtf8(uint8_t row, uint8_t length, char* text) {
-  const uint8_t* chars = TheScreen().CharsOf(row);
-  char* at = text;
-  for (uint8_t column = 0; column < length;) {
-    // Eight cells at once when they are all printable ASCII, else one by one.
-    constexpr uint8_t kGroup = sizeof(uint64_t);
-    const bool whole = length - column >= kGroup;
-    const uint8_t end = whole ? static_cast<uint8_t>(column + kGroup) : length;
-    uint64_t cells = 0;
-    if (whole) std::memcpy(&cells, chars + column, sizeof cells);
-    if (whole && AllPrintableAscii(cells)) {
-      std::memcpy(at, &cells, sizeof cells);
-      at += sizeof cells;
-      column = end;
-      continue;
-    }
-    for (; column < end; ++column) {
-      const uint8_t ch = chars[column];
-      if (ch >= kFirstAscii && ch <= kLastAscii) {
-        *at++ = static_cast<char>(ch);
-        continue;
-      }
-      const Utf8Glyph& glyph = kCp437Utf8.glyphs[ch];
-      std::memcpy(at, glyph.bytes, sizeof glyph.bytes);
-      at += glyph.length;
-    }
-  }
-  return static_cast<size_t>(at - text);
-}
-
-// The row is written straight into the output, sized for the longest glyphs and cut back.
-void AppendRowUtf8(std::string* out, uint8_t row, bool trimmed) {
-  const uint8_t length = trimmed ? RowTextLength(TheScreen().CharsOf(row)) : kPcScreenColumns;
-  const size_t start = out->size();
-  out->resize(start + length * sizeof(Utf8Glyph::bytes));
-  out->resize(start + RowUtf8(row, length, &(*out)[start]));
-}
-
-std::string ConsoleRowUtf8(uint8_t row, bool trimmed) {
-  std::string text;
-  AppendRowUtf8(&text, row, trimmed);
-  return text;
-}
-
-void ConsoleOutputAttachStdout() {
-  buffer.clear();
-  buffer.reserve(kFlushSize + 4096);
+void ConsoleOutput::AttachStdout(const ConsoleSignalEntries& entries) {
+  buffer_.clear();
+  buffer_.reserve(kFlushSize + 4096);
   // The size counts once, at start: a terminal resized during the run keeps its view.
-  sink = TerminalHoldsScreen() ? ConsoleSink::Terminal : ConsoleSink::Lines;
-  linesToTerminal = sink == ConsoleSink::Lines && isatty(STDOUT_FILENO);
-  if (sink == ConsoleSink::Terminal) TerminalStart(&buffer);
-  if (linesToTerminal) TerminalLinesStart();
-  consoleOutputTracksRows = sink == ConsoleSink::Terminal;
-  lastFlushNanos = HostMonotonicNanos();
+  sink_ = ConsoleTerminal::HoldsScreen() ? ConsoleSink::Terminal : ConsoleSink::Lines;
+  linesToTerminal_ = sink_ == ConsoleSink::Lines && isatty(STDOUT_FILENO);
+  if (sink_ == ConsoleSink::Terminal) terminal_.Start(&buffer_, entries);
+  if (linesToTerminal_) terminal_.LinesStart(entries);
+  tracksRows_ = sink_ == ConsoleSink::Terminal;
+  lastFlushNanos_ = HostMonotonicNanos();
 }
 
-void ConsoleOutputBeforeScroll() {
-  if (sink == ConsoleSink::Lines) {
+void ConsoleOutput::BeforeScroll() {
+  if (sink_ == ConsoleSink::Lines) {
     AppendLine(0);
-    if (linesToTerminal || buffer.size() >= kFlushSize) WriteBuffer();
-  } else if (sink == ConsoleSink::Terminal) {
-    TerminalSync();
+    if (linesToTerminal_ || buffer_.size() >= kFlushSize) WriteBuffer();
+  } else if (sink_ == ConsoleSink::Terminal) {
+    terminal_.Sync();
   }
 }
 
-void ConsoleOutputAfterScroll() {
-  if (sink != ConsoleSink::Terminal) return;
-  TerminalScroll();
-  if (buffer.size() >= kFlushSize) WriteBuffer();
+void ConsoleOutput::AfterScroll() {
+  if (sink_ != ConsoleSink::Terminal) return;
+  terminal_.Scroll();
+  if (buffer_.size() >= kFlushSize) WriteBuffer();
 }
 
-void ConsoleOutputBeforeWipe() {
-  if (sink != ConsoleSink::Lines) return;
+void ConsoleOutput::BeforeWipe() {
+  if (sink_ != ConsoleSink::Lines) return;
   AppendRowsToLastNonBlank();
-  if (linesToTerminal) WriteBuffer();
+  if (linesToTerminal_) WriteBuffer();
 }
 
-bool consoleOutputTracksRows = false;
-
-void ConsoleOutputRowChangedInView(uint8_t row) {
-  TerminalRowChanged(row);
+void ConsoleOutput::AllChanged() {
+  if (sink_ == ConsoleSink::Terminal) terminal_.AllChanged();
 }
 
-void ConsoleOutputAllChanged() {
-  if (sink == ConsoleSink::Terminal) TerminalAllChanged();
-}
-
-void ConsoleOutputLineFeed() {
-  if (sink != ConsoleSink::Terminal) return;
+void ConsoleOutput::LineFeed() {
+  if (sink_ != ConsoleSink::Terminal) return;
   const uint64_t now = HostMonotonicNanos();
-  if (now - lastFlushNanos < kTerminalFrameNanos && buffer.size() < kFlushSize) return;
-  ConsoleOutputFlush();
+  if (now - lastFlushNanos_ < kTerminalFrameNanos && buffer_.size() < kFlushSize) return;
+  Flush();
 }
 
-void ConsoleOutputIdle() {
-  if (sink == ConsoleSink::None) return;
-  if (HostMonotonicNanos() - lastFlushNanos >= kTerminalFrameNanos) ConsoleOutputFlush();
+void ConsoleOutput::Idle() {
+  if (sink_ == ConsoleSink::None) return;
+  if (HostMonotonicNanos() - lastFlushNanos_ >= kTerminalFrameNanos) Flush();
 }
 
-void ConsoleOutputFlush() {
-  if (sink == ConsoleSink::Terminal) TerminalSync();
-  if (!buffer.empty()) WriteBuffer();
-  lastFlushNanos = HostMonotonicNanos();
+void ConsoleOutput::Flush() {
+  if (sink_ == ConsoleSink::Terminal) terminal_.Sync();
+  if (!buffer_.empty()) WriteBuffer();
+  lastFlushNanos_ = HostMonotonicNanos();
 }
 
-void ConsoleOutputFinish() {
-  if (linesToTerminal) TerminalLinesFinish();
-  if (sink == ConsoleSink::Lines) AppendRowsToLastNonBlank();
-  if (sink == ConsoleSink::Terminal) TerminalFinish();
-  if (!buffer.empty()) WriteBuffer();
-  sink = ConsoleSink::None;
-  linesToTerminal = false;
-  consoleOutputTracksRows = false;
-}
-
-void ConsoleOutputDiscard() {
-  buffer.clear();
+void ConsoleOutput::Finish() {
+  if (linesToTerminal_) terminal_.LinesFinish();
+  if (sink_ == ConsoleSink::Lines) AppendRowsToLastNonBlank();
+  if (sink_ == ConsoleSink::Terminal) terminal_.Finish();
+  if (!buffer_.empty()) WriteBuffer();
+  sink_ = ConsoleSink::None;
+  linesToTerminal_ = false;
+  tracksRows_ = false;
 }

@@ -7,49 +7,61 @@
 
 #include <string>
 
-#include "pc/console.h"
+#include "pc/host/console/console_screen.h"
+#include "pc/host/console/console_terminal.h"
+#include "pc/host/machine/scheduler.h"
 
 enum class ConsoleSink { None, Lines, Terminal };
 
-// Chooses Terminal when standard output is a terminal that holds the 80x25 screen, else
-// Lines.
-void ConsoleOutputAttachStdout();
+// The console's output to the host: buffered, written to standard output in large pieces.
+// While the program waits (an idle hook of the scheduler), output older than a frame goes
+// out, so that it shows.
+class ConsoleOutput final : public HostIdleHook {
+ public:
+  explicit ConsoleOutput(const ConsoleScreen& screen) : screen_(screen), terminal_(screen) {}
+  ConsoleOutput(const ConsoleOutput&) = delete;
+  ConsoleOutput& operator=(const ConsoleOutput&) = delete;
 
-// The screen is about to scroll: its top row leaves the screen.
-void ConsoleOutputBeforeScroll();
-void ConsoleOutputAfterScroll();
-// The whole screen is about to be wiped.
-void ConsoleOutputBeforeWipe();
-// Row `row` (0-based) changed; only the terminal view wants to know.
-extern bool consoleOutputTracksRows;
-void ConsoleOutputRowChangedInView(uint8_t row);
-inline void ConsoleOutputRowChanged(uint8_t row) {
-  if (consoleOutputTracksRows) ConsoleOutputRowChangedInView(row);
-}
-// The screen changed everywhere (a reset).
-void ConsoleOutputAllChanged();
-void ConsoleOutputLineFeed();
+  // Chooses Terminal when standard output is a terminal that holds the 80x25 screen, else
+  // Lines; a signal that ends the run reaches the terminal through `entries`.
+  void AttachStdout(const ConsoleSignalEntries& entries);
 
-// The program is waiting: output older than a frame goes out, so that it shows.
-void ConsoleOutputIdle();
+  // The screen is about to scroll: its top row leaves the screen.
+  void BeforeScroll();
+  void AfterScroll();
+  // The whole screen is about to be wiped.
+  void BeforeWipe();
+  // Row `row` (0-based) changed; only the terminal view wants to know.
+  void RowChanged(uint8_t row) {
+    if (tracksRows_) terminal_.RowChanged(row);
+  }
+  // The screen changed everywhere (a reset).
+  void AllChanged();
+  void LineFeed();
 
-// Writes buffered output to standard output (in a terminal after bringing it up to date).
-void ConsoleOutputFlush();
-// End of the run: the remaining screen lines, or the terminal left showing the last screen.
-void ConsoleOutputFinish();
-// Drops everything buffered (test hook).
-void ConsoleOutputDiscard();
+  void Idle() override;
 
-// True when each of the eight bytes of `cells` is printable ASCII (20h..7Eh), its own UTF-8.
-// Testing a row's cells eight at a time buys about a tenth of the converter benchmark's margin.
-bool AllPrintableAscii(uint64_t cells);
+  // Writes buffered output to standard output (in a terminal after bringing it up to date).
+  void Flush();
+  // End of the run: the remaining screen lines, or the terminal left showing the last screen.
+  void Finish();
+  // Drops everything buffered.
+  void Discard() { buffer_.clear(); }
 
-// The row as UTF-8: all 80 cells, or without trailing blanks.
-std::string ConsoleRowUtf8(uint8_t row, bool trimmed);
-void AppendRowUtf8(std::string* out, uint8_t row, bool trimmed);
-// The most bytes a row takes as UTF-8 (three a glyph).
-constexpr size_t kRowUtf8Capacity = kPcScreenColumns * 3;
-// The row's first `length` cells as UTF-8 into `text`, which has room for three bytes a
-// cell (kRowUtf8Capacity for a whole row); the bytes written. Only reads the screen and
-// copies, so that a signal handler may call it.
-size_t RowUtf8(uint8_t row, uint8_t length, char* text);
+  ConsoleTerminal& Terminal() { return terminal_; }
+
+ private:
+  void WriteBuffer();
+  void AppendLine(uint8_t row);
+  void AppendRowsToLastNonBlank();
+
+  const ConsoleScreen& screen_;
+  ConsoleTerminal terminal_;
+  ConsoleSink sink_ = ConsoleSink::None;
+  // Lines that go to a terminal (one too small for the live screen) are written at once, so
+  // that an interrupted run has only the screen's rows left to write.
+  bool linesToTerminal_ = false;
+  bool tracksRows_ = false;
+  std::string buffer_;
+  uint64_t lastFlushNanos_ = 0;
+};

@@ -13,8 +13,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "pc/host/console/console_output.h"
-#include "pc/host/console/console_screen.h"
 #include "pc/host/console/cp437_table.h"
 
 namespace {
@@ -23,111 +21,6 @@ namespace {
 constexpr char kAnsiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
 constexpr uint8_t kBlinkBit = 0x80;
 constexpr uint8_t kBrightBit = 0x08;
-
-struct TerminalState {
-  std::string* out = nullptr;
-  int height = kPcScreenRows;  // terminal lines (a real terminal may have fewer)
-  int hidden = 0;              // screen rows above the terminal's top (a short terminal)
-  uint8_t shadowChars[kPcScreenRows][kPcScreenColumns];
-  uint8_t shadowAttrs[kPcScreenRows][kPcScreenColumns];
-  bool shadowKnown[kPcScreenRows];
-  bool dirty[kPcScreenRows];
-  int attr = -1;                          // the terminal's current attribute, -1 unknown
-  int cursorRow = -1, cursorColumn = -1;  // terminal cursor (screen coordinates), -1 unknown
-};
-
-TerminalState term;
-
-// 1-based terminal line of screen row `row`.
-int LineOf(int row) {
-  return term.height - kPcScreenRows + row + 1;
-}
-
-bool Visible(int row) {
-  return row >= term.hidden;
-}
-
-void MoveTo(int row, int column) {
-  if (term.cursorRow == row && term.cursorColumn == column) return;
-  char text[24];
-  const int length = std::snprintf(text, sizeof text, "\x1b[%d;%dH", LineOf(row), column + 1);
-  term.out->append(text, static_cast<size_t>(length));
-  term.cursorRow = row;
-  term.cursorColumn = column;
-}
-
-// Bright foregrounds as 90-97, so that all 16 colours show distinct in any colour terminal;
-// blink as SGR 5.
-void SetAttr(uint8_t attr) {
-  if (term.attr == attr) return;
-  std::string& out = *term.out;
-  out += "\x1b[0;";
-  if (attr & kBlinkBit) out += "5;";
-  out += (attr & kBrightBit) ? '9' : '3';
-  out += kAnsiDigit[attr & 0x07];
-  out += ";4";
-  out += kAnsiDigit[(attr >> 4) & 0x07];
-  out += 'm';
-  term.attr = attr;
-}
-
-void DrawCell(int row, int column, uint8_t ch, uint8_t attr) {
-  MoveTo(row, column);
-  SetAttr(attr);
-  const Utf8Glyph& glyph = kCp437Utf8.glyphs[ch];
-  term.out->append(glyph.bytes, glyph.length);
-  term.shadowChars[row][column] = ch;
-  term.shadowAttrs[row][column] = attr;
-  // After the last column a terminal of 80 columns waits to wrap: position unknown.
-  term.cursorColumn = column + 1 < kPcScreenColumns ? column + 1 : -1;
-}
-
-void SyncRow(int row) {
-  ConsoleScreen& screen = TheScreen();
-  const uint8_t* chars = screen.CharsOf(static_cast<uint8_t>(row));
-  const uint8_t* attrs = screen.AttrsOf(static_cast<uint8_t>(row));
-  const bool known = term.shadowKnown[row];
-  for (int column = 0; column < kPcScreenColumns; ++column) {
-    if (known && term.shadowChars[row][column] == chars[column] &&
-        term.shadowAttrs[row][column] == attrs[column])
-      continue;
-    DrawCell(row, column, chars[column], attrs[column]);
-  }
-  term.shadowKnown[row] = true;
-}
-
-// Interrupted from outside (Ctrl-C, a hang-up, kill), the run ends without its exit: the
-// terminal's attributes are reset first, so that the shell does not go on in colour.
-void OnTerminatingSignal(int signalNumber) {
-  static const char kReset[] = "\x1b[0m\r\n";
-  if (write(STDOUT_FILENO, kReset, sizeof kReset - 1) < 0) {
-  }
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
-}
-
-// Interrupted from outside while the plain lines go to the terminal, the run writes the
-// rows still on the screen (those above went out as they left it), so that the last screen
-// stays. Only memory reads and write(2): a signal handler may do no more.
-void OnTerminatingSignalInLines(int signalNumber) {
-  const int last = LastNonBlankRow();
-  for (int row = 0; row <= last; ++row) {
-    const uint8_t screenRow = static_cast<uint8_t>(row);
-    char line[kRowUtf8Capacity + 1];
-    size_t length = RowUtf8(screenRow, RowTextLength(TheScreen().CharsOf(screenRow)), line);
-    line[length++] = '\n';
-    for (size_t done = 0; done < length;) {
-      const ssize_t written = write(STDOUT_FILENO, line + done, length - done);
-      if (written > 0) {
-        done += static_cast<size_t>(written);
-      } else if (written == 0 || errno != EINTR) {
-        break;  // nowhere to write to: the rest is lost, as in the run
-      }
-    }
-  }
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
-}
 
 constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -144,116 +37,197 @@ void CatchTerminatingSignals(void (*handler)(int)) {
   }
 }
 
-volatile sig_atomic_t resized = 0;
-
-void OnResize(int) {
-  resized = 1;
-}
-
-void CatchResize() {
+void CatchResize(void (*handler)(int)) {
   struct sigaction action = {};
-  action.sa_handler = OnResize;
+  action.sa_handler = handler;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   sigaction(SIGWINCH, &action, nullptr);
 }
 
-void ReadHeight() {
-  winsize size;
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) term.height = size.ws_row;
-  term.hidden = term.height < kPcScreenRows ? kPcScreenRows - term.height : 0;
+void WriteAll(const char* data, size_t length) {
+  for (size_t done = 0; done < length;) {
+    const ssize_t written = write(STDOUT_FILENO, data + done, length - done);
+    if (written > 0) {
+      done += static_cast<size_t>(written);
+    } else if (written == 0 || errno != EINTR) {
+      break;  // nowhere to write to: the rest is lost, as in the run
+    }
+  }
 }
 
 }  // namespace
 
-bool TerminalHoldsScreen() {
+// 1-based terminal line of screen row `row`.
+int ConsoleTerminal::LineOf(int row) const {
+  return height_ - kPcScreenRows + row + 1;
+}
+
+void ConsoleTerminal::MoveTo(int row, int column) {
+  if (cursorRow_ == row && cursorColumn_ == column) return;
+  char text[24];
+  const int length = std::snprintf(text, sizeof text, "\x1b[%d;%dH", LineOf(row), column + 1);
+  out_->append(text, static_cast<size_t>(length));
+  cursorRow_ = row;
+  cursorColumn_ = column;
+}
+
+// Bright foregrounds as 90-97, so that all 16 colours show distinct in any colour terminal;
+// blink as SGR 5.
+void ConsoleTerminal::SetAttr(uint8_t attr) {
+  if (attr_ == attr) return;
+  std::string& out = *out_;
+  out += "\x1b[0;";
+  if (attr & kBlinkBit) out += "5;";
+  out += (attr & kBrightBit) ? '9' : '3';
+  out += kAnsiDigit[attr & 0x07];
+  out += ";4";
+  out += kAnsiDigit[(attr >> 4) & 0x07];
+  out += 'm';
+  attr_ = attr;
+}
+
+void ConsoleTerminal::DrawCell(int row, int column, uint8_t ch, uint8_t attr) {
+  MoveTo(row, column);
+  SetAttr(attr);
+  const Utf8Glyph& glyph = kCp437Utf8.glyphs[ch];
+  out_->append(glyph.bytes, glyph.length);
+  shadowChars_[row][column] = ch;
+  shadowAttrs_[row][column] = attr;
+  // After the last column a terminal of 80 columns waits to wrap: position unknown.
+  cursorColumn_ = column + 1 < kPcScreenColumns ? column + 1 : -1;
+}
+
+void ConsoleTerminal::SyncRow(int row) {
+  const uint8_t* chars = screen_.CharsOf(static_cast<uint8_t>(row));
+  const uint8_t* attrs = screen_.AttrsOf(static_cast<uint8_t>(row));
+  const bool known = shadowKnown_[row];
+  for (int column = 0; column < kPcScreenColumns; ++column) {
+    if (known && shadowChars_[row][column] == chars[column] &&
+        shadowAttrs_[row][column] == attrs[column])
+      continue;
+    DrawCell(row, column, chars[column], attrs[column]);
+  }
+  shadowKnown_[row] = true;
+}
+
+void ConsoleTerminal::ReadHeight() {
+  winsize size;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) height_ = size.ws_row;
+  hidden_ = height_ < kPcScreenRows ? kPcScreenRows - height_ : 0;
+}
+
+// The rows still on the screen (those above went out as they left it), so that the last
+// screen stays.
+void ConsoleTerminal::WriteRowsInLines() const {
+  const int last = screen_.LastNonBlankRow();
+  for (int row = 0; row <= last; ++row) {
+    const uint8_t screenRow = static_cast<uint8_t>(row);
+    char line[kRowUtf8Capacity + 1];
+    size_t length = screen_.RowUtf8(screenRow, RowTextLength(screen_.CharsOf(screenRow)), line);
+    line[length++] = '\n';
+    WriteAll(line, length);
+  }
+}
+
+// Interrupted from outside (Ctrl-C, a hang-up, kill), the run ends without its exit: the
+// live view's attributes are reset first, so that the shell does not go on in colour; the
+// plain lines write the rows still on the screen.
+void ConsoleTerminal::OnTerminatingSignal(int signalNumber) {
+  if (lines_) {
+    WriteRowsInLines();
+  } else {
+    static const char kReset[] = "\x1b[0m\r\n";
+    WriteAll(kReset, sizeof kReset - 1);
+  }
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+bool ConsoleTerminal::HoldsScreen() {
   winsize size;
   if (!isatty(STDOUT_FILENO) || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return false;
   return size.ws_col >= kPcScreenColumns && size.ws_row >= kPcScreenRows;
 }
 
-void TerminalStart(std::string* out) {
-  CatchTerminatingSignals(OnTerminatingSignal);
-  CatchResize();
-  term = TerminalState{};
-  term.out = out;
+void ConsoleTerminal::Start(std::string* out, const ConsoleSignalEntries& entries) {
+  lines_ = false;
+  terminating_ = entries.terminating;
+  CatchTerminatingSignals(entries.terminating);
+  CatchResize(entries.resized);
+  out_ = out;
   ReadHeight();
   // Room for the screen below what the terminal showed before; that goes up, not away.
   out->append("\r");
   for (int i = 0; i < kPcScreenRows; ++i) out->push_back('\n');
-  TerminalAllChanged();
+  AllChanged();
 }
 
-void TerminalLinesStart() {
-  CatchTerminatingSignals(OnTerminatingSignalInLines);
+void ConsoleTerminal::LinesStart(const ConsoleSignalEntries& entries) {
+  lines_ = true;
+  terminating_ = entries.terminating;
+  CatchTerminatingSignals(entries.terminating);
 }
 
-void TerminalLinesFinish() {
+void ConsoleTerminal::LinesFinish() {
   for (int signalNumber : kTerminatingSignals) {
     struct sigaction current;
-    if (sigaction(signalNumber, nullptr, &current) == 0 &&
-        current.sa_handler == OnTerminatingSignalInLines)
+    if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == terminating_)
       signal(signalNumber, SIG_DFL);
   }
+  lines_ = false;
 }
 
-void TerminalRowChanged(uint8_t row) {
-  term.dirty[row] = true;
-}
-
-void TerminalAllChanged() {
+void ConsoleTerminal::AllChanged() {
   for (int row = 0; row < kPcScreenRows; ++row) {
-    term.dirty[row] = true;
-    term.shadowKnown[row] = false;
+    dirty_[row] = true;
+    shadowKnown_[row] = false;
   }
 }
 
-void TerminalSync() {
-  if (term.out == nullptr) return;
+void ConsoleTerminal::Sync() {
+  if (out_ == nullptr) return;
   // A resized terminal moves its bottom lines: the screen is drawn afresh where it now is.
-  if (resized) {
-    resized = 0;
+  if (resized_) {
+    resized_ = 0;
     ReadHeight();
-    TerminalAllChanged();
-    term.attr = -1;
-    term.cursorRow = -1;
+    AllChanged();
+    attr_ = -1;
+    cursorRow_ = -1;
   }
-  for (int row = term.hidden; row < kPcScreenRows; ++row) {
-    if (!term.dirty[row]) continue;
+  for (int row = hidden_; row < kPcScreenRows; ++row) {
+    if (!dirty_[row]) continue;
     SyncRow(row);
-    term.dirty[row] = false;
+    dirty_[row] = false;
   }
-  const ConsoleScreen& screen = TheScreen();
-  if (Visible(screen.row)) MoveTo(screen.row, screen.column);
+  if (Visible(screen_.row)) MoveTo(screen_.row, screen_.column);
 }
 
-void TerminalScroll() {
-  if (term.out == nullptr) return;
+void ConsoleTerminal::Scroll() {
+  if (out_ == nullptr) return;
   MoveTo(kPcScreenRows - 1, 0);
-  term.out->push_back('\n');
-  std::memmove(term.shadowChars[0], term.shadowChars[1],
-               sizeof term.shadowChars - sizeof term.shadowChars[0]);
-  std::memmove(term.shadowAttrs[0], term.shadowAttrs[1],
-               sizeof term.shadowAttrs - sizeof term.shadowAttrs[0]);
-  std::memmove(term.shadowKnown, term.shadowKnown + 1, kPcScreenRows - 1);
-  term.shadowKnown[kPcScreenRows - 1] = false;
-  term.dirty[kPcScreenRows - 1] = true;
-  term.cursorColumn = -1;
+  out_->push_back('\n');
+  std::memmove(shadowChars_[0], shadowChars_[1], sizeof shadowChars_ - sizeof shadowChars_[0]);
+  std::memmove(shadowAttrs_[0], shadowAttrs_[1], sizeof shadowAttrs_ - sizeof shadowAttrs_[0]);
+  std::memmove(shadowKnown_, shadowKnown_ + 1, kPcScreenRows - 1);
+  shadowKnown_[kPcScreenRows - 1] = false;
+  dirty_[kPcScreenRows - 1] = true;
+  cursorColumn_ = -1;
 }
 
-void TerminalFinish() {
-  if (term.out == nullptr) return;
-  TerminalSync();
-  term.out->append("\x1b[0m");
-  term.attr = -1;
-  const int next = LastNonBlankRow() + 1;
+void ConsoleTerminal::Finish() {
+  if (out_ == nullptr) return;
+  Sync();
+  out_->append("\x1b[0m");
+  attr_ = -1;
+  const int next = screen_.LastNonBlankRow() + 1;
   if (next >= kPcScreenRows) {
     MoveTo(kPcScreenRows - 1, 0);
-    term.out->append("\r\n");
+    out_->append("\r\n");
   } else {
-    term.cursorRow = -1;
-    MoveTo(next < term.hidden ? term.hidden : next, 0);
-    term.out->append("\x1b[J");
+    cursorRow_ = -1;
+    MoveTo(next < hidden_ ? hidden_ : next, 0);
+    out_->append("\x1b[J");
   }
-  term.out = nullptr;
+  out_ = nullptr;
 }

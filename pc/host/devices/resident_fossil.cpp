@@ -3,10 +3,6 @@
 #include <algorithm>
 
 #include "pc/host/devices/fossil_registers.h"
-#include "pc/host/machine/bios.h"
-#include "pc/host/machine/clock.h"
-#include "pc/host/machine/interrupts.h"
-#include "pc/host/machine/scheduler.h"
 
 namespace {
 
@@ -22,9 +18,6 @@ constexpr uint64_t kFrameBits = 10;  // start, 8 data bits, stop
 
 // What one interrupt 14h request costs, entry to return.
 constexpr uint64_t kRequestNanos = 2000;
-
-// The FOSSIL on interrupt 14h, if one is installed.
-HostFossil* installed = nullptr;
 
 }  // namespace
 
@@ -233,32 +226,33 @@ void HostFossil::Call(PcRegisters* registers, uint64_t nanos) {
   }
 }
 
-void HostFossilService(PcRegisters* registers) {
-  HostFossil* fossil = installed;
-  if (fossil == nullptr || !fossil->Serves(registers->dx)) {
-    HostBiosInt14(registers);
+void HostFossil::Drain() {
+  for (uint64_t next = NextEventNanos(); Holding() && next != UINT64_MAX; next = NextEventNanos())
+    RunUntil(next);
+}
+
+void HostResidentFossil::Call(PcRegisters* registers) {
+  if (!fossil_.Serves(registers->dx)) {
+    bios_.Call(registers);
     return;
   }
-  HostAdvance(kRequestNanos);
+  scheduler_.Advance(kRequestNanos);
   if (PcHighByte(registers->ax) == Function::TransmitWait) {
-    while (fossil->OutputFull(registers->dx)) PcReleaseTimeSlice();
+    while (fossil_.OutputFull(registers->dx)) scheduler_.ReleaseTimeSlice();
   }
-  fossil->Call(registers, HostClockNanos());
+  fossil_.Call(registers, clock_.Nanos());
 }
 
-void HostFossilInstall(HostFossil* fossil) {
-  if (installed != nullptr) HostRemoveTimedDevice(installed);
-  installed = fossil;
-  if (fossil == nullptr) {
-    PcSetVector(kHostSerialVector, HostBiosVector(kHostSerialVector));
-    return;
-  }
-  HostAddTimedDevice(fossil);
-  PcSetVector(kHostSerialVector, HostMakeServiceVector(HostFossilService));
+void HostResidentFossil::Install() {
+  if (installed_) return;
+  installed_ = true;
+  scheduler_.Add(&fossil_);
+  interrupts_.SetVector(kHostSerialVector, interrupts_.MakeServiceVector(this));
 }
 
-void HostFossilDrain(HostFossil* fossil) {
-  for (uint64_t next = fossil->NextEventNanos(); fossil->Holding() && next != UINT64_MAX;
-       next = fossil->NextEventNanos())
-    fossil->RunUntil(next);
+void HostResidentFossil::Uninstall() {
+  if (!installed_) return;
+  installed_ = false;
+  scheduler_.Remove(&fossil_);
+  interrupts_.SetVector(kHostSerialVector, HostBiosVector(kHostSerialVector));
 }

@@ -13,7 +13,10 @@
 
 #include "pc/cpu.h"
 #include "pc/host/lines/serial_line.h"
+#include "pc/host/machine/clock.h"
 #include "pc/host/machine/device.h"
+#include "pc/host/machine/interrupts.h"
+#include "pc/host/machine/scheduler.h"
 
 constexpr uint16_t kHostFossilInSize = 2048;
 constexpr uint16_t kHostFossilOutSize = 2048;
@@ -40,6 +43,10 @@ class HostFossil final : public HostTimedDevice {
 
   // Some port still has bytes to send (leaving, waiting, or held by CTS).
   bool Holding() const;
+
+  // Runs on until every byte it holds has left (or, held by CTS, until its lines have
+  // nothing more to change), so that nothing a program sent is lost when it ends.
+  void Drain();
 
  private:
   struct Port {
@@ -77,16 +84,34 @@ class HostFossil final : public HostTimedDevice {
   uint64_t now_ = 0;
 };
 
-// Puts `fossil` on the machine's interrupt 14h (vector 14h becomes its service); requests
-// for ports it does not serve go on to the BIOS. Null takes it off and gives vector 14h
-// back to the BIOS. Each request costs machine time, as a call on a PC does; a transmit
-// with wait into a full buffer waits as the FOSSIL would, giving the time slice away.
-void HostFossilInstall(HostFossil* fossil);
+// The FOSSIL resident on a machine's interrupt 14h: vector 14h names it while installed,
+// and `fossil` joins `scheduler`; a request for a port it does not serve goes on to `bios`.
+// Each request costs machine time, as a call on a PC does; a transmit with wait into a full
+// buffer waits as the FOSSIL would, giving the time slice away.
+class HostResidentFossil final : public HostSoftwareService {
+ public:
+  HostResidentFossil(HostFossil& fossil, const HostClock& clock, HostScheduler& scheduler,
+                     HostInterrupts& interrupts, HostSoftwareService& bios)
+      : fossil_(fossil),
+        clock_(clock),
+        scheduler_(scheduler),
+        interrupts_(interrupts),
+        bios_(bios) {}
+  HostResidentFossil(const HostResidentFossil&) = delete;
+  HostResidentFossil& operator=(const HostResidentFossil&) = delete;
+  ~HostResidentFossil() { Uninstall(); }
 
-// The service that HostFossilInstall puts on vector 14h, for a program of the host side
-// that stands in front of it (a test recording the requests).
-void HostFossilService(PcRegisters* registers);
+  void Install();
+  // Gives vector 14h back to the BIOS.
+  void Uninstall();
 
-// Runs `fossil` on until every byte it holds has left (or, held by CTS, until its lines
-// have nothing more to change), so that nothing a program sent is lost when it ends.
-void HostFossilDrain(HostFossil* fossil);
+  void Call(PcRegisters* registers) override;
+
+ private:
+  HostFossil& fossil_;
+  const HostClock& clock_;
+  HostScheduler& scheduler_;
+  HostInterrupts& interrupts_;
+  HostSoftwareService& bios_;
+  bool installed_ = false;
+};

@@ -1,38 +1,25 @@
 // The PC speaker: its commands are recorded.
-#include <string>
-
 #include "pc/host/devices/speaker.h"
-#include "pc/host/machine/machine.h"
-#include "pc/speaker.h"
 
 namespace {
 
 // A long run keeps only the start of its log.
 constexpr size_t kLogLimit = 64 * 1024;
 
-void Record(const std::string& entry) {
-  std::string& log = TheMachine().speakerLog;
-  if (log.size() < kLogLimit) log += entry;
-}
-
 }  // namespace
 
-void PcSpeakerOn(uint16_t hertz) {
+void HostSpeaker::Record(const std::string& entry) {
+  if (log_.size() < kLogLimit) log_ += entry;
+}
+
+void HostSpeaker::On(uint16_t hertz) {
   Record("on " + std::to_string(hertz) + ";");
 }
 
-void PcSpeakerOff() {
+void HostSpeaker::Off() {
   Record("off;");
 }
 
-void HostSpeakerNoteWait(uint16_t milliseconds) {
+void HostSpeaker::NoteWait(uint16_t milliseconds) {
   Record("wait " + std::to_string(milliseconds) + ";");
-}
-
-std::string PcHostSpeakerLog() {
-  return TheMachine().speakerLog;
-}
-
-void PcHostSpeakerLogClear() {
-  TheMachine().speakerLog.clear();
 }

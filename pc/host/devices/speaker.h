@@ -1,12 +1,22 @@
-// Test hooks of the speaker: what it was told, as "on 400;wait 150;on 300;wait 100;off;".
+// The PC speaker: what it was told is kept as a log, "on 400;wait 150;on 300;wait 100;off;".
 #pragma once
 
 #include <stdint.h>
 
 #include <string>
 
-std::string PcHostSpeakerLog();
-void PcHostSpeakerLogClear();
+class HostSpeaker {
+ public:
+  void On(uint16_t hertz);
+  void Off();
+  // A wait of the program goes into the log between the tones it separates.
+  void NoteWait(uint16_t milliseconds);
 
-// A wait of the program goes into the log between the tones it separates.
-void HostSpeakerNoteWait(uint16_t milliseconds);
+  const std::string& Log() const { return log_; }
+  void ClearLog() { log_.clear(); }
+
+ private:
+  void Record(const std::string& entry);
+
+  std::string log_;
+};

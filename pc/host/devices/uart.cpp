@@ -1,9 +1,6 @@
 // The 8250-family UART model.
 #include "pc/host/devices/uart.h"
 
-#include "pc/host/machine/clock.h"
-#include "pc/host/machine/trace_events.h"
-
 using namespace host_uart;
 
 namespace {
@@ -41,14 +38,16 @@ uint8_t HostUart::Fifo::Pop() {
 }
 
 HostUart::HostUart(HostUartType type, uint32_t baud, const char* name, HostIrqLine* irq,
-                   HostSerialLine* line, HostLineSink* capture, Clock clock)
+                   HostSerialLine* line, HostLineSink* capture, const HostClock* clock,
+                   HostTrace* trace)
     : type_(type),
       name_(name),
       irq_(irq),
       line_(line),
       capture_(capture),
       clock_(clock),
-      now_(clock != nullptr ? clock() : 0) {
+      trace_(trace),
+      now_(clock != nullptr ? clock->Nanos() : 0) {
   lcr_ = Lcr::WordLengthMask;  // 8N1
   mcr_ = Mcr::Dtr | Mcr::Rts | Mcr::Out2;
   divisor_ = DivisorFor(baud);
@@ -64,7 +63,7 @@ HostUart::HostUart(HostUartType type, uint32_t baud, const char* name, HostIrqLi
 // The scheduler runs the UART only to its events; an access in between happens at the
 // machine's time.
 void HostUart::CatchUpWithClock() {
-  if (clock_ != nullptr) RunUntil(clock_());
+  if (clock_ != nullptr) RunUntil(clock_->Nanos());
 }
 
 uint8_t HostUart::Read(uint16_t offset) {
@@ -118,7 +117,7 @@ void HostUart::Write(uint16_t offset, uint8_t value) {
       return;
     case Reg::LineStatus:
     case Reg::ModemStatus:
-      HostTraceEvent<HostTraceId::UartReadOnlyWrite>(name_, value, reg);
+      if (trace_ != nullptr) trace_->Event<HostTraceId::UartReadOnlyWrite>(name_, value, reg);
       return;
     case Reg::Scratch:
       scr_ = value;
@@ -161,7 +160,7 @@ uint8_t HostUart::ReadData() {
 
 void HostUart::WriteData(uint8_t value) {
   if (tx_.count >= Capacity()) {
-    HostTraceEvent<HostTraceId::UartThrFull>(name_, value);
+    if (trace_ != nullptr) trace_->Event<HostTraceId::UartThrFull>(name_, value);
     if (!FifoWorks()) tx_.Clear();  // the holding register is overwritten
   }
   if (tx_.count < Capacity()) tx_.Push(value);
@@ -207,13 +206,14 @@ void HostUart::WriteLcr(uint8_t value) {
   lcr_ = value;
   UpdateFrame();
   if (Dlab()) return;
-  if (closing && divisor_ == 0) HostTraceEvent<HostTraceId::UartDivisorZero>(name_);
+  if (closing && divisor_ == 0 && trace_ != nullptr)
+    trace_->Event<HostTraceId::UartDivisorZero>(name_);
   ReportSettings();
 }
 
 void HostUart::WriteDivisor(uint16_t divisor) {
-  if (divisor != divisor_ && txShifting_)
-    HostTraceEvent<HostTraceId::UartDivisorWhileSending>(name_);
+  if (divisor != divisor_ && txShifting_ && trace_ != nullptr)
+    trace_->Event<HostTraceId::UartDivisorWhileSending>(name_);
   divisor_ = divisor;
   UpdateFrame();
 }

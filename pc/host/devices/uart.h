@@ -12,21 +12,22 @@
 
 #include "pc/host/devices/uart_registers.h"
 #include "pc/host/lines/serial_line.h"
+#include "pc/host/machine/clock.h"
 #include "pc/host/machine/device.h"
 #include "pc/host/machine/machine_config.h"
+#include "pc/host/machine/trace.h"
 
 class HostUart final : public HostPortDevice, public HostTimedDevice {
  public:
-  // The machine clock: a register access happens at the time it reads.
-  using Clock = uint64_t (*)();
-
   // As a BBS leaves the port after answering a call: the divisor for `baud`, 8N1, DTR,
-  // RTS and OUT2 on, IER 0, FIFO off. `name` ("COM1") starts its trace lines. The IRQ line,
-  // the serial line and the capture may each be null (not connected). The UART reports its
-  // DTR, RTS and settings to the line and the capture at once. Without a clock, machine
-  // time is what RunUntil last brought it to.
+  // RTS and OUT2 on, IER 0, FIFO off. `name` ("COM1") starts its lines on `trace`. The IRQ
+  // line, the serial line, the capture and the trace may each be null (not connected). The
+  // UART reports its DTR, RTS and settings to the line and the capture at once. A register
+  // access happens at the time `clock` reads; without a clock, machine time is what
+  // RunUntil last brought it to.
   HostUart(HostUartType type, uint32_t baud, const char* name, HostIrqLine* irq,
-           HostSerialLine* line, HostLineSink* capture, Clock clock = nullptr);
+           HostSerialLine* line, HostLineSink* capture, const HostClock* clock = nullptr,
+           HostTrace* trace = nullptr);
 
   uint8_t Read(uint16_t offset) override;
   void Write(uint16_t offset, uint8_t value) override;
@@ -91,7 +92,8 @@ class HostUart final : public HostPortDevice, public HostTimedDevice {
   HostIrqLine* irq_;
   HostSerialLine* line_;
   HostLineSink* capture_;
-  Clock clock_;
+  const HostClock* clock_;
+  HostTrace* trace_;
   uint64_t now_;
 
   uint8_t ier_ = 0;

@@ -1,7 +1,7 @@
 // DOS file handles on host files: open, create, read, write, seek, truncate, close,
 // delete. Only regular files are files: a FIFO, socket or directory is never opened or
 // deleted, so that neither a run nor its clean-up can hang on one or remove one.
-#include "pc/dos_files.h"
+#include "pc/host/dos/dos_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,11 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "pc/console.h"
 #include "pc/host/dos/dos_errors.h"
+#include "pc/host/dos/dos_find.h"
 #include "pc/host/dos/dos_path.h"
 #include "pc/host/dos/dos_sharing.h"
-#include "pc/host/machine/machine.h"
 
 namespace {
 
@@ -29,9 +28,6 @@ constexpr uint64_t kLargestFileSize = 0xFFFFFFFFu;
 
 using OpenFile = HostOpenFile;
 
-// The handle table is the machine's.
-OpenFile (&files)[kHandleCount] = TheMachine().files;
-
 // The read-only attribute of DOS: no write permission for anyone. Checked by mode, so
 // that it holds for the super-user as well.
 bool HasNoWriteBits(const struct stat& info) {
@@ -43,32 +39,8 @@ bool DirectoryIsReadOnly(const std::string& directory) {
   return stat(directory.empty() ? "/" : directory.c_str(), &info) == 0 && HasNoWriteBits(info);
 }
 
-int FreeHandle() {
-  for (int handle = kFirstFileHandle; handle < kHandleCount; ++handle)
-    if (!files[handle].used) return handle;
-  return -1;
-}
-
-OpenFile* FileOf(PcHandle handle) {
-  if (handle < kFirstFileHandle || handle >= kHandleCount || !files[handle].used) return nullptr;
-  return &files[handle];
-}
-
 bool IsStandardHandle(PcHandle handle) {
   return handle < kFirstFileHandle;
-}
-
-uint16_t Install(int fd, bool canRead, bool canWrite, PcHandle* handle) {
-  const int slot = FreeHandle();
-  if (slot < 0) {
-    close(fd);
-    return PcDosError::TooManyOpenFiles;
-  }
-  struct stat info;
-  const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  files[slot] = OpenFile{true, fd, canRead, canWrite, regular};
-  *handle = static_cast<PcHandle>(slot);
-  return 0;
 }
 
 // Opens for the DOS access; a write-only open reads too where it may, so that it can
@@ -102,22 +74,51 @@ int OpenHost(const std::string& path, uint8_t access, int extraFlags, bool devic
   return fd;
 }
 
-uint16_t WriteToConsole(const void* buffer, uint16_t count, uint16_t* done) {
+}  // namespace
+
+HostDosFiles::~HostDosFiles() {
+  for (PcHandle handle = kFirstFileHandle; handle < kHandleCount; ++handle)
+    if (files_[handle].used) close(files_[handle].fd);
+}
+
+int HostDosFiles::FreeHandle() const {
+  for (int handle = kFirstFileHandle; handle < kHandleCount; ++handle)
+    if (!files_[handle].used) return handle;
+  return -1;
+}
+
+HostOpenFile* HostDosFiles::FileOf(PcHandle handle) {
+  if (handle < kFirstFileHandle || handle >= kHandleCount || !files_[handle].used) return nullptr;
+  return &files_[handle];
+}
+
+uint16_t HostDosFiles::Install(int fd, bool canRead, bool canWrite, PcHandle* handle) {
+  const int slot = FreeHandle();
+  if (slot < 0) {
+    close(fd);
+    return PcDosError::TooManyOpenFiles;
+  }
+  struct stat info;
+  const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  files_[slot] = OpenFile{true, fd, canRead, canWrite, regular};
+  *handle = static_cast<PcHandle>(slot);
+  return 0;
+}
+
+uint16_t HostDosFiles::WriteToConsole(const void* buffer, uint16_t count, uint16_t* done) {
   const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
-  for (uint16_t i = 0; i < count; ++i) PcConsoleWrite(bytes[i]);
+  for (uint16_t i = 0; i < count; ++i) console_.Write(bytes[i]);
   *done = count;
   return 0;
 }
 
-}  // namespace
-
-uint16_t PcFileOpen(const char* path, uint8_t mode, PcHandle* handle) {
+uint16_t HostDosFiles::Open(const char* path, uint8_t mode, PcHandle* handle) {
   const uint8_t access = mode & PcOpenMode::AccessMask;
   const uint8_t sharing = mode & PcOpenMode::SharingMask;
   if (access > PcOpenMode::ReadWrite || sharing > PcOpenMode::DenyNone)
     return PcDosError::BadAccessCode;
   DosPath resolved;
-  if (const uint16_t error = DosPathResolve(path, &resolved)) return error;
+  if (const uint16_t error = DosPathResolve(config_, path, &resolved)) return error;
   if (!DosPathNameIsFileName(resolved.name)) return PcDosError::PathNotFound;
   if (!resolved.exists) return PcDosError::FileNotFound;
   if (FreeHandle() < 0) return PcDosError::TooManyOpenFiles;
@@ -139,9 +140,9 @@ uint16_t PcFileOpen(const char* path, uint8_t mode, PcHandle* handle) {
   return Install(fd, access != PcOpenMode::WriteOnly, access != PcOpenMode::ReadOnly, handle);
 }
 
-uint16_t PcFileCreate(const char* path, PcHandle* handle) {
+uint16_t HostDosFiles::Create(const char* path, PcHandle* handle) {
   DosPath resolved;
-  if (const uint16_t error = DosPathResolve(path, &resolved)) return error;
+  if (const uint16_t error = DosPathResolve(config_, path, &resolved)) return error;
   if (!DosPathNameIsFileName(resolved.name)) return PcDosError::PathNotFound;
   if (FreeHandle() < 0) return PcDosError::TooManyOpenFiles;
   const std::string host = resolved.Host();
@@ -174,7 +175,7 @@ uint16_t PcFileCreate(const char* path, PcHandle* handle) {
   return Install(fd, true, true, handle);
 }
 
-uint16_t PcFileRead(PcHandle handle, void* buffer, uint16_t count, uint16_t* done) {
+uint16_t HostDosFiles::Read(PcHandle handle, void* buffer, uint16_t count, uint16_t* done) {
   *done = 0;
   if (IsStandardHandle(handle)) return 0;  // no keyboard input: the end of the file
   OpenFile* file = FileOf(handle);
@@ -192,7 +193,7 @@ uint16_t PcFileRead(PcHandle handle, void* buffer, uint16_t count, uint16_t* don
   return 0;
 }
 
-uint16_t PcFileWrite(PcHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
+uint16_t HostDosFiles::Write(PcHandle handle, const void* buffer, uint16_t count, uint16_t* done) {
   *done = 0;
   if (handle == kStandardOutput || handle == kStandardError)
     return WriteToConsole(buffer, count, done);
@@ -204,7 +205,7 @@ uint16_t PcFileWrite(PcHandle handle, const void* buffer, uint16_t count, uint16
   if (file == nullptr) return PcDosError::BadHandle;
   if (!file->canWrite) return PcDosError::AccessDenied;
   // DOS: a write of no bytes cuts or extends the file to the current position.
-  if (count == 0) return PcFileTruncate(handle);
+  if (count == 0) return Truncate(handle);
   // A regular file stops at DOS's largest size: the write comes up short there, as on a
   // full disk.
   uint16_t allowed = count;
@@ -227,7 +228,7 @@ uint16_t PcFileWrite(PcHandle handle, const void* buffer, uint16_t count, uint16
   return 0;
 }
 
-uint16_t PcFileSeek(PcHandle handle, int32_t offset, uint8_t origin, uint32_t* position) {
+uint16_t HostDosFiles::Seek(PcHandle handle, int32_t offset, uint8_t origin, uint32_t* position) {
   if (IsStandardHandle(handle)) {
     *position = 0;
     return 0;
@@ -253,7 +254,7 @@ uint16_t PcFileSeek(PcHandle handle, int32_t offset, uint8_t origin, uint32_t* p
   return 0;
 }
 
-uint16_t PcFileTruncate(PcHandle handle) {
+uint16_t HostDosFiles::Truncate(PcHandle handle) {
   if (IsStandardHandle(handle)) return 0;
   OpenFile* file = FileOf(handle);
   if (file == nullptr) return PcDosError::BadHandle;
@@ -269,7 +270,7 @@ uint16_t PcFileTruncate(PcHandle handle) {
   return 0;
 }
 
-uint16_t PcFileClose(PcHandle handle) {
+uint16_t HostDosFiles::Close(PcHandle handle) {
   if (IsStandardHandle(handle)) return 0;
   OpenFile* file = FileOf(handle);
   if (file == nullptr) return PcDosError::BadHandle;
@@ -281,9 +282,9 @@ uint16_t PcFileClose(PcHandle handle) {
 // A file open elsewhere is deleted all the same: the host keeps it for its holders. Only a
 // regular file is deleted; a symbolic link counts as what it names (a link to a file is
 // removed, the file stays), so that a device or FIFO is never removed, even by root.
-uint16_t PcFileDelete(const char* path) {
+uint16_t HostDosFiles::Delete(const char* path) {
   DosPath resolved;
-  if (const uint16_t error = DosPathResolve(path, &resolved)) return error;
+  if (const uint16_t error = DosPathResolve(config_, path, &resolved)) return error;
   if (!DosPathNameIsFileName(resolved.name)) return PcDosError::PathNotFound;
   if (!resolved.exists) return PcDosError::FileNotFound;
   const std::string host = resolved.Host();
@@ -296,4 +297,8 @@ uint16_t PcFileDelete(const char* path) {
     return PcDosError::AccessDenied;
   if (unlink(host.c_str()) != 0) return DosErrorFromErrno(errno);
   return 0;
+}
+
+uint16_t HostDosFiles::Find(const char* path) const {
+  return DosFind(config_, path);
 }

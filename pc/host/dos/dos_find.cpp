@@ -1,4 +1,6 @@
 // Directory search for a normal (regular) file, with the DOS wildcards "?" and "*".
+#include "pc/host/dos/dos_find.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -42,10 +44,10 @@ bool IsNormalFile(const std::string& path) {
 
 }  // namespace
 
-uint16_t PcFileFind(const char* path) {
+uint16_t DosFind(const HostMachineConfig& config, const char* path) {
   if (*path == '\0') return PcDosError::FileNotFound;
   DosPath resolved;
-  if (const uint16_t error = DosPathResolve(path, &resolved)) return error;
+  if (const uint16_t error = DosPathResolve(config, path, &resolved)) return error;
   if (resolved.name.empty()) return PcDosError::PathNotFound;
   if (DosPathNameIsFileName(resolved.name))
     return resolved.exists && IsNormalFile(resolved.Host()) ? 0 : PcDosError::NoMoreFiles;

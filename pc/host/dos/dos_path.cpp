@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "pc/dos_files.h"
-#include "pc/host/machine/machine.h"
 
 namespace {
 
@@ -43,13 +42,13 @@ std::vector<std::string> Components(const char* text) {
 }
 
 // The host directory a path starts from; false for an unmapped drive.
-bool StartDirectory(const char** path, std::string* start) {
+bool StartDirectory(const HostMachineConfig& config, const char** path, std::string* start) {
   const char* p = *path;
   const bool hasDrive =
       ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':';
   if (hasDrive) {
     const char letter = static_cast<char>(p[0] & ~0x20);
-    const std::string& mapped = TheMachine().config.drives[letter - 'A'];
+    const std::string& mapped = config.drives[letter - 'A'];
     if (mapped.empty()) return false;
     *start = mapped;
     *path = p + 2;
@@ -104,9 +103,9 @@ bool DosPathFindEntry(const std::string& directory, const std::string& name, std
   return any;
 }
 
-uint16_t DosPathResolve(const char* dosPath, DosPath* out) {
+uint16_t DosPathResolve(const HostMachineConfig& config, const char* dosPath, DosPath* out) {
   std::string directory;
-  if (!StartDirectory(&dosPath, &directory)) return PcDosError::PathNotFound;
+  if (!StartDirectory(config, &dosPath, &directory)) return PcDosError::PathNotFound;
   const std::vector<std::string> parts = Components(dosPath);
   for (size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();

@@ -1,14 +1,16 @@
 // DOS paths on the host's file system. A backslash or a slash separates directories; "X:"
-// at the front names the directory that PCSIM_DRIVE_X maps the drive to ("X:NAME" and
-// "X:\NAME" both start there); a path without a drive starts at the host's root when it
-// begins with a separator, at the working directory otherwise. Existing files and
-// directories are found whatever the letter case of each component, as on DOS; a name
-// that does not exist keeps the case it was written in.
+// at the front names the directory that the configuration's PCSIM_DRIVE_X maps the drive
+// to ("X:NAME" and "X:\NAME" both start there); a path without a drive starts at the
+// host's root when it begins with a separator, at the working directory otherwise.
+// Existing files and directories are found whatever the letter case of each component, as
+// on DOS; a name that does not exist keeps the case it was written in.
 #pragma once
 
 #include <stdint.h>
 
 #include <string>
+
+#include "pc/host/machine/machine_config.h"
 
 struct DosPath {
   std::string directory;  // host path of the directory that holds the last component
@@ -20,7 +22,7 @@ struct DosPath {
 // 0, or 3 when a directory on the way (or the drive) is not there, or when a name on the
 // way is one that DOS cannot hold: a control character anywhere, a wildcard ("?", "*")
 // before the last component (the last may hold wildcards for a directory search).
-uint16_t DosPathResolve(const char* dosPath, DosPath* out);
+uint16_t DosPathResolve(const HostMachineConfig& config, const char* dosPath, DosPath* out);
 
 // Whether the last component can name one file: not empty, no wildcard.
 bool DosPathNameIsFileName(const std::string& name);

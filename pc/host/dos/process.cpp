@@ -1,19 +1,13 @@
-// Command line, environment and exit of the simulated PC's process.
+// Command line and environment of the simulated PC's process.
+#include "pc/host/dos/process.h"
+
 #include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
-
-#include "pc/dos_process.h"
-#include "pc/host/dos/process.h"
-#include "pc/host/machine/machine.h"
 
 namespace {
-
-std::vector<std::string> arguments;
 
 uint8_t CopyCut(const char* text, size_t length, char* out, uint8_t capacity) {
   const size_t copied = length < capacity ? length : capacity;
@@ -34,34 +28,29 @@ std::string ProgramPath(const char* argv0) {
 
 }  // namespace
 
-void HostProcessStart(int argc, char** argv) {
-  arguments.clear();
-  arguments.push_back(ProgramPath(argc > 0 ? argv[0] : nullptr));
-  for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
+void HostProcess::Start(int argc, char** argv) {
+  arguments_.clear();
+  arguments_.push_back(ProgramPath(argc > 0 ? argv[0] : nullptr));
+  for (int i = 1; i < argc; ++i) arguments_.push_back(argv[i]);
 }
 
-void PcHostSetArgs(int argc, const char* const* argv) {
-  arguments.clear();
-  for (int i = 0; i < argc; ++i) arguments.push_back(argv[i]);
+void HostProcess::SetArgs(int argc, const char* const* argv) {
+  arguments_.clear();
+  for (int i = 0; i < argc; ++i) arguments_.push_back(argv[i]);
 }
 
-uint16_t PcArgCount() {
-  return arguments.empty() ? 0 : static_cast<uint16_t>(arguments.size() - 1);
+uint16_t HostProcess::ArgCount() const {
+  return arguments_.empty() ? 0 : static_cast<uint16_t>(arguments_.size() - 1);
 }
 
-uint8_t PcArgText(uint16_t index, char* out, uint8_t capacity) {
-  if (index >= arguments.size()) return 0;
-  const std::string& text = arguments[index];
+uint8_t HostProcess::ArgText(uint16_t index, char* out, uint8_t capacity) const {
+  if (index >= arguments_.size()) return 0;
+  const std::string& text = arguments_[index];
   return CopyCut(text.data(), text.size(), out, capacity);
 }
 
-uint8_t PcEnvText(const char* name, char* out, uint8_t capacity) {
+uint8_t HostProcess::EnvText(const char* name, char* out, uint8_t capacity) {
   const char* value = std::getenv(name);
   if (value == nullptr) return 0;
   return CopyCut(value, std::strlen(value), out, capacity);
-}
-
-void PcExit(uint8_t level) {
-  HostMachineShutdown();
-  _exit(level);
 }

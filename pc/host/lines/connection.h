@@ -82,6 +82,9 @@ class HostFdConnection : public HostConnection {
 };
 
 // A real serial device through termios (PCSIM_LINE<n>=device:<path>): the port's rate and
-// framing applied, DCD/DSR/CTS/RI read from the device, DTR/RTS set on it. Null with the
-// reason in `error` when the device cannot be opened or is no terminal.
-std::unique_ptr<HostConnection> HostOpenDevice(const std::string& path, std::string* error);
+// framing applied, DCD/DSR/CTS/RI read from the device, DTR/RTS set on it; settings it
+// cannot take go to `trace` (if any). Null with the reason in `error` when the device cannot
+// be opened or is no terminal.
+class HostTrace;
+std::unique_ptr<HostConnection> HostOpenDevice(const std::string& path, std::string* error,
+                                               HostTrace* trace = nullptr);

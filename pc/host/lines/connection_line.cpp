@@ -17,7 +17,8 @@ constexpr uint64_t kRetryNanos = 10 * kNanosPerMillisecond;
 
 }  // namespace
 
-HostConnectionLine::HostConnectionLine(std::unique_ptr<HostConnection> connection, Clock clock)
+HostConnectionLine::HostConnectionLine(std::unique_ptr<HostConnection> connection,
+                                       const HostClock& clock)
     : connection_(std::move(connection)), clock_(clock) {
   UpdateLines();
   changed_ = false;  // the port reads the lines as it starts
@@ -43,7 +44,7 @@ bool HostConnectionLine::TakeByte(uint8_t* byte) {
 void HostConnectionLine::LineTransmit(uint64_t nanos, uint8_t byte) {
   seen_ = std::max(seen_, nanos);
   out_.push_back(Outgoing{nanos, byte});
-  SendDue(clock_());
+  SendDue(clock_.Nanos());
   UpdateLines();
 }
 
@@ -66,7 +67,7 @@ int HostConnectionLine::WaitFd(bool* toRead, bool* toWrite) {
 }
 
 void HostConnectionLine::Poll() {
-  const uint64_t now = clock_();
+  const uint64_t now = clock_.Nanos();
   const size_t queued = out_.size();
   const bool changedBefore = changed_;
   SendDue(now);
@@ -121,7 +122,7 @@ void HostConnectionLine::UpdateLines() {
 void HostConnectionLine::Drain(uint64_t stallNanos) {
   uint64_t lastProgress = HostMonotonicNanos();
   for (;;) {
-    const uint64_t now = clock_();
+    const uint64_t now = clock_.Nanos();
     const size_t before = out_.size();
     SendDue(now);
     if (out_.empty()) return;

@@ -29,10 +29,8 @@ constexpr uint64_t kHostLinePollNanos = kNanosPerMillisecond;
 
 class HostConnectionLine final : public HostSerialLine, public HostWaitSource {
  public:
-  // The machine clock, for when queued bytes are due.
-  using Clock = uint64_t (*)();
-
-  HostConnectionLine(std::unique_ptr<HostConnection> connection, Clock clock);
+  // `clock` is the machine clock, for when queued bytes are due.
+  HostConnectionLine(std::unique_ptr<HostConnection> connection, const HostClock& clock);
 
   // A change is due at once when the caller's bytes or the connection's state changed
   // since the port last looked (the connection looked at every kHostLinePollNanos, and
@@ -72,7 +70,7 @@ class HostConnectionLine final : public HostSerialLine, public HostWaitSource {
   void UpdateLines();
 
   std::unique_ptr<HostConnection> connection_;
-  Clock clock_;
+  const HostClock& clock_;
   std::deque<uint8_t> in_;
   std::deque<Outgoing> out_;
   uint8_t lines_ = 0;

@@ -18,7 +18,7 @@
 #include "pc/host/machine/clock.h"
 #include "pc/host/machine/device.h"
 #include "pc/host/machine/message.h"
-#include "pc/host/machine/trace_events.h"
+#include "pc/host/machine/trace.h"
 
 namespace {
 
@@ -87,7 +87,8 @@ bool IsPseudoTerminalMaster(int fd) {
 
 class HostDeviceConnection : public HostFdConnection {
  public:
-  HostDeviceConnection(int fd, const HostRawTerminal& terminal, const std::string& path);
+  HostDeviceConnection(int fd, const HostRawTerminal& terminal, const std::string& path,
+                       HostTrace* trace);
   ~HostDeviceConnection() override;
 
   uint8_t ModemLines() override;
@@ -99,6 +100,7 @@ class HostDeviceConnection : public HostFdConnection {
 
   HostRawTerminal terminal_;
   std::string path_;  // as messages show it
+  HostTrace* trace_;
   // TIOCMGET answers: the device has modem lines to read and set.
   bool hasModemLines_;
   uint8_t lines_ = 0;
@@ -113,8 +115,8 @@ class HostDeviceConnection : public HostFdConnection {
 };
 
 HostDeviceConnection::HostDeviceConnection(int fd, const HostRawTerminal& terminal,
-                                           const std::string& path)
-    : HostFdConnection(fd, false), terminal_(terminal), path_(path) {
+                                           const std::string& path, HostTrace* trace)
+    : HostFdConnection(fd, false), terminal_(terminal), path_(path), trace_(trace) {
   int bits = 0;
   hasModemLines_ = ioctl(fd, TIOCMGET, &bits) == 0;
 }
@@ -176,12 +178,12 @@ void HostDeviceConnection::ApplySettings(const HostLineSettings& settings) {
   termios device;
   if (tcgetattr(Fd(), &device) != 0) return;
   const uint32_t rate = HostDeviceSetLine(settings, &device);
-  if (rate != settings.baud)
-    HostTraceEvent<HostTraceId::DeviceSpeed>(path_.c_str(), static_cast<unsigned>(settings.baud),
-                                             static_cast<unsigned>(rate));
+  if (rate != settings.baud && trace_ != nullptr)
+    trace_->Event<HostTraceId::DeviceSpeed>(path_.c_str(), static_cast<unsigned>(settings.baud),
+                                            static_cast<unsigned>(rate));
   // At once, as the UART changes its rate at once; the line has paced what is queued.
-  if (tcsetattr(Fd(), TCSANOW, &device) != 0)
-    HostTraceEvent<HostTraceId::DeviceSettings>(
+  if (tcsetattr(Fd(), TCSANOW, &device) != 0 && trace_ != nullptr)
+    trace_->Event<HostTraceId::DeviceSettings>(
         path_.c_str(), HostLineSettingsText(settings).c_str(), std::strerror(errno));
   settings_ = settings;
   settingsApplied_ = true;
@@ -206,7 +208,8 @@ uint8_t HostDeviceModemLines(int tiocmBits) {
   return lines;
 }
 
-std::unique_ptr<HostConnection> HostOpenDevice(const std::string& path, std::string* error) {
+std::unique_ptr<HostConnection> HostOpenDevice(const std::string& path, std::string* error,
+                                               HostTrace* trace) {
   const std::string shown = HostEscaped(path);
   // Only a character device is opened at all: opening a pipe or a file is no way to a
   // caller. The name may be a symbolic link (a pseudo-terminal's, for instance).
@@ -235,7 +238,7 @@ std::unique_ptr<HostConnection> HostOpenDevice(const std::string& path, std::str
     *error = shown + ": is a pseudo-terminal's master, not a device (a pty: line makes one)";
   } else {
     if (terminal.Enter(fd, true))
-      return std::make_unique<HostDeviceConnection>(fd, terminal, shown);
+      return std::make_unique<HostDeviceConnection>(fd, terminal, shown, trace);
     *error = shown + ": cannot be set to raw bytes (" + std::strerror(errno) + ")";
   }
   close(fd);

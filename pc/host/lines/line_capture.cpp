@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pc/host/lines/open_without_waiting.h"
 #include "pc/host/machine/message.h"
+#include "pc/host/machine/open_without_waiting.h"
 
 HostLineCapture::~HostLineCapture() {
   if (fd_ >= 0) close(fd_);

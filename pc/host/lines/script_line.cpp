@@ -9,7 +9,7 @@
 #include <cstring>
 #include <utility>
 
-#include "pc/host/lines/open_without_waiting.h"
+#include "pc/host/machine/open_without_waiting.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "pc/dos_clock.h"
 #include "pc/host/machine/civil_date.h"
-#include "pc/host/machine/machine.h"
+#include "pc/host/machine/machine_config.h"
 
 namespace {
 
@@ -28,19 +28,6 @@ int64_t HostLocalNanos() {
          now.tv_nsec;
 }
 
-HostClockState& Clock() {
-  return TheMachine().clock;
-}
-
-uint64_t WallNanos(const HostClockState& clock) {
-  return HostMonotonicNanos() - clock.monotonicStart;
-}
-
-uint64_t MachineNanos(const HostClockState& clock) {
-  if (clock.followingWall) return std::max(clock.machineNanos, WallNanos(clock));
-  return clock.machineNanos;
-}
-
 int64_t FloorMod(int64_t value, int64_t divisor) {
   const int64_t r = value % divisor;
   return r < 0 ? r + divisor : r;
@@ -48,14 +35,12 @@ int64_t FloorMod(int64_t value, int64_t divisor) {
 
 }  // namespace
 
-void HostClockStart(HostClockState* clock, const HostMachineConfig& config) {
-  *clock = HostClockState{};
-  clock->virtualTime = config.virtualTime;
-  clock->monotonicStart = HostMonotonicNanos();
-  clock->originLocal = config.clockSet ? LocalNanosOf(config.year, config.month, config.day,
-                                                      config.hour, config.minute, config.second)
-                                       : HostLocalNanos();
-}
+HostClock::HostClock(const HostMachineConfig& config)
+    : virtualTime_(config.virtualTime),
+      monotonicStart_(HostMonotonicNanos()),
+      originLocal_(config.clockSet ? LocalNanosOf(config.year, config.month, config.day,
+                                                  config.hour, config.minute, config.second)
+                                   : HostLocalNanos()) {}
 
 uint64_t HostMonotonicNanos() {
   timespec now;
@@ -63,59 +48,41 @@ uint64_t HostMonotonicNanos() {
   return static_cast<uint64_t>(now.tv_sec) * kNanosPerSecond + static_cast<uint64_t>(now.tv_nsec);
 }
 
-bool HostClockIsVirtual() {
-  return Clock().virtualTime;
+uint64_t HostClock::WallNanos() const {
+  return HostMonotonicNanos() - monotonicStart_;
 }
 
-uint64_t HostClockNanos() {
-  return MachineNanos(Clock());
+uint64_t HostClock::FollowedNanos() const {
+  return std::max(machineNanos_, WallNanos());
 }
 
-void HostClockMoveTo(uint64_t nanos) {
-  HostClockState& clock = Clock();
-  if (nanos > clock.machineNanos) clock.machineNanos = nanos;
+void HostClock::FollowWall() {
+  if (!virtualTime_) followingWall_ = true;
 }
 
-uint64_t HostClockWallNanos() {
-  return WallNanos(Clock());
+int64_t HostClock::LocalNanos() const {
+  if (frozen_) return originLocal_;
+  return TickBaseNanos();
 }
 
-void HostClockFollowWall() {
-  HostClockState& clock = Clock();
-  if (!clock.virtualTime) clock.followingWall = true;
+int64_t HostClock::TickBaseNanos() const {
+  return originLocal_ + static_cast<int64_t>(Nanos() - originMachine_);
 }
 
-int64_t HostClockLocalNanos() {
-  const HostClockState& clock = Clock();
-  if (clock.frozen) return clock.originLocal;
-  return HostClockTickBaseNanos();
+void HostClock::Set(int year, int month, int day, int hour, int minute, int second) {
+  originLocal_ = LocalNanosOf(year, month, day, hour, minute, second);
+  originMachine_ = Nanos();
+  frozen_ = true;
 }
 
-int64_t HostClockTickBaseNanos() {
-  const HostClockState& clock = Clock();
-  return clock.originLocal + static_cast<int64_t>(MachineNanos(clock) - clock.originMachine);
+void HostClock::Run() {
+  if (!frozen_) return;
+  originMachine_ = Nanos();
+  frozen_ = false;
 }
 
-void PcHostSetClock(int year, int month, int day, int hour, int minute, int second) {
-  HostClockState& clock = Clock();
-  clock.originLocal = LocalNanosOf(year, month, day, hour, minute, second);
-  clock.originMachine = MachineNanos(clock);
-  clock.frozen = true;
-  TheMachine().timer.Reset();
-}
-
-void PcHostRunClock() {
-  HostClockState& clock = Clock();
-  if (!clock.frozen) return;
-  clock.originMachine = MachineNanos(clock);
-  clock.frozen = false;
-  TheMachine().timer.Reset();
-}
-
-void PcGetDate(PcDate* date) {
-  HostSchedulerNoteClockRead();
-  const int64_t local = HostClockLocalNanos();
-  const int64_t days = HostDayOfLocal(local);
+void HostClock::Date(PcDate* date) const {
+  const int64_t days = HostDayOfLocal(LocalNanos());
   const CivilDate civil = CivilDateFromDays(days);
   date->year = static_cast<uint16_t>(civil.year);
   date->month = static_cast<uint8_t>(civil.month);
@@ -123,10 +90,9 @@ void PcGetDate(PcDate* date) {
   date->dayOfWeek = static_cast<uint8_t>(CivilDayOfWeek(days));
 }
 
-void PcGetTime(PcTime* time) {
-  HostSchedulerNoteClockRead();
+void HostClock::Time(PcTime* time) const {
   const uint64_t ofDay =
-      static_cast<uint64_t>(FloorMod(HostClockLocalNanos(), static_cast<int64_t>(kNanosPerDay)));
+      static_cast<uint64_t>(FloorMod(LocalNanos(), static_cast<int64_t>(kNanosPerDay)));
   const uint64_t centis = ofDay / (kNanosPerSecond / 100);
   time->hundredths = static_cast<uint8_t>(centis % 100);
   const uint64_t seconds = centis / 100;

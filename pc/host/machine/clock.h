@@ -21,30 +21,6 @@ constexpr int64_t HostDayOfLocal(int64_t localNanos) {
   return (localNanos >= 0 ? localNanos : localNanos - perDay + 1) / perDay;
 }
 
-// The clock's state, part of the machine.
-struct HostClockState {
-  bool virtualTime = true;
-  uint64_t machineNanos = 0;
-  uint64_t monotonicStart = 0;
-  // Real time after the run: the machine clock reads the wall clock.
-  bool followingWall = false;
-  // The time of day at machine time `originMachine`.
-  int64_t originLocal = 0;
-  uint64_t originMachine = 0;
-  bool frozen = false;
-};
-
-struct HostMachineConfig;
-// Starts the clock from 0: real or virtual time, the time of day from the configuration
-// (PCSIM_CLOCK) or else the host's local time.
-void HostClockStart(HostClockState* clock, const HostMachineConfig& config);
-
-// Test hooks: the time of day stands still at the given local time until set again (the
-// BIOS tick count still follows the machine clock from that time on); PcHostRunClock
-// lets the time of day run on from where it stands.
-void PcHostSetClock(int year, int month, int day, int hour, int minute, int second);
-void PcHostRunClock();
-
 // The host's monotonic clock in nanoseconds: wall-clock time whatever the machine's mode.
 uint64_t HostMonotonicNanos();
 
@@ -56,25 +32,60 @@ inline timespec HostTimespecOf(uint64_t nanos) {
   return time;
 }
 
-// Nanoseconds of machine time since start.
-uint64_t HostClockNanos();
+struct HostMachineConfig;
+struct PcDate;
+struct PcTime;
 
-// Moves the clock on to `nanos` (never back). Only the scheduler calls it, so that devices
-// and interrupts keep up.
-void HostClockMoveTo(uint64_t nanos);
+// The machine clock: machine time since start, and the time of day that runs with it.
+class HostClock {
+ public:
+  // From 0: real or virtual time, the time of day from the configuration (PCSIM_CLOCK) or
+  // else the host's local time.
+  explicit HostClock(const HostMachineConfig& config);
 
-// The wall clock in machine time: nanoseconds of the host's monotonic clock since start.
-uint64_t HostClockWallNanos();
+  // Nanoseconds of machine time since start.
+  uint64_t Nanos() const { return followingWall_ ? FollowedNanos() : machineNanos_; }
 
-// Real time, once the program has ended: the machine clock reads the wall clock from now on,
-// so that what the ports still hold leaves at its time with nothing left to move the clock.
-void HostClockFollowWall();
+  // Moves the clock on to `nanos` (never back). Only the scheduler calls it, so that
+  // devices and interrupts keep up.
+  void MoveTo(uint64_t nanos) {
+    if (nanos > machineNanos_) machineNanos_ = nanos;
+  }
 
-bool HostClockIsVirtual();
+  // The wall clock in machine time: nanoseconds of the host's monotonic clock since start.
+  uint64_t WallNanos() const;
 
-// Nanoseconds since 1970-01-01 00:00 of the simulated local time of day.
-int64_t HostClockLocalNanos();
+  // Real time, once the program has ended: the machine clock reads the wall clock from now
+  // on, so that what the ports still hold leaves at its time with nothing left to move it.
+  void FollowWall();
 
-// Nanoseconds since 1970-01-01 00:00 of the time of day that drives the BIOS tick count
-// (it runs on even while the time of day stands still).
-int64_t HostClockTickBaseNanos();
+  bool IsVirtual() const { return virtualTime_; }
+
+  // Nanoseconds since 1970-01-01 00:00 of the simulated local time of day.
+  int64_t LocalNanos() const;
+
+  // Nanoseconds since 1970-01-01 00:00 of the time of day that drives the BIOS tick count
+  // (it runs on even while the time of day stands still).
+  int64_t TickBaseNanos() const;
+
+  // The time of day stands still at the given local time until set again (the tick base
+  // follows the machine clock from that time on); Run lets it run on from where it stands.
+  void Set(int year, int month, int day, int hour, int minute, int second);
+  void Run();
+
+  // The date and the time of day, as DOS gives them.
+  void Date(PcDate* date) const;
+  void Time(PcTime* time) const;
+
+ private:
+  uint64_t FollowedNanos() const;
+
+  bool virtualTime_ = true;
+  uint64_t machineNanos_ = 0;
+  uint64_t monotonicStart_ = 0;
+  bool followingWall_ = false;
+  // The time of day at machine time `originMachine_`.
+  int64_t originLocal_ = 0;
+  uint64_t originMachine_ = 0;
+  bool frozen_ = false;
+};

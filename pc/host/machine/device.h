@@ -1,5 +1,5 @@
-// What a simulated device sees of the machine: the I/O bus, the machine clock's events,
-// its interrupt request line, and the trace channel for a program that misuses it.
+// What a simulated device is to the machine: a device on the I/O bus, one that acts at
+// times of the machine clock, and an interrupt request line that it drives.
 #pragma once
 
 #include <stdint.h>
@@ -32,7 +32,3 @@ class HostIrqLine {
   virtual ~HostIrqLine() = default;
   virtual void SetLevel(bool high) = 0;
 };
-
-// The trace channel (PCSIM_TRACE=<file>): one line per misuse of a simulated device. Off by
-// default; a call then returns at once. Models write the events of machine/trace_events.h.
-void HostTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "pc/host/lines/line_address.h"
 #include "pc/host/machine/civil_date.h"
+#include "pc/host/machine/line_address.h"
 #include "pc/host/machine/message.h"
 #include "pc/host/machine/number_text.h"
 
@@ -240,6 +240,13 @@ void HostDefaultMachineConfig(HostMachineConfig* config) {
     config->com[i].base = kComDefaults[i].base;
     config->com[i].irq = kComDefaults[i].irq;
   }
+}
+
+HostMachineConfig HostTestMachineConfig() {
+  HostMachineConfig config;
+  HostDefaultMachineConfig(&config);
+  config.virtualTime = true;
+  return config;
 }
 
 bool HostReadMachineConfig(HostMachineConfig* config, std::string* error) {

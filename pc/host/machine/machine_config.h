@@ -41,6 +41,9 @@ struct HostMachineConfig {
 // The defaults alone, with real time.
 void HostDefaultMachineConfig(HostMachineConfig* config);
 
+// A test's machine: the defaults in virtual time.
+HostMachineConfig HostTestMachineConfig();
+
 // The defaults (COM1 16550A at 3F8h IRQ 4, COM2 16550A at 2F8h IRQ 3, both 38400 bps;
 // COM3..COM8 none), then what the environment says. False with a message in `error` (the
 // variable, its value with control bytes escaped, what is wrong) for a malformed value.

@@ -1,25 +1,21 @@
-// The simulated PC's own messages: escaped text and the fatal end of a run.
+// The simulated PC's own messages: escaped text and notes on standard error.
 #include "pc/host/machine/message.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "pc/dos_process.h"
-#include "pc/host/console/console_output.h"
-
 namespace {
 constexpr unsigned char kFirstPrintable = 0x20;
 constexpr unsigned char kLastPrintable = 0x7E;
-constexpr uint8_t kFatalLevel = 255;
 
-void WriteNote(const char* format, va_list arguments) {
+}  // namespace
+
+void HostWriteNote(const char* format, va_list arguments) {
   std::fputs("PCSIM: ", stderr);
   std::vfprintf(stderr, format, arguments);
   std::fputc('\n', stderr);
   std::fflush(stderr);
 }
-
-}  // namespace
 
 std::string HostEscaped(const std::string& text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -37,20 +33,9 @@ std::string HostEscaped(const std::string& text) {
   return out;
 }
 
-void HostFatal(const char* format, ...) {
-  // The screen goes out first, so that the message comes below its last line: on a live
-  // terminal the screen's finish would otherwise draw over it or clear it away.
-  ConsoleOutputFinish();
-  va_list arguments;
-  va_start(arguments, format);
-  WriteNote(format, arguments);
-  va_end(arguments);
-  PcExit(kFatalLevel);
-}
-
 void HostNote(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  WriteNote(format, arguments);
+  HostWriteNote(format, arguments);
   va_end(arguments);
 }

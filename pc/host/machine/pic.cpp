@@ -2,8 +2,6 @@
 // the initialisation and operation command words.
 #include "pc/host/machine/pic.h"
 
-#include "pc/host/machine/trace_events.h"
-
 namespace {
 
 namespace Port {
@@ -122,7 +120,7 @@ void HostPic::WriteData(uint8_t value) {
       nextIcw_ = needIcw4_ ? 4 : 0;
       return;
     case 4:
-      if (!(value & Icw4::Mode8086)) HostTraceEvent<HostTraceId::PicMode8080>(name_);
+      if (!(value & Icw4::Mode8086)) trace_.Event<HostTraceId::PicMode8080>(name_);
       autoEoi_ = (value & Icw4::AutoEoi) != 0;
       nextIcw_ = 0;
       return;
@@ -135,7 +133,7 @@ void HostPic::WriteOcw2(uint8_t value) {
   const uint8_t command = static_cast<uint8_t>(value >> Ocw2::CommandShift);
   switch (command) {
     case Ocw2::NonSpecificEoi:
-      if (isr_ == 0) HostTraceEvent<HostTraceId::PicEoiNothingInService>(name_);
+      if (isr_ == 0) trace_.Event<HostTraceId::PicEoiNothingInService>(name_);
       EndOfInterrupt();
       return;
     case Ocw2::SpecificEoi:
@@ -144,7 +142,7 @@ void HostPic::WriteOcw2(uint8_t value) {
     case Ocw2::NoOperation:
       return;
     default:
-      HostTraceEvent<HostTraceId::PicRotation>(name_, value);
+      trace_.Event<HostTraceId::PicRotation>(name_, value);
       if (command == Ocw2::RotateNonSpecificEoi) EndOfInterrupt();
       if (command == Ocw2::RotateSpecificEoi)
         isr_ &= static_cast<uint8_t>(~Bit(value & Ocw2::Level));

@@ -5,12 +5,14 @@
 #include <stdint.h>
 
 #include "pc/host/machine/device.h"
+#include "pc/host/machine/trace.h"
 
 class HostPic : public HostPortDevice {
  public:
-  // `name` labels trace lines ("PIC1"); `output` is driven with the INT pin (the second
-  // controller's goes to the first's IR2), null where the CPU asks with PendingLevel.
-  HostPic(const char* name, HostIrqLine* output) : name_(name), output_(output) {}
+  // `name` labels its lines on `trace` ("PIC1"); `output` is driven with the INT pin (the
+  // second controller's goes to the first's IR2), null where the CPU asks with PendingLevel.
+  HostPic(const char* name, HostIrqLine* output, HostTrace& trace)
+      : name_(name), output_(output), trace_(trace) {}
 
   uint8_t Read(uint16_t offset) override;
   void Write(uint16_t offset, uint8_t value) override;
@@ -50,6 +52,7 @@ class HostPic : public HostPortDevice {
 
   const char* name_;
   HostIrqLine* output_;
+  HostTrace& trace_;
   uint8_t irr_ = 0;
   uint8_t isr_ = 0;
   uint8_t imr_ = 0;

@@ -8,9 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "pc/host/machine/clock.h"
-#include "pc/host/machine/interrupts.h"
-#include "pc/host/machine/machine.h"
 #include "pc/host/machine/message.h"
 
 namespace {
@@ -23,51 +20,47 @@ constexpr uint64_t kLongestNapNanos = 100 * kNanosPerMillisecond;
 // A device that keeps its event at the same time after running to it.
 constexpr int kStuckRounds = 1000;
 
-HostScheduler& Scheduler() {
-  return TheMachine().scheduler;
+}  // namespace
+
+HostScheduler::HostScheduler(HostClock& clock, HostInterrupts& interrupts, HostTimedDevice& timer)
+    : clock_(clock), interrupts_(interrupts), timer_(timer) {
+  devices_.push_back(&timer);
 }
 
-uint64_t NextOf(const std::vector<HostTimedDevice*>& devices) {
-  uint64_t next = UINT64_MAX;
-  for (HostTimedDevice* device : devices) next = std::min(next, device->NextEventNanos());
-  return next;
-}
-
-void RunDevicesTo(uint64_t nanos) {
+void HostScheduler::RunDevicesTo(uint64_t nanos) {
   // By index: a device may add or remove devices while it runs.
-  std::vector<HostTimedDevice*>& devices = Scheduler().devices;
-  for (size_t i = 0; i < devices.size(); ++i)
-    if (devices[i]->NextEventNanos() <= nanos) devices[i]->RunUntil(nanos);
+  for (size_t i = 0; i < devices_.size(); ++i)
+    if (devices_[i]->NextEventNanos() <= nanos) devices_[i]->RunUntil(nanos);
 }
 
 // Runs every event up to machine time `target` in order, delivering interrupts after
 // each; in virtual time the clock then stands at `target`.
-void AdvanceTo(uint64_t target) {
+void HostScheduler::AdvanceTo(uint64_t target) {
   int rounds = 0;
   uint64_t last = UINT64_MAX;
   for (;;) {
-    const uint64_t next = HostNextEventNanos();
+    const uint64_t next = NextEventNanos();
     if (next > target) break;
-    HostClockMoveTo(next);
-    const uint64_t now = HostClockNanos();
+    clock_.MoveTo(next);
+    const uint64_t now = clock_.Nanos();
     rounds = now == last ? rounds + 1 : 0;
     last = now;
     if (rounds > kStuckRounds)
       HostFatal("a simulated device keeps its next event at %llu ns", (unsigned long long)now);
     RunDevicesTo(now);
-    HostDeliverInterrupts();
+    interrupts_.Deliver();
   }
-  HostClockMoveTo(target);
-  HostDeliverInterrupts();
+  clock_.MoveTo(target);
+  interrupts_.Deliver();
 }
 
 // Real time: sleeps until the wall clock reaches machine time `until` or until a connection has
 // input (or room for what it holds), whichever comes first.
-void SleepUntil(uint64_t until) {
-  const uint64_t now = HostClockWallNanos();
+void HostScheduler::SleepUntil(uint64_t until) {
+  const uint64_t now = clock_.WallNanos();
   if (until <= now) return;
   const timespec wait = HostTimespecOf(std::min(until - now, kLongestNapNanos));
-  std::vector<HostWaitSource*>& sources = Scheduler().waitSources;
+  std::vector<HostWaitSource*>& sources = waitSources_;
   std::vector<pollfd> fds(sources.size(), pollfd{-1, 0, 0});
   for (size_t i = 0; i < sources.size(); ++i) {
     bool toRead = false, toWrite = false;
@@ -82,12 +75,8 @@ void SleepUntil(uint64_t until) {
 }
 
 // Real time: the wall clock, where the machine clock catches up to.
-uint64_t WallTime() {
-  return std::max(HostClockNanos(), HostClockWallNanos());
-}
-
-bool InterruptsOn() {
-  return TheMachine().interrupts.interruptsOn;
+uint64_t HostScheduler::WallTime() const {
+  return std::max(clock_.Nanos(), clock_.WallNanos());
 }
 
 // Real time: where a step of the program that costs `nanos` takes the machine clock: on
@@ -97,120 +86,103 @@ bool InterruptsOn() {
 // the bytes due meanwhile one by one as a PC's program would, not all at once in a UART it
 // had no chance to empty. With interrupts off, as in a handler, the program's own cost is
 // all that passes: on a PC such code runs for microseconds.
-uint64_t RealTarget(uint64_t nanos) {
-  const uint64_t step = InterruptsOn() ? std::max(nanos, kHostCatchUpStepNanos) : nanos;
-  return std::min(HostClockNanos() + step, WallTime());
+uint64_t HostScheduler::RealTarget(uint64_t nanos) const {
+  const uint64_t step = interrupts_.On() ? std::max(nanos, kHostCatchUpStepNanos) : nanos;
+  return std::min(clock_.Nanos() + step, WallTime());
 }
 
 // Machine time of the next event of a device other than the BIOS timer.
-uint64_t NextDeviceEvent() {
-  HostMachine& machine = TheMachine();
+uint64_t HostScheduler::NextDeviceEvent() const {
   uint64_t next = UINT64_MAX;
-  for (HostTimedDevice* device : machine.scheduler.devices)
-    if (device != &machine.timer) next = std::min(next, device->NextEventNanos());
+  for (HostTimedDevice* device : devices_)
+    if (device != &timer_) next = std::min(next, device->NextEventNanos());
   return next;
 }
 
-[[noreturn]] void Deadlock() {
-  const HostScheduler& scheduler = Scheduler();
-  const uint64_t now = HostClockNanos();
+void HostScheduler::Deadlock() const {
+  const uint64_t now = clock_.Nanos();
   const unsigned long long seconds = now / kNanosPerSecond;
   const unsigned long micros = static_cast<unsigned long>(now % kNanosPerSecond / 1000);
-  if (scheduler.waitedPort >= 0)
+  if (waitedPort_ >= 0)
     HostFatal(
         "deadlock at %llu.%06lu s of machine time: the program waits on port %03Xh, "
         "and no device event is left that could change it",
-        seconds, micros, scheduler.waitedPort);
+        seconds, micros, waitedPort_);
   HostFatal(
       "deadlock at %llu.%06lu s of machine time: the program releases its time slice "
       "without reading a port or the clock, and no device event is left",
       seconds, micros);
 }
 
-}  // namespace
-
-void HostAddTimedDevice(HostTimedDevice* device) {
-  Scheduler().devices.push_back(device);
+void HostScheduler::Add(HostTimedDevice* device) {
+  devices_.push_back(device);
 }
 
-void HostRemoveTimedDevice(HostTimedDevice* device) {
-  std::vector<HostTimedDevice*>& devices = Scheduler().devices;
-  devices.erase(std::remove(devices.begin(), devices.end(), device), devices.end());
+void HostScheduler::Remove(HostTimedDevice* device) {
+  devices_.erase(std::remove(devices_.begin(), devices_.end(), device), devices_.end());
 }
 
-void HostAddWaitSource(HostWaitSource* source) {
-  Scheduler().waitSources.push_back(source);
+void HostScheduler::AddWaitSource(HostWaitSource* source) {
+  waitSources_.push_back(source);
 }
 
-void HostRemoveWaitSource(HostWaitSource* source) {
-  std::vector<HostWaitSource*>& sources = Scheduler().waitSources;
-  sources.erase(std::remove(sources.begin(), sources.end(), source), sources.end());
+void HostScheduler::RemoveWaitSource(HostWaitSource* source) {
+  waitSources_.erase(std::remove(waitSources_.begin(), waitSources_.end(), source),
+                     waitSources_.end());
 }
 
-void HostAddIdleHook(HostIdleHook hook) {
-  Scheduler().idleHooks.push_back(hook);
+void HostScheduler::AddIdleHook(HostIdleHook* hook) {
+  idleHooks_.push_back(hook);
 }
 
-uint64_t HostNextEventNanos() {
-  return NextOf(Scheduler().devices);
+uint64_t HostScheduler::NextEventNanos() const {
+  uint64_t next = UINT64_MAX;
+  for (HostTimedDevice* device : devices_) next = std::min(next, device->NextEventNanos());
+  return next;
 }
 
-void HostAdvance(uint64_t nanos) {
-  AdvanceTo(HostClockIsVirtual() ? HostClockNanos() + nanos : RealTarget(nanos));
+void HostScheduler::Advance(uint64_t nanos) {
+  AdvanceTo(clock_.IsVirtual() ? clock_.Nanos() + nanos : RealTarget(nanos));
 }
 
 // In real time the wait starts at the wall clock while interrupts are on (the program is
 // not polling meanwhile: each handler runs at its event) and at the machine clock while
 // they are off (a clock that lags the wall clock then lets the wait pass without
 // sleeping); it sleeps from event to event until the wall clock reaches its end.
-void HostWait(uint64_t nanos) {
-  if (HostClockIsVirtual()) {
-    AdvanceTo(HostClockNanos() + nanos);
+void HostScheduler::Wait(uint64_t nanos) {
+  if (clock_.IsVirtual()) {
+    AdvanceTo(clock_.Nanos() + nanos);
     return;
   }
-  AdvanceTo(InterruptsOn() ? WallTime() : HostClockNanos());
-  const uint64_t end = HostClockNanos() + nanos;
-  while (HostClockNanos() < end) {
-    SleepUntil(std::min(HostNextEventNanos(), end));
+  AdvanceTo(interrupts_.On() ? WallTime() : clock_.Nanos());
+  const uint64_t end = clock_.Nanos() + nanos;
+  while (clock_.Nanos() < end) {
+    SleepUntil(std::min(NextEventNanos(), end));
     AdvanceTo(std::min(WallTime(), end));
   }
 }
 
-void HostSchedulerNoteClockRead() {
-  HostScheduler& scheduler = Scheduler();
-  scheduler.idleReleases = 0;
-  scheduler.waitedPort = -1;
-}
-
-void HostSchedulerNotePortRead(uint16_t port) {
-  Scheduler().waitedPort = port;
-}
-
-// In virtual time the machine moves on to its next device event (or, while the program
-// watches the clock, the next timer tick), so that waiting loops make progress; in real
-// time the host sleeps until the next device event or until a connection has input.
-void PcReleaseTimeSlice() {
-  HostScheduler& scheduler = Scheduler();
-  for (size_t i = 0; i < scheduler.idleHooks.size(); ++i) scheduler.idleHooks[i]();
-  if (!HostClockIsVirtual()) {
+void HostScheduler::ReleaseTimeSlice() {
+  for (size_t i = 0; i < idleHooks_.size(); ++i) idleHooks_[i]->Idle();
+  if (!clock_.IsVirtual()) {
     // The release is a wait for the next event, not past it: a clock that lags the wall
     // clock moves on by one event (or one step) per release, without sleeping. The next
     // event is asked for again after the sleep: input that woke it is the next event then,
     // and a byte it brings completes only at a later release.
-    SleepUntil(HostNextEventNanos());
-    AdvanceTo(std::min(WallTime(), std::max(HostNextEventNanos(), RealTarget(0))));
+    SleepUntil(NextEventNanos());
+    AdvanceTo(std::min(WallTime(), std::max(NextEventNanos(), RealTarget(0))));
     return;
   }
   const uint64_t device = NextDeviceEvent();
   if (device != UINT64_MAX) {
-    scheduler.idleReleases = 0;
-    AdvanceTo(std::max(device, HostClockNanos()));
+    idleReleases_ = 0;
+    AdvanceTo(std::max(device, clock_.Nanos()));
     return;
   }
   // A program's own timer handler, or its hook on the tick, is a wait on time as well.
-  if (PcGetVector(kHostTimerVector) != HostBiosVector(kHostTimerVector) ||
-      PcGetVector(kHostUserTickVector) != HostBiosVector(kHostUserTickVector))
-    scheduler.idleReleases = 0;
-  if (++scheduler.idleReleases > kReleasesBeforeDeadlock) Deadlock();
-  AdvanceTo(std::max(HostNextEventNanos(), HostClockNanos()));
+  if (interrupts_.Vector(kHostTimerVector) != HostBiosVector(kHostTimerVector) ||
+      interrupts_.Vector(kHostUserTickVector) != HostBiosVector(kHostUserTickVector))
+    idleReleases_ = 0;
+  if (++idleReleases_ > kReleasesBeforeDeadlock) Deadlock();
+  AdvanceTo(std::max(NextEventNanos(), clock_.Nanos()));
 }

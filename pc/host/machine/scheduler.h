@@ -8,10 +8,9 @@
 
 #include <vector>
 
+#include "pc/host/machine/clock.h"
 #include "pc/host/machine/device.h"
-
-void HostAddTimedDevice(HostTimedDevice* device);
-void HostRemoveTimedDevice(HostTimedDevice* device);
+#include "pc/host/machine/interrupts.h"
 
 // Something outside the machine that can change a line at any moment: a real caller's
 // connection. In real time a wait sleeps on its descriptor as well as until the next device
@@ -25,44 +24,78 @@ class HostWaitSource {
   // The wait ended with the descriptor ready.
   virtual void Woken() = 0;
 };
-void HostAddWaitSource(HostWaitSource* source);
-void HostRemoveWaitSource(HostWaitSource* source);
 
 // Work for the moments the program waits (the console's output shows then).
-using HostIdleHook = void (*)();
-void HostAddIdleHook(HostIdleHook hook);
-
-// The machine time of the earliest device event; UINT64_MAX for none.
-uint64_t HostNextEventNanos();
+class HostIdleHook {
+ public:
+  virtual ~HostIdleHook() = default;
+  virtual void Idle() = 0;
+};
 
 // In real time with interrupts on, how far one step of the program (a port access, a tick
 // read, a release) may move a clock that lags the wall clock: a fifth of a frame at
 // 115200 bps, so that a polling program still sees each byte of a burst.
 constexpr uint64_t kHostCatchUpStepNanos = 20 * 1000;
 
-// Moves time on by `nanos`, the clock going from event to event with interrupts delivered
-// at each. In real time it goes towards the wall clock, never past it, by at most
-// kHostCatchUpStepNanos (or `nanos`, if more) while interrupts are on and by `nanos` only
-// while they are off.
-void HostAdvance(uint64_t nanos);
+// The scheduler's part of the machine: it moves `clock` and delivers `interrupts`' requests
+// after each event. `timer`, the BIOS's tick, is its first device: a wait on the tick
+// alone is no device event that could end a deadlock.
+class HostScheduler {
+ public:
+  HostScheduler(HostClock& clock, HostInterrupts& interrupts, HostTimedDevice& timer);
+  HostScheduler(const HostScheduler&) = delete;
+  HostScheduler& operator=(const HostScheduler&) = delete;
 
-// A wait of `nanos` (PcDelay): virtual time moves at once, real time sleeps from event to
-// event (a clock lagging the wall clock, with interrupts off, moves without sleeping).
-void HostWait(uint64_t nanos);
+  void Add(HostTimedDevice* device);
+  void Remove(HostTimedDevice* device);
+  void AddWaitSource(HostWaitSource* source);
+  void RemoveWaitSource(HostWaitSource* source);
+  void AddIdleHook(HostIdleHook* hook);
 
-// The program looked at the clock (tick count, date, time): a wait for time to pass is then
-// no deadlock.
-void HostSchedulerNoteClockRead();
-// The program read `port`: a deadlock message names the port it waited on.
-void HostSchedulerNotePortRead(uint16_t port);
+  // The machine time of the earliest device event; UINT64_MAX for none.
+  uint64_t NextEventNanos() const;
 
-// The scheduler's part of the machine.
-struct HostScheduler {
-  std::vector<HostTimedDevice*> devices;
-  std::vector<HostIdleHook> idleHooks;
-  std::vector<HostWaitSource*> waitSources;
+  // Moves time on by `nanos`, the clock going from event to event with interrupts
+  // delivered at each. In real time it goes towards the wall clock, never past it, by at
+  // most kHostCatchUpStepNanos (or `nanos`, if more) while interrupts are on and by
+  // `nanos` only while they are off.
+  void Advance(uint64_t nanos);
+
+  // A wait of `nanos` (PcDelay): virtual time moves at once, real time sleeps from event
+  // to event (a clock lagging the wall clock, with interrupts off, moves without sleeping).
+  void Wait(uint64_t nanos);
+
+  // The program gives its time slice away: in virtual time the machine moves on to its
+  // next device event (or, while the program watches the clock, the next timer tick); in
+  // real time the host sleeps until the next device event or until a connection has input.
+  void ReleaseTimeSlice();
+
+  // The program looked at the clock (tick count, date, time): a wait for time to pass is
+  // then no deadlock.
+  void NoteClockRead() {
+    idleReleases_ = 0;
+    waitedPort_ = -1;
+  }
+  // The program read `port`: a deadlock message names the port it waited on.
+  void NotePortRead(uint16_t port) { waitedPort_ = port; }
+
+ private:
+  void RunDevicesTo(uint64_t nanos);
+  void AdvanceTo(uint64_t target);
+  void SleepUntil(uint64_t until);
+  uint64_t WallTime() const;
+  uint64_t RealTarget(uint64_t nanos) const;
+  uint64_t NextDeviceEvent() const;
+  [[noreturn]] void Deadlock() const;
+
+  HostClock& clock_;
+  HostInterrupts& interrupts_;
+  HostTimedDevice& timer_;
+  std::vector<HostTimedDevice*> devices_;
+  std::vector<HostIdleHook*> idleHooks_;
+  std::vector<HostWaitSource*> waitSources_;
   // Releases of the time slice in a row with no device event and no look at the clock.
-  uint32_t idleReleases = 0;
+  uint32_t idleReleases_ = 0;
   // The last port read since the program last looked at the clock: what it waits on.
-  int waitedPort = -1;
+  int waitedPort_ = -1;
 };

@@ -1,15 +1,13 @@
 // The trace's events (PCSIM_TRACE): every line a model of the simulated PC can write after
 // "<nanoseconds> ", with its printf format and what it tells about the program. A model
-// names its event, HostTraceEvent<HostTraceId::...>(arguments), and the format comes from
-// this table, checked against the arguments when the call is compiled.
+// names its event on the trace it was given, trace.Event<HostTraceId::...>(arguments), and
+// the format comes from this table, checked against the arguments when the call is compiled.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include <type_traits>
-
-#include "pc/host/machine/device.h"
 
 enum class HostTraceId : uint8_t {
   PicMode8080,
@@ -117,13 +115,3 @@ constexpr bool HostTraceTableInOrder() {
   return true;
 }
 static_assert(HostTraceTableInOrder(), "each event stands at its own index");
-
-// Writes event `Id`'s line with `arguments` to the trace; with the trace off, the call
-// costs the test of the trace file's pointer.
-template <HostTraceId Id, typename... Arguments>
-inline void HostTraceEvent(Arguments... arguments) {
-  constexpr char kinds[] = {HostTraceKindOf<Arguments>()..., '\0'};
-  static_assert(HostTraceFormatTakes(HostTraceEntryOf(Id).format, kinds),
-                "the arguments do not fit the event's format");
-  HostTrace(HostTraceEntryOf(Id).format, arguments...);
-}

@@ -15,7 +15,7 @@
 
 #include "door/local_ansi.h"
 #include "pc/dos_process.h"
-#include "pc/host/console/console_output.h"
+#include "pc/host/program_machine.h"
 #include "pc/program.h"
 
 namespace {
@@ -44,7 +44,7 @@ void ProgramMain() {
     const std::string part = bytes.substr(at, 255);
     WriteLocal(String255(part.data(), part.size()));
   }
-  ConsoleOutputFlush();
+  PcHostConsoleFlush();
   const std::string title = "\x1b]2;" + Env("ANSI_FEED_READY") + "\x1b\\";
   if (write(STDOUT_FILENO, title.data(), title.size()) != static_cast<ssize_t>(title.size()))
     PcExit(1);

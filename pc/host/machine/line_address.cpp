@@ -1,5 +1,5 @@
 // The forms of a PCSIM_LINE<n> value.
-#include "pc/host/lines/line_address.h"
+#include "pc/host/machine/line_address.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The COM ports: each UART with its line and capture, on the bus and in the scheduler.
-#include "pc/host/machine/serial_ports.h"
+#include "pc/host/board/serial_ports.h"
 
 #include <fcntl.h>
 
@@ -10,12 +10,7 @@
 #include "pc/host/lines/pty_connection.h"
 #include "pc/host/lines/socket_connection.h"
 #include "pc/host/lines/telnet_connection.h"
-#include "pc/host/machine/bus.h"
-#include "pc/host/machine/clock.h"
-#include "pc/host/machine/interrupts.h"
-#include "pc/host/machine/machine.h"
 #include "pc/host/machine/message.h"
-#include "pc/host/machine/scheduler.h"
 
 namespace {
 
@@ -24,7 +19,8 @@ constexpr uint64_t kDrainStallNanos = 10 * kNanosPerSecond;
 
 // The connection a line names (not a script); null with the reason in `error`.
 std::unique_ptr<HostConnection> OpenConnection(const HostLineAddress& address,
-                                               const std::string& label, std::string* error) {
+                                               const std::string& label, HostTrace& trace,
+                                               std::string* error) {
   switch (address.kind) {
     case HostLineKind::TcpListen:
       return HostAnswerCaller(address.host, address.port, label, error);
@@ -39,7 +35,7 @@ std::unique_ptr<HostConnection> OpenConnection(const HostLineAddress& address,
     case HostLineKind::Pty:
       return HostOpenPty(address.path, label, error);
     case HostLineKind::Device:
-      return HostOpenDevice(address.path, error);
+      return HostOpenDevice(address.path, error, &trace);
     case HostLineKind::Script:
       break;
   }
@@ -50,13 +46,16 @@ std::unique_ptr<HostConnection> OpenConnection(const HostLineAddress& address,
 }  // namespace
 
 bool HostSerialPorts::Start(const HostMachineConfig& config, std::string* error) {
-  if (!config.fossilPorts.empty()) fossil_.reset(new HostFossil);
+  if (!config.fossilPorts.empty()) {
+    fossil_.reset(new HostFossil);
+    resident_.reset(new HostResidentFossil(*fossil_, clock_, scheduler_, interrupts_, bios_));
+  }
   for (int i = 0; i < kHostComPorts; ++i) {
     const std::vector<uint8_t>& served = config.fossilPorts;
     const bool fossil = std::find(served.begin(), served.end(), i + 1) != served.end();
     if (!StartPort(i, config.com[i], fossil, error)) return false;
   }
-  if (fossil_ != nullptr) HostFossilInstall(fossil_.get());
+  if (resident_ != nullptr) resident_->Install();
   return true;
 }
 
@@ -69,13 +68,13 @@ bool HostSerialPorts::StartPort(int index, const HostComConfig& com, bool fossil
   // A FOSSIL port's line and capture are the FOSSIL's; it works at the port's rate.
   if (fossil) {
     fossil_->Serve(static_cast<uint8_t>(index), com.baud, port.line.get(), port.capture.get(),
-                   HostClockNanos());
+                   clock_.Nanos());
   }
   if (com.type == HostUartType::None) return true;
   // A later mapping would hide the device below it (an interrupt controller, another UART).
   for (uint16_t i = 0; i < host_uart::kRegisterCount; ++i) {
     const uint16_t taken = static_cast<uint16_t>(com.base + i);
-    if (TheMachine().bus.RangeOf(taken) != nullptr) {
+    if (bus_.RangeOf(taken) != nullptr) {
       char text[120];
       std::snprintf(text, sizeof text,
                     "PCSIM_COM%d: base %Xh: port %Xh belongs to another device already", index + 1,
@@ -84,12 +83,12 @@ bool HostSerialPorts::StartPort(int index, const HostComConfig& com, bool fossil
       return false;
     }
   }
-  port.irq = HostIrq(com.irq);
+  port.irq = interrupts_.Irq(com.irq);
   port.uart.reset(new HostUart(com.type, com.baud, port.name, port.irq,
                                fossil ? nullptr : port.line.get(),
-                               fossil ? nullptr : port.capture.get(), HostClockNanos));
-  HostBusMap(com.base, host_uart::kRegisterCount, port.uart.get());
-  HostAddTimedDevice(port.uart.get());
+                               fossil ? nullptr : port.capture.get(), &clock_, &trace_));
+  bus_.Map(com.base, host_uart::kRegisterCount, port.uart.get());
+  scheduler_.Add(port.uart.get());
   return true;
 }
 
@@ -138,16 +137,16 @@ bool HostSerialPorts::StartConnection(int index, const HostLineAddress& address,
                                       std::string* error) {
   const std::string label = "PCSIM_LINE" + std::to_string(index + 1);
   std::string why;
-  std::unique_ptr<HostConnection> connection = OpenConnection(address, label, &why);
+  std::unique_ptr<HostConnection> connection = OpenConnection(address, label, trace_, &why);
   if (connection == nullptr) {
     *error = label + ": " + why;
     return false;
   }
   if (address.telnet) connection = HostTelnetConnection(std::move(connection));
   Port& port = ports_[index];
-  port.connection = new HostConnectionLine(std::move(connection), HostClockNanos);
+  port.connection = new HostConnectionLine(std::move(connection), clock_);
   port.line.reset(port.connection);
-  HostAddWaitSource(port.connection);
+  scheduler_.AddWaitSource(port.connection);
   return true;
 }
 
@@ -158,7 +157,7 @@ std::string HostSerialPorts::SharerOf(int index) const {
   for (int i = 0; i < index; ++i)
     if (ports_[i].capture != nullptr && capture.SameFileAs(ports_[i].capture->FileDescriptor()))
       return "PCSIM_CAPTURE" + std::to_string(i + 1);
-  std::FILE* trace = TheMachine().trace;
+  std::FILE* trace = trace_.File();
   if (trace != nullptr && capture.SameFileAs(fileno(trace))) return "PCSIM_TRACE";
   return "";
 }
@@ -166,22 +165,23 @@ std::string HostSerialPorts::SharerOf(int index) const {
 // The program has ended: in real time nothing moves the clock but the wall clock now, while
 // the last bytes leave.
 void HostSerialPorts::Stop() {
-  HostClockFollowWall();
+  clock_.FollowWall();
   if (fossil_ != nullptr) {
-    HostFossilDrain(fossil_.get());
-    HostFossilInstall(nullptr);
+    fossil_->Drain();
+    resident_->Uninstall();
+    resident_.reset();
     fossil_.reset();
   }
   for (Port& port : ports_) {
     if (port.uart != nullptr) {
       port.uart->RunUntil(port.uart->TransmitterEmptyNanos());
-      HostBusUnmap(port.uart.get());
-      HostRemoveTimedDevice(port.uart.get());
+      bus_.Unmap(port.uart.get());
+      scheduler_.Remove(port.uart.get());
       port.irq->SetLevel(false);
     }
     if (port.connection != nullptr) {
       port.connection->Drain(kDrainStallNanos);
-      HostRemoveWaitSource(port.connection);
+      scheduler_.RemoveWaitSource(port.connection);
       port.connection = nullptr;
     }
     port.uart.reset();

@@ -1,4 +1,4 @@
-#include "pc/host/lines/open_without_waiting.h"
+#include "pc/host/machine/open_without_waiting.h"
 
 #include <fcntl.h>
 

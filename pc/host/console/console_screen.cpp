@@ -1,0 +1,101 @@
+// The screen's memory: blank rows, the last row with text, rows as UTF-8.
+#include "pc/host/console/console_screen.h"
+
+#include <cstring>
+
+#include "pc/host/console/cp437_table.h"
+
+namespace {
+
+// Printable ASCII is its own glyph and its own UTF-8.
+constexpr uint8_t kFirstAscii = 0x20;
+constexpr uint8_t kLastAscii = 0x7E;
+
+constexpr bool AsciiIsItsOwnGlyph() {
+  for (int ch = kFirstAscii; ch <= kLastAscii; ++ch)
+    if (kCp437Utf8.glyphs[ch].length != 1 || kCp437Utf8.glyphs[ch].bytes[0] != ch) return false;
+  return true;
+}
+static_assert(AsciiIsItsOwnGlyph(), "printable ASCII goes out as it is");
+static_assert(kRowUtf8Capacity == kPcScreenColumns * sizeof(Utf8Glyph::bytes),
+              "room for a whole row of the longest glyphs");
+
+}  // namespace
+
+uint8_t RowTextLength(const uint8_t* chars) {
+  uint8_t length = kPcScreenColumns;
+  while (length > 0 && IsBlankChar(chars[length - 1])) --length;
+  return length;
+}
+
+void ConsoleScreen::Reset() {
+  std::memset(chars, kBlank, sizeof chars);
+  std::memset(attrs, kDefaultAttr, sizeof attrs);
+  top = 0;
+  column = 0;
+  row = 0;
+  attr = kDefaultAttr;
+  videoMode = kTextVideoMode;
+  direct = true;
+  scrollCount = 0;
+}
+
+int ConsoleScreen::LastNonBlankRow() const {
+  for (int r = kPcScreenRows - 1; r >= 0; --r)
+    if (RowTextLength(CharsOf(static_cast<uint8_t>(r))) > 0) return r;
+  return -1;
+}
+
+bool AllPrintableAscii(uint64_t cells) {
+  constexpr uint64_t kTopBits = 0x8080808080808080ull;
+  constexpr uint64_t kToBlank = 0x6060606060606060ull;
+  constexpr uint64_t kToDelete = 0x0101010101010101ull;
+  // With every byte below 80h, adding 60h to each sets its top bit exactly when it is 20h
+  // or more, and adding 01h exactly when it is 7Fh, and no byte carries into the next.
+  if ((cells & kTopBits) != 0) return false;
+  return ((cells + kToBlank) & kTopBits) == kTopBits && ((cells + kToDelete) & kTopBits) == 0;
+}
+
+size_t ConsoleScreen::RowUtf8(uint8_t row, uint8_t length, char* text) const {
+  const uint8_t* chars = CharsOf(row);
+  char* at = text;
+  for (uint8_t column = 0; column < length;) {
+    // Eight cells at once when they are all printable ASCII, else one by one.
+    constexpr uint8_t kGroup = sizeof(uint64_t);
+    const bool whole = length - column >= kGroup;
+    const uint8_t end = whole ? static_cast<uint8_t>(column + kGroup) : length;
+    uint64_t cells = 0;
+    if (whole) std::memcpy(&cells, chars + column, sizeof cells);
+    if (whole && AllPrintableAscii(cells)) {
+      std::memcpy(at, &cells, sizeof cells);
+      at += sizeof cells;
+      column = end;
+      continue;
+    }
+    for (; column < end; ++column) {
+      const uint8_t ch = chars[column];
+      if (ch >= kFirstAscii && ch <= kLastAscii) {
+        *at++ = static_cast<char>(ch);
+        continue;
+      }
+      const Utf8Glyph& glyph = kCp437Utf8.glyphs[ch];
+      std::memcpy(at, glyph.bytes, sizeof glyph.bytes);
+      at += glyph.length;
+    }
+  }
+  return static_cast<size_t>(at - text);
+}
+
+// The row is written straight into the output, sized for the longest glyphs and cut back.
+void ConsoleScreen::AppendRowUtf8(std::string* out, uint8_t row, bool trimmed) const {
+  const uint8_t length = trimmed ? RowTextLength(CharsOf(row)) : kPcScreenColumns;
+  const size_t start = out->size();
+  out->resize(start + length * sizeof(Utf8Glyph::bytes));
+  out->resize(start + RowUtf8(row, length, &(*out)[start]));
+}
+
+std::string ConsoleScreen::RowText(uint8_t row, bool trimmed) const {
+  std::string text;
+  AppendRowUtf8(&text, row, trimmed);
+  return text;
+}
