@@ -5,8 +5,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdarg>
-
 #include "pc/console.h"
 #include "pc/cpu.h"
 #include "pc/delay.h"
@@ -20,7 +18,6 @@
 namespace {
 
 constexpr uint8_t kConfigErrorLevel = 255;
-constexpr uint8_t kFatalLevel = 255;
 
 // The machine made here (a program's, or a test's that binds none of its own) and the
 // one bound. The one made lives until replaced: at the process's end it is left as it is,
@@ -56,6 +53,15 @@ void OnFault(int signalNumber, siginfo_t* info, void*) {
   if (current != nullptr) current->faults.OnSignal(signalNumber, info);
 }
 
+// A fatal message ends the run of the bound machine: its console's output first.
+void FinishConsole() {
+  if (current != nullptr) current->console.Output().Finish();
+}
+
+struct NameFatalEnd {
+  NameFatalEnd() { HostSetFatalEnd(HostFatalEnd{FinishConsole, PcExit}); }
+} nameFatalEnd;
+
 }  // namespace
 
 HostProgramMachine::HostProgramMachine(HostMachine& machine) : previous_(current) {
@@ -80,17 +86,6 @@ void HostMachineStart(int argc, char** argv) {
   MakeMachine(config);
   current->process.Start(argc, argv);
   current->StartProgram(ConsoleSignalEntries{OnTerminatingSignal, OnResized});
-}
-
-// The screen goes out first, so that the message comes below its last line: on a live
-// terminal the screen's finish would otherwise draw over it or clear it away.
-void HostFatal(const char* format, ...) {
-  if (current != nullptr) current->console.Output().Finish();
-  va_list arguments;
-  va_start(arguments, format);
-  HostWriteNote(format, arguments);
-  va_end(arguments);
-  PcExit(kFatalLevel);
 }
 
 void PcExit(uint8_t level) {

@@ -81,19 +81,6 @@ class HostInterrupts {
   HostPic slave;
 
  private:
-  class Line : public HostIrqLine {
-   public:
-    void Attach(HostPic* pic, uint8_t level) {
-      pic_ = pic;
-      level_ = level;
-    }
-    void SetLevel(bool high) override { pic_->SetLine(level_, high); }
-
-   private:
-    HostPic* pic_ = nullptr;
-    uint8_t level_ = 0;
-  };
-
   static constexpr int kIrqCount = 16;
   static constexpr int kHandlerCount = kPcHandlerEntries;
   static constexpr int kServiceCount = 4;
@@ -105,8 +92,8 @@ class HostInterrupts {
   void BiosHardwareInterrupt(uint8_t number);
 
   HostTrace& trace_;
-  Line cascade_;  // the second controller's INT into the first's IR2
-  Line lines_[kIrqCount];
+  HostPic::Input cascade_;  // the second controller's INT into the first's IR2
+  HostPic::Input lines_[kIrqCount];
   bool interruptsOn_ = true;
   PcVector vectors_[kVectorCount];
   PcInterruptHandler handlers_[kHandlerCount] = {};

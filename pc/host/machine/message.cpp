@@ -1,5 +1,7 @@
-// The simulated PC's own messages: escaped text and notes on standard error.
+// The simulated PC's own messages: escaped text and the fatal end of a run.
 #include "pc/host/machine/message.h"
+
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -7,15 +9,19 @@
 namespace {
 constexpr unsigned char kFirstPrintable = 0x20;
 constexpr unsigned char kLastPrintable = 0x7E;
+constexpr uint8_t kFatalLevel = 255;
 
-}  // namespace
+// The process's way to end a run, as the program's binding names it.
+HostFatalEnd fatalEnd = {nullptr, nullptr};
 
-void HostWriteNote(const char* format, va_list arguments) {
+void WriteNote(const char* format, va_list arguments) {
   std::fputs("PCSIM: ", stderr);
   std::vfprintf(stderr, format, arguments);
   std::fputc('\n', stderr);
   std::fflush(stderr);
 }
+
+}  // namespace
 
 std::string HostEscaped(const std::string& text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -33,9 +39,25 @@ std::string HostEscaped(const std::string& text) {
   return out;
 }
 
+void HostSetFatalEnd(const HostFatalEnd& end) {
+  fatalEnd = end;
+}
+
+void HostFatal(const char* format, ...) {
+  // The screen goes out first, so that the message comes below its last line: on a live
+  // terminal the screen's finish would otherwise draw over it or clear it away.
+  if (fatalEnd.beforeMessage != nullptr) fatalEnd.beforeMessage();
+  va_list arguments;
+  va_start(arguments, format);
+  WriteNote(format, arguments);
+  va_end(arguments);
+  if (fatalEnd.exit != nullptr) fatalEnd.exit(kFatalLevel);
+  _exit(kFatalLevel);
+}
+
 void HostNote(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  HostWriteNote(format, arguments);
+  WriteNote(format, arguments);
   va_end(arguments);
 }

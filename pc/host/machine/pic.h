@@ -41,6 +41,20 @@ class HostPic : public HostPortDevice {
   // A non-specific end of interrupt, as an OCW2 of 20h does.
   void EndOfInterrupt();
 
+  // A request line into one level of a controller.
+  class Input : public HostIrqLine {
+   public:
+    void Attach(HostPic* pic, uint8_t level) {
+      pic_ = pic;
+      level_ = level;
+    }
+    void SetLevel(bool high) override { pic_->SetLine(level_, high); }
+
+   private:
+    HostPic* pic_ = nullptr;
+    uint8_t level_ = 0;
+  };
+
  private:
   void WriteCommand(uint8_t value);
   void WriteData(uint8_t value);
