@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -74,6 +75,14 @@ int32_t ReadNumber(const char* text) {
   return ReadNumber(text, std::strlen(text));
 }
 
+// Characters of the number's decimal text, its sign included.
+size_t DecimalLength(int32_t value) {
+  size_t length = value < 0 ? 2 : 1;
+  for (int64_t rest = value < 0 ? -static_cast<int64_t>(value) : value; rest >= 10; rest /= 10)
+    ++length;
+  return length;
+}
+
 // The working text: characters [at, end) of a line.
 struct Rest {
   const char* at;
@@ -99,9 +108,8 @@ void PutLE(uint8_t* at, uint32_t value, int bytes) {
 // Builds the record of one line into `record`; false for a dropped line.
 bool BuildRecord(const char* line, size_t length, const Settings& settings, uint8_t* record) {
   char shortened[kLineLimit];
-  const char* found = nullptr;
-  for (size_t i = 0; i + sizeof kLongRate - 1 <= length && found == nullptr; ++i)
-    if (std::memcmp(line + i, kLongRate, sizeof kLongRate - 1) == 0) found = line + i;
+  const char* found =
+      static_cast<const char*>(memmem(line, length, kLongRate, sizeof kLongRate - 1));
   if (found != nullptr) {
     const size_t before = static_cast<size_t>(found - line);
     std::memcpy(shortened, line, before);
@@ -128,8 +136,7 @@ bool BuildRecord(const char* line, size_t length, const Settings& settings, uint
   uint16_t cps = rawCps > kCpsCeiling ? kCpsCeiling : static_cast<uint16_t>(rawCps);
   if (settings.replace && cps > settings.maxCps && settings.replacementCps <= settings.maxCps)
     cps = static_cast<uint16_t>(settings.replacementCps);
-  char digits[16];
-  w.Drop(static_cast<size_t>(std::snprintf(digits, sizeof digits, "%d", rawCps)) + kAfterSpeed);
+  w.Drop(DecimalLength(rawCps) + kAfterSpeed);
   w.DropBlanks();
   while (w.Length() >= 2 && w.at[1] == ' ') w.Drop(1);
   w.DropBlanks();
@@ -153,14 +160,16 @@ bool BuildRecord(const char* line, size_t length, const Settings& settings, uint
   return true;
 }
 
-bool ReadWhole(const char* path, std::string* text) {
+// The whole file in one read, into memory that nothing fills first.
+bool ReadWhole(const char* path, std::unique_ptr<char[]>* text, size_t* size) {
   const int fd = open(path, O_RDONLY);
   struct stat info;
   if (fd < 0 || fstat(fd, &info) != 0) return false;
-  text->resize(static_cast<size_t>(info.st_size));
-  const ssize_t got = read(fd, text->data(), text->size());
+  *size = static_cast<size_t>(info.st_size);
+  text->reset(new char[*size + 1]);
+  const ssize_t got = read(fd, text->get(), *size);
   close(fd);
-  return got == static_cast<ssize_t>(text->size());
+  return got == static_cast<ssize_t>(*size);
 }
 
 int Code(const char* argument) {
@@ -176,8 +185,9 @@ int main(int argc, char** argv) {
   Settings settings{Code(argv[2]), Code(argv[3]), argc > 5 && *argv[4] && *argv[5],
                     static_cast<int16_t>(argc > 5 ? ReadNumber(argv[4]) : 0),
                     static_cast<int16_t>(argc > 5 ? ReadNumber(argv[5]) : 0)};
-  std::string log;
-  if (!ReadWhole(logPath, &log)) return 253;
+  std::unique_ptr<char[]> log;
+  size_t logSize = 0;
+  if (!ReadWhole(logPath, &log, &logSize)) return 253;
   std::string recordPath = directory != nullptr && *directory ? directory : ".";
   recordPath += std::string("/PCETRANS.") + argv[1];
   const int out = open(recordPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -185,10 +195,9 @@ int main(int argc, char** argv) {
 
   // Lines end at CR (an LF right after it belongs to the line end); Ctrl-Z ends the log;
   // of a longer line the first 255 characters count.
-  const char* at = log.data();
-  const char* end = at + log.size();
-  if (const void* stop = std::memchr(at, kEndOfFile, log.size()))
-    end = static_cast<const char*>(stop);
+  const char* at = log.get();
+  const char* end = at + logSize;
+  if (const void* stop = std::memchr(at, kEndOfFile, logSize)) end = static_cast<const char*>(stop);
   uint8_t record[kRecordSize];
   while (at < end) {
     const void* cr = std::memchr(at, kCarriageReturn, static_cast<size_t>(end - at));
