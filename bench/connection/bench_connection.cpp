@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "child_run.h"
+#include "spread.h"
 
 namespace {
 
@@ -137,17 +138,6 @@ Call RunSender(const Listener& listener, const std::string& dir, const std::stri
   return RunCalled(listener, VX_BENCH_PACED_SENDER,
                    {report, std::to_string(baud), std::to_string(listener.port)}, {PathVariable()},
                    dir);
-}
-
-struct Spread {
-  double min, median, max;
-};
-
-// Minimum, median (of an even count, the mean of the middle two) and maximum.
-Spread SpreadOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return {values.front(), (values[(n - 1) / 2] + values[n / 2]) / 2, values.back()};
 }
 
 void Report(const char* label, const std::vector<Call>& calls) {

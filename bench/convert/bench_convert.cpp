@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "child_run.h"
+#include "spread.h"
 #include "transfer_log_generator.h"
 
 extern char** environ;
@@ -134,17 +135,6 @@ struct Contender {
   bool checksRecords;  // its records must be the converter's, byte for byte
   std::vector<ChildRun> runs;
 };
-
-struct Spread {
-  double min, median, max;
-};
-
-// Minimum, median (of an even count, the mean of the middle two) and maximum.
-Spread SpreadOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
-  return {values.front(), (values[(n - 1) / 2] + values[n / 2]) / 2, values.back()};
-}
 
 Spread WallSpread(const Contender& contender) {
   std::vector<double> walls;

@@ -9,7 +9,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -22,6 +21,7 @@
 #include "door/door_state.h"
 #include "door/print.h"
 #include "pc/host/host_machine.h"
+#include "spread.h"
 
 namespace {
 
@@ -164,12 +164,10 @@ double FloorNanosPerByte(const std::string& dir, size_t bytes) {
 }
 
 // Minimum, median and maximum of a few figures, as "min/median/max".
-std::string Spread(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const size_t n = values.size();
+std::string SpreadText(const std::vector<double>& values) {
+  const Spread spread = SpreadOf(values);
   char text[64];
-  snprintf(text, sizeof text, "%.0f/%.0f/%.0f", values.front(),
-           (values[(n - 1) / 2] + values[n / 2]) / 2, values.back());
+  snprintf(text, sizeof text, "%.0f/%.0f/%.0f", spread.min, spread.median, spread.max);
   return text;
 }
 
@@ -197,7 +195,7 @@ int main() {
       floor.push_back(FloorNanosPerByte(dir, f.bytes));
     }
     fprintf(stderr, "%8u %8zu %10.4f %10.4f %16s %16s\n", f.baud, f.bytes, f.busy * 100,
-            f.interruptsPerByte, Spread(host).c_str(), Spread(floor).c_str());
+            f.interruptsPerByte, SpreadText(host).c_str(), SpreadText(floor).c_str());
   }
   if (system((std::string("rm -rf ") + dir).c_str()) != 0) return 1;
   return 0;
