@@ -62,7 +62,6 @@ TelnetConnection::~TelnetConnection() {
   while (Flush() && !pending_.empty()) {
     pollfd room{inner_->WaitFd(), POLLOUT, 0};
     if (room.fd < 0 || poll(&room, 1, kCloseStallMillis) <= 0) break;
-    if ((room.revents & POLLOUT) == 0) break;  // hung up or failed: no room will come
   }
 }
 

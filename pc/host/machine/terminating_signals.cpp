@@ -28,7 +28,7 @@ struct Undo {
 constexpr int kUndoSlots = 24;
 Undo undos[kUndoSlots];
 
-void (*volatile farewell)() = nullptr;
+volatile HostFarewell farewell = nullptr;
 bool installed = false;
 
 void OnTerminatingSignal(int signalNumber) {
@@ -46,7 +46,7 @@ void OnTerminatingSignal(int signalNumber) {
         break;
     }
   }
-  void (*last)() = farewell;
+  const HostFarewell last = farewell;
   if (last != nullptr) last();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
@@ -87,12 +87,12 @@ void HostCatchTerminatingSignals() {
   }
 }
 
-void HostSetSignalFarewell(void (*last)()) {
+void HostSetSignalFarewell(HostFarewell last) {
   HostCatchTerminatingSignals();
   farewell = last;
 }
 
-void (*HostSignalFarewell())() {
+HostFarewell HostSignalFarewell() {
   return farewell;
 }
 

@@ -13,8 +13,9 @@
 void HostCatchTerminatingSignals();
 
 // The console's last output at such a signal (null: none): write(2) and memory reads only.
-void HostSetSignalFarewell(void (*farewell)());
-void (*HostSignalFarewell())();
+using HostFarewell = void (*)();
+void HostSetSignalFarewell(HostFarewell farewell);
+HostFarewell HostSignalFarewell();
 
 // What a signal puts back, each in a slot of its own (-1 when none is free; the signal then
 // leaves that change). The handler is installed by the first. The normal end, once it has
