@@ -3,10 +3,18 @@
 // socket (PCSIM_LINE1=fd:<n>) read by this program, in real time. Most of the run is
 // waiting for the line, which should cost next to nothing. The floor is the same run in
 // virtual time with a scripted caller: the same work with no waiting at all.
+// With --flood the caller is hostile: over telnet (fd:<n>,telnet) it first sends refused
+// negotiation (IAC DO 18h) or commands without data (IAC NOP) as fast as the socket takes
+// them for a few seconds, reading nothing, and only then reads the report; the door's
+// processor time and peak memory should stay as small as with a quiet caller.
 
+#include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +29,34 @@ namespace {
 
 constexpr int kDefaultNames = 20;
 constexpr int kDefaultBaud = 2400;
+constexpr double kDefaultFloodSeconds = 5;
+
+// The hostile callers' floods, by name.
+struct Flood {
+  const char* name;
+  const char* bytes;
+};
+constexpr Flood kFloods[] = {{"refuse", "\xFF\xFD\x18"}, {"nop", "\xFF\xF1"}};
+
+// The caller on `fd`: sends `flood` (when not empty) for `seconds` without reading, then
+// reads until the converter has ended. Counts what it sent and received.
+void Call(int fd, const std::string& flood, double seconds, size_t* sent, size_t* received) {
+  if (!flood.empty()) {
+    std::string chunk;
+    while (chunk.size() < 4096) chunk += flood;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      pollfd room{fd, POLLOUT, 0};
+      if (poll(&room, 1, 10) <= 0) continue;
+      const ssize_t n = send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) *sent += static_cast<size_t>(n);
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
+    }
+  }
+  char bytes[4096];
+  ssize_t got;
+  while ((got = read(fd, bytes, sizeof bytes)) > 0) *received += static_cast<size_t>(got);
+}
 
 std::string TempDirectory() {
   const char* base = std::getenv("TMPDIR");
@@ -71,14 +107,25 @@ ChildRun RunConverter(const std::string& dir, int names, const std::string& line
 int main(int argc, char** argv) {
   int names = kDefaultNames;
   int baud = kDefaultBaud;
+  const Flood* flood = nullptr;
+  double floodSeconds = kDefaultFloodSeconds;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--names") == 0 && i + 1 < argc) {
       names = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--baud") == 0 && i + 1 < argc) {
       baud = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--flood-seconds") == 0 && i + 1 < argc) {
+      floodSeconds = std::atof(argv[++i]);
+    } else if (std::strcmp(argv[i], "--flood") == 0 && i + 1 < argc) {
+      const char* name = argv[++i];
+      for (const Flood& known : kFloods)
+        if (std::strcmp(known.name, name) == 0) flood = &known;
+      if (flood == nullptr) return 2;
     } else {
-      std::printf("usage: bench_connection [--names N] [--baud B]   (default %d, %d)\n",
-                  kDefaultNames, kDefaultBaud);
+      std::printf(
+          "usage: bench_connection [--names N] [--baud B] [--flood refuse|nop] "
+          "[--flood-seconds S]   (default %d, %d, no flood, %.0f)\n",
+          kDefaultNames, kDefaultBaud, kDefaultFloodSeconds);
       return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
     }
   }
@@ -95,15 +142,13 @@ int main(int argc, char** argv) {
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return 1;
   fcntl(pair[1], F_SETFD, 0);
-  size_t received = 0;
-  std::thread reader([&received, &pair] {
-    char bytes[4096];
-    ssize_t got;
-    while ((got = read(pair[0], bytes, sizeof bytes)) > 0) received += static_cast<size_t>(got);
-  });
-  const ChildRun live = RunConverter(dir, names, "fd:" + std::to_string(pair[1]), "real", baud);
+  size_t sent = 0, received = 0;
+  const std::string floodBytes = flood != nullptr ? flood->bytes : "";
+  std::thread caller([&] { Call(pair[0], floodBytes, floodSeconds, &sent, &received); });
+  const std::string line = "fd:" + std::to_string(pair[1]) + (flood != nullptr ? ",telnet" : "");
+  const ChildRun live = RunConverter(dir, names, line, "real", baud);
   close(pair[1]);  // the converter's copy went with it: the reader sees the end
-  reader.join();
+  caller.join();
   close(pair[0]);
   const ChildRun floor = RunConverter(dir, names, "script:caller.txt", "virtual", baud);
   std::system(("rm -rf '" + dir + "'").c_str());
@@ -113,10 +158,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double percent = 100.0 * live.cpuSeconds / live.wallSeconds;
-  std::printf("report of %d lines, %zu bytes at %d bps to a socket (PCSIM_LINE1=fd:<n>)\n", names,
-              received, baud);
+  std::printf("report of %d lines, %zu bytes at %d bps to a socket (PCSIM_LINE1=%s)\n", names,
+              received, baud, flood != nullptr ? "fd:<n>,telnet" : "fd:<n>");
+  if (flood != nullptr)
+    std::printf("  the caller sent %zu bytes of %s in its first %.0f s, reading nothing\n", sent,
+                flood->name, floodSeconds);
   std::printf("  real time:    %6.2f s wall, %7.1f ms CPU: %.2f %% of one core (goal < 2 %%)\n",
               live.wallSeconds, live.cpuSeconds * 1000, percent);
+  std::printf("  peak memory:  %6ld KiB\n", live.peakKilobytes);
   std::printf("  floor:        %6.2f s wall, %7.1f ms CPU (virtual time, scripted caller)\n",
               floor.wallSeconds, floor.cpuSeconds * 1000);
   return 0;
