@@ -262,7 +262,8 @@ TEST(PtyConnectionTest, ACallerWhoHangsUpDuringTheExitsDrainEndsItAtOnce) {
   ASSERT_NE(connection, nullptr);
   ASSERT_GE(slave, 0);
   HostConnectionLine line(std::move(connection), HostMonotonicNanos);
-  for (int i = 0; i < 256 * 1024; ++i) line.LineTransmit(0, 'r');
+  // Until the pseudo-terminal is full and the port's bytes queue.
+  for (int i = 0; i < 1024 * 1024 && line.Queued() < 4096; ++i) line.LineTransmit(0, 'r');
   ASSERT_GT(line.Queued(), 0u) << "more than the pseudo-terminal holds";
   std::thread hangUp([slave] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
