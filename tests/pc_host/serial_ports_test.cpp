@@ -302,7 +302,8 @@ class ConnectedPortTest : public SerialPortsTest {
   void Connect(HostUartType type, uint32_t baud) {
     PcHostMachineReset();
     CloseSockets();
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    // Not close-on-exec, as a descriptor that a board hands over through the exec.
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
     HostMachineConfig config = HostTestMachineConfig();
     config.virtualTime = false;
     if (type != HostUartType::None) config.com[0].type = type;

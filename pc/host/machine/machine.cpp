@@ -15,6 +15,7 @@
 #include "pc/host/devices/uart_registers.h"
 #include "pc/host/lines/open_without_waiting.h"
 #include "pc/host/machine/message.h"
+#include "pc/host/machine/terminating_signals.h"
 #include "pc/host/machine/trace_events.h"
 
 namespace {
@@ -144,6 +145,8 @@ void HostMachineStart(int argc, char** argv) {
   // ending the process; a closed output pipe loses the output but not the run.
   signal(SIGXFSZ, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);
+  // Before any line is opened: a signal that ends the run puts back what the lines changed.
+  HostCatchTerminatingSignals();
   HostMachineConfig config;
   std::string error;
   if (!HostReadMachineConfig(&config, &error)) {

@@ -1,8 +1,6 @@
 // The COM ports: each UART with its line and capture, on the bus and in the scheduler.
 #include "pc/host/machine/serial_ports.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -31,11 +29,7 @@ std::unique_ptr<HostConnection> OpenConnection(const HostLineAddress& address,
     case HostLineKind::Tcp:
       return HostConnectTo(address.host, address.port, error);
     case HostLineKind::Fd:
-      if (fcntl(address.fd, F_GETFD) < 0) {
-        *error = "descriptor " + std::to_string(address.fd) + " is not open";
-        return nullptr;
-      }
-      return std::unique_ptr<HostConnection>(new HostFdConnection(address.fd, true));
+      return HostOpenInherited(address.fd, error);
     case HostLineKind::Pty:
       return HostOpenPty(address.path, label, error);
     case HostLineKind::Device:
