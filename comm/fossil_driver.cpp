@@ -240,7 +240,9 @@ void FossilFlushBuffers(PortHandle handle, bool flushIn, bool flushOut) {
   if (flushOut) Request(handle->ComIndex, FossilFunction::PurgeOutput);
 }
 
-// The resident driver owns the UART: nothing to switch, save or restore here.
+// The resident driver owns the UART: nothing to start, switch, save or restore here. (The
+// UART driver's transmitter start would write to the port's base, which is 0 here.)
+void FossilKickNothing(PortHandle) {}
 void FossilSwitchNothing(PortHandle, bool) {}
 void FossilSaveNothing(PortHandle, UartSaveArea&) {}
 void FossilRestoreNothing(PortHandle, const UartSaveArea&) {}
@@ -259,7 +261,6 @@ void FossilSoftwareFlowControl(PortHandle, bool) {
 }  // namespace
 
 void InstallFossilDriver() {
-  const auto kick = PortDriver.KickTransmitter;
   PortDriver = PortDriverTable{FossilOpenWithLine,
                                FossilOpen,
                                FossilClose,
@@ -270,7 +271,7 @@ void InstallFossilDriver() {
                                FossilReadByte,
                                FossilPeekByte,
                                FossilWriteByte,
-                               kick,
+                               FossilKickNothing,
                                FossilHasInput,
                                FossilCanWrite,
                                FossilSendBreak,

@@ -93,7 +93,8 @@ void UartSetHardwareFlow(PortHandle handle, bool enable, uint16_t fullMark, uint
   }
   const bool holdsInput = options & (FlowOption::DtrHoldsInput | FlowOption::RtsHoldsInput);
   if (holdsInput &&
-      !(fullMark >= 10 && fullMark <= port.InSize && resumeMark >= 10 && resumeMark <= fullMark)) {
+      !(fullMark >= kUartSmallestRing && fullMark <= port.InSize &&
+        resumeMark >= kUartSmallestRing && resumeMark <= fullMark)) {
     PortDriver.RaiseError(handle, PortError::BadFlowMarks);
     return;
   }
