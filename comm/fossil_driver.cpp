@@ -258,36 +258,41 @@ void FossilSoftwareFlowControl(PortHandle, bool) {
   PortStatus = PortError::NotSupported;
 }
 
+// One entry per slot, numbered as in PortDriverTable.
+constexpr PortDriverTable kFossilDriver = {
+    FossilOpenWithLine,         // 1
+    FossilOpen,                 // 2
+    FossilClose,                // 3
+    FossilSetLine,              // 4
+    FossilGetLine,              // 5
+    FossilSetDtrRts,            // 6
+    FossilGetDtrRts,            // 7
+    FossilReadByte,             // 8
+    FossilPeekByte,             // 9
+    FossilWriteByte,            // 10
+    FossilKickNothing,          // 11
+    FossilHasInput,             // 12
+    FossilCanWrite,             // 13
+    FossilSendBreak,            // 14
+    FossilSwitchNothing,        // 15
+    FossilSwitchNothing,        // 16
+    FossilSaveNothing,          // 17
+    FossilRestoreNothing,       // 18
+    PortRaiseErrorCommon,       // 19
+    FossilReadLineStatus,       // 20
+    FossilReadModemStatus,      // 21
+    FossilSetHardwareFlow,      // 22
+    FossilNoState,              // 23
+    FossilSetSoftwareFlow,      // 24
+    FossilNoState,              // 25
+    FossilSoftwareFlowControl,  // 26
+    FossilBufferCounts,         // 27
+    FossilFlushBuffers,         // 28
+    FossilSetComAddress,        // 29
+};
+
 }  // namespace
 
 void InstallFossilDriver() {
-  PortDriver = PortDriverTable{FossilOpenWithLine,
-                               FossilOpen,
-                               FossilClose,
-                               FossilSetLine,
-                               FossilGetLine,
-                               FossilSetDtrRts,
-                               FossilGetDtrRts,
-                               FossilReadByte,
-                               FossilPeekByte,
-                               FossilWriteByte,
-                               FossilKickNothing,
-                               FossilHasInput,
-                               FossilCanWrite,
-                               FossilSendBreak,
-                               FossilSwitchNothing,
-                               FossilSwitchNothing,
-                               FossilSaveNothing,
-                               FossilRestoreNothing,
-                               PortRaiseErrorCommon,
-                               FossilReadLineStatus,
-                               FossilReadModemStatus,
-                               FossilSetHardwareFlow,
-                               FossilNoState,
-                               FossilSetSoftwareFlow,
-                               FossilNoState,
-                               FossilSoftwareFlowControl,
-                               FossilBufferCounts,
-                               FossilFlushBuffers,
-                               FossilSetComAddress};
+  PortDriver = kFossilDriver;
 }

@@ -31,7 +31,7 @@ constexpr uint16_t UartDefaults =
     Unused1 | Unused2 | Unused4 | RestoreUartAtClose | DropLinesAtClose | Unused40;  // 0077h
 // What the door sets on a FOSSIL port after the open; also in the FOSSIL's defaults.
 constexpr uint16_t FossilDoorOptions = FossilWaitingSend | FossilUnused8000;  // A000h
-constexpr uint16_t FossilDefaults = UartDefaults | FossilDoorOptions;        // A077h
+constexpr uint16_t FossilDefaults = UartDefaults | FossilDoorOptions;         // A077h
 // Bits that PortOptionsOn and PortOptionsOff never change.
 constexpr uint16_t Protected = SecondController;
 }  // namespace PortOption

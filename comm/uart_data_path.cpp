@@ -92,9 +92,8 @@ void UartSetHardwareFlow(PortHandle handle, bool enable, uint16_t fullMark, uint
     return;
   }
   const bool holdsInput = options & (FlowOption::DtrHoldsInput | FlowOption::RtsHoldsInput);
-  if (holdsInput &&
-      !(fullMark >= kUartSmallestRing && fullMark <= port.InSize &&
-        resumeMark >= kUartSmallestRing && resumeMark <= fullMark)) {
+  if (holdsInput && !(fullMark >= kUartSmallestRing && fullMark <= port.InSize &&
+                      resumeMark >= kUartSmallestRing && resumeMark <= fullMark)) {
     PortDriver.RaiseError(handle, PortError::BadFlowMarks);
     return;
   }

@@ -128,8 +128,7 @@ void CheckAllSent() {
 [[noreturn]] void RunWithFailingWriteBack(const std::string& bbsDir) {
   Rig machine;
   rig = &machine;
-  com1 = &machine.AddUart(kCom1, 4, HostUartType::U16550A, "0s dcd 1\n0s dsr 1\n0s cts 1\n",
-                          2400);
+  com1 = &machine.AddUart(kCom1, 4, HostUartType::U16550A, "0s dcd 1\n0s dsr 1\n0s cts 1\n", 2400);
   SetExitProc(CheckAllSent);
   StartDoorModules();
   setenv("PCEXPRESS", bbsDir.c_str(), 1);

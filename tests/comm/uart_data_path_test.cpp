@@ -277,8 +277,7 @@ TEST_F(UartDataPathTest, TheExitDrainWaitsWhileBytesLeaveAndStopsWhenTheyDoNot) 
     uint64_t leastWait, mostWait;
   } cases[] = {
       // 1200 bytes at 2400 bps take 5 s: all arrive.
-      {"0s dcd 1\n0s cts 1\n", 2400, kDoorHold, true, 0, 4900 * kMillisecond,
-       5100 * kMillisecond},
+      {"0s dcd 1\n0s cts 1\n", 2400, kDoorHold, true, 0, 4900 * kMillisecond, 5100 * kMillisecond},
       // CTS drops after 1 s for good: the wait ends 10 ticks (0.55 s) after the last byte
       // without a hold allowance, 92 ticks (5.05 s) after it with the door's.
       {"0s dcd 1\n0s cts 1\n1s cts 0\n", 2400, 0, false, 12923, 1500 * kMillisecond,
@@ -288,8 +287,7 @@ TEST_F(UartDataPathTest, TheExitDrainWaitsWhileBytesLeaveAndStopsWhenTheyDoNot) 
       // CTS low from the start for good: nothing leaves, the wait ends after 5 s.
       {"0s dcd 1\n", 2400, kDoorHold, false, 12923, 5000 * kMillisecond, 5300 * kMillisecond},
       // Holds shorter than 5 s, at the start and in the middle: every byte arrives.
-      {"0s dcd 1\n3s cts 1\n", 2400, kDoorHold, true, 0, 7900 * kMillisecond,
-       8100 * kMillisecond},
+      {"0s dcd 1\n3s cts 1\n", 2400, kDoorHold, true, 0, 7900 * kMillisecond, 8100 * kMillisecond},
       {"0s dcd 1\n0s cts 1\n1s cts 0\n4900ms cts 1\n", 2400, kDoorHold, true, 0,
        8800 * kMillisecond, 9000 * kMillisecond},
       // A hold of 6 s in the middle ends the wait 5 s into it, and CTS rising later is

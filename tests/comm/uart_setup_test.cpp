@@ -320,8 +320,8 @@ TEST(UartIrqMask, TheCloseLeavesThePortsMaskBitAsTheOpenFoundIt) {
       Rig rig;
       rig.AddUart(kCom1, c.irq);
       PortSetComAddress(0, 0, c.irq, 0);
-      const uint8_t found = static_cast<uint8_t>(
-          unmasked ? PcPortIn(c.maskPort) & ~c.bit : PcPortIn(c.maskPort) | c.bit);
+      const uint8_t found = static_cast<uint8_t>(unmasked ? PcPortIn(c.maskPort) & ~c.bit
+                                                          : PcPortIn(c.maskPort) | c.bit);
       PcPortOut(c.maskPort, found);
       PortHandle handle = nullptr;
       PortOpen(handle, 0, 5000, 5000);

@@ -393,8 +393,7 @@ TEST_F(RemoteRun, TheExitWaitsThroughACtsHoldOfUpTo5Seconds) {
 // and after a minute of it the run ends as for a lost carrier, with or without -C.
 TEST_F(RemoteRun, OutputHeldForAMinuteEndsTheRunAsACarrierLoss) {
   for (const std::vector<std::string>& switches : {std::vector<std::string>{}, {"-C"}}) {
-    ProgramRun run = Run("0s dcd 1\n0s dsr 1\n0s cts 1\n1s cts 0\n", {}, Names(400), {},
-                         switches);
+    ProgramRun run = Run("0s dcd 1\n0s dsr 1\n0s cts 1\n1s cts 0\n", {}, Names(400), {}, switches);
     ExpectEndedByCarrierLoss(run, 400);
     ASSERT_FALSE(capture.times.empty());
     EXPECT_LT(capture.times.back(), kSecond + kSecond / 100) << "nothing after CTS fell";
