@@ -55,19 +55,25 @@ void HaltFirst() {
   Halt(7);
 }
 
-[[noreturn]] void RunRemote(const std::string& bbsDir, Path path) {
-  Rig machine;
-  rig = &machine;
-  com1 =
-      &machine.AddUart(kCom1, 4, HostUartType::U16550A, "0s dcd 1\n0s dsr 1\n0s cts 1\n1s dcd 0\n");
-  atStart = Now();
-  SetExitProc(CheckState);
+// With `check` installed as the first exit procedure (the last to run), the door started
+// on the host files of `bbsDir`, which say a caller is on COM1.
+void StartDoor(const std::string& bbsDir, ExitProcedure check) {
+  SetExitProc(check);
   StartDoorModules();
   setenv("PCEXPRESS", bbsDir.c_str(), 1);
   const char* argv[] = {"C:\\DOORS\\VORTALIX.EXE"};
   PcHostSetArgs(1, argv);
   DoorState = DoorStateRecord{};
   DoorInit();
+}
+
+[[noreturn]] void RunRemote(const std::string& bbsDir, Path path) {
+  Rig machine;
+  rig = &machine;
+  com1 =
+      &machine.AddUart(kCom1, 4, HostUartType::U16550A, "0s dcd 1\n0s dsr 1\n0s cts 1\n1s dcd 0\n");
+  atStart = Now();
+  StartDoor(bbsDir, CheckState);
   PrintLine(ShortString<20>("HELLO"));
   machine.RunFor(10000000);
   switch (path) {
@@ -129,13 +135,7 @@ void CheckAllSent() {
   Rig machine;
   rig = &machine;
   com1 = &machine.AddUart(kCom1, 4, HostUartType::U16550A, "0s dcd 1\n0s dsr 1\n0s cts 1\n", 2400);
-  SetExitProc(CheckAllSent);
-  StartDoorModules();
-  setenv("PCEXPRESS", bbsDir.c_str(), 1);
-  const char* argv[] = {"C:\\DOORS\\VORTALIX.EXE"};
-  PcHostSetArgs(1, argv);
-  DoorState = DoorStateRecord{};
-  DoorInit();
+  StartDoor(bbsDir, CheckAllSent);
   for (int i = 0; i < kLines; ++i) PrintLine(kReportLine);
   signal(SIGXFSZ, SIG_IGN);
   const struct rlimit limit = {1000, 1000};
