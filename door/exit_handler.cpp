@@ -57,9 +57,10 @@ void ShutDownPort() {
   s.CarrierCheck = false;
 }
 
-// Runs after the exit handler: when it stopped early (a host file's write-back failed, a
-// halt inside its report), the port is shut down here, the queued output drained before the
-// serial layer's exit step closes it. After a complete exit handler there is no port left.
+// In the chain while the exit handler writes the host files back and reports: when one of
+// them ends the program early (a write-back that fails, a halt inside the report), the port
+// is shut down here, its queued output drained before the serial layer's exit step closes
+// it. The exit handler takes it out again once those steps are done.
 void ShutDownPortStep() {
   SetExitProc(DoorState.SavedExitProc);
   ShutDownPort();
@@ -77,6 +78,7 @@ void ExitHandler() {
   WriteBackDropFile();
   WriteBackNodeConfig();
   if (RunErrorPending()) RunTimeErrorReport();
+  SetExitProc(DoorState.SavedExitProc);
   ShutDownPort();
   SetFileMode(kDefaultFileMode);
   RestoreScreen();
