@@ -402,6 +402,24 @@ TEST_F(RemoteRun, OutputHeldForAMinuteEndsTheRunAsACarrierLoss) {
   }
 }
 
+// CTS low from the start: nothing leaves, and the 5000-byte ring fills during the totals
+// box of 63 report lines (4860 bytes come before it). The caller hangs up then: 99, after
+// a complete conversion, every record written and the log already deleted.
+TEST_F(RemoteRun, ACarrierLostWhileTheTotalsBoxWaitsEndsWith99AfterACompleteConversion) {
+  constexpr int kFiles = 63;
+  const std::string report = ExpectedReport(kFiles);
+  ASSERT_LT(report.find(".-", report.find("F1062.ZIP")), 5000u);
+  ASSERT_GT(report.size(), 5000u);
+  ProgramRun run = Run("0s dcd 1\n0s dsr 1\n1s dcd 0\n", {}, Names(kFiles));
+  EXPECT_EQ(run.exitLevel, 99) << run.screen.Text();
+  EXPECT_NE(Unwrapped(run).find("No carrier..., Exiting with error level 99."), std::string::npos)
+      << run.screen.Text();
+  EXPECT_EQ(Dir().Read("PCETRANS.1").size(), kFiles * 102u) << "every record";
+  EXPECT_FALSE(Dir().Exists("DSZ.LOG")) << "deleted before the totals";
+  EXPECT_EQ(capture.bytes, "");
+  ExpectLinesAsAtStart();
+}
+
 // A caller who hangs up while CTS holds the output back: with the carrier check (the
 // default) the wait for room ends the run with 99; with -C the run waits for CTS and ends.
 TEST_F(RemoteRun, ACarrierLostWhileWaitingForRoomEndsTheRunUnlessMinusC) {
