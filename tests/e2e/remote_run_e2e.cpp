@@ -343,8 +343,8 @@ TEST_F(RemoteRun, TheExitWaitsWhileTheReportLeavesAtALowRate) {
 }
 
 // The whole report fits in the ring, so the converter is done at once and the exit waits
-// for the bytes. CTS dropping for good stops them: the wait ends 10 ticks after the last
-// byte left, and the close discards the rest. A carrier lost during the wait ends it too.
+// for the bytes. CTS dropping for good stops them: the wait ends 5 s into the hold, and the
+// close discards the rest. A carrier lost during the wait ends it too.
 TEST_F(RemoteRun, TheExitStopsWaitingWhenCtsHoldsTheOutputOrTheCarrierIsGone) {
   struct Case {
     const char* script;
@@ -363,6 +363,62 @@ TEST_F(RemoteRun, TheExitStopsWaitingWhenCtsHoldsTheOutputOrTheCarrierIsGone) {
     EXPECT_LT(capture.times.back(), c.lastByteBefore) << c.script;
     ExpectLinesAsAtStart();
   }
+}
+
+// A modem that holds CTS while its buffer is full holds it for seconds at 2400 bps: the
+// exit waits out a hold of up to 5 s, at its start or in the middle, and every byte of the
+// report arrives; a hold of 6 s ends the wait, the rest being discarded.
+TEST_F(RemoteRun, TheExitWaitsThroughACtsHoldOfUpTo5Seconds) {
+  struct Case {
+    const char* script;
+    bool whole;
+    uint64_t firstByteAfter;
+  } cases[] = {
+      {"0s dcd 1\n0s dsr 1\n4900ms cts 1\n", true, 4900 * kSecond / 1000},
+      {"0s dcd 1\n0s dsr 1\n0s cts 1\n1s cts 0\n5900ms cts 1\n", true, 0},
+      {"0s dcd 1\n0s dsr 1\n0s cts 1\n1s cts 0\n7s cts 1\n", false, 0},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = Run(c.script, {}, Names(6), {{"PCSIM_COM1", "16550A,baud=2400"}});
+    EXPECT_EQ(run.exitLevel, 0) << c.script << "\n" << run.screen.Text();
+    const std::string expected = ExpectedReport(6);
+    EXPECT_EQ(capture.bytes == expected, c.whole) << c.script;
+    EXPECT_EQ(capture.bytes, expected.substr(0, capture.bytes.size())) << c.script;
+    ASSERT_FALSE(capture.times.empty()) << c.script;
+    EXPECT_GT(capture.times.front(), c.firstByteAfter) << c.script;
+    ExpectLinesAsAtStart();
+  }
+}
+
+// CTS held for good with the carrier up: nothing leaves while the output waits for room,
+// and after a minute of it the run ends as for a lost carrier, with or without -C.
+TEST_F(RemoteRun, OutputHeldForAMinuteEndsTheRunAsACarrierLoss) {
+  for (const std::vector<std::string>& switches : {std::vector<std::string>{}, {"-C"}}) {
+    ProgramRun run = Run("0s dcd 1\n0s dsr 1\n0s cts 1\n1s cts 0\n", {}, Names(400), {}, switches);
+    ExpectEndedByCarrierLoss(run, 400);
+    ASSERT_FALSE(capture.times.empty());
+    EXPECT_LT(capture.times.back(), kSecond + kSecond / 100) << "nothing after CTS fell";
+    EXPECT_EQ(capture.bytes, ExpectedReport(400).substr(0, capture.bytes.size()));
+    ExpectLinesAsAtStart();
+  }
+}
+
+// CTS low from the start: nothing leaves, and the 5000-byte ring fills during the totals
+// box of 63 report lines (4860 bytes come before it). The caller hangs up then: 99, after
+// a complete conversion, every record written and the log already deleted.
+TEST_F(RemoteRun, ACarrierLostWhileTheTotalsBoxWaitsEndsWith99AfterACompleteConversion) {
+  constexpr int kFiles = 63;
+  const std::string report = ExpectedReport(kFiles);
+  ASSERT_LT(report.find(".-", report.find("F1062.ZIP")), 5000u);
+  ASSERT_GT(report.size(), 5000u);
+  ProgramRun run = Run("0s dcd 1\n0s dsr 1\n1s dcd 0\n", {}, Names(kFiles));
+  EXPECT_EQ(run.exitLevel, 99) << run.screen.Text();
+  EXPECT_NE(Unwrapped(run).find("No carrier..., Exiting with error level 99."), std::string::npos)
+      << run.screen.Text();
+  EXPECT_EQ(Dir().Read("PCETRANS.1").size(), kFiles * 102u) << "every record";
+  EXPECT_FALSE(Dir().Exists("DSZ.LOG")) << "deleted before the totals";
+  EXPECT_EQ(capture.bytes, "");
+  ExpectLinesAsAtStart();
 }
 
 // A caller who hangs up while CTS holds the output back: with the carrier check (the
