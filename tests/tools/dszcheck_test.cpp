@@ -118,7 +118,8 @@ TEST_F(DszcheckTest, AgreesWithTheConvertersRecords) {
   expected.erase(expected.begin());  // the header
   std::vector<std::string> recorded;
   for (const pcetrans::TransferRow& record : records)
-    recorded.push_back(std::string(pcetrans::DirectionWord(record.direction)) + "," + std::to_string(record.bytes) + "," + std::to_string(record.cps) + "," +
+    recorded.push_back(std::string(pcetrans::DirectionWord(record.direction)) + "," +
+                       std::to_string(record.bytes) + "," + std::to_string(record.cps) + "," +
                        record.name + "," + record.path);
   ASSERT_EQ(recorded.size(), expected.size()) << checked.out;
   for (size_t i = 0; i < recorded.size(); ++i) {
@@ -283,10 +284,12 @@ TEST_F(DszcheckTest, JsonHasTheLinesCountsAndWarnings) {
             "{\n"
             "  \"lines\": [\n"
             "    {\"line\": 1, \"kind\": \"download\", \"letter\": \"up\", \"code\": \"z\", "
-            "\"bytes\": 5000, \"raw_cps\": 1678, \"cps_before\": 1678, \"cps\": 1678, \"name\": \"FILE.ZIP\", \"path\": "
+            "\"bytes\": 5000, \"raw_cps\": 1678, \"cps_before\": 1678, \"cps\": 1678, \"name\": "
+            "\"FILE.ZIP\", \"path\": "
             "\"C:\\\\UPLOAD\\\\FILE.ZIP\", \"reason\": \"\"},\n"
             "    {\"line\": 2, \"kind\": \"dropped\", \"letter\": \"down\", \"code\": \"Z\", "
-            "\"bytes\": 0, \"raw_cps\": 0, \"cps_before\": 0, \"cps\": 0, \"name\": \"\", \"path\": \"\", \"reason\": "
+            "\"bytes\": 0, \"raw_cps\": 0, \"cps_before\": 0, \"cps\": 0, \"name\": \"\", "
+            "\"path\": \"\", \"reason\": "
             "\"byte count 0\"}\n"
             "  ],\n"
             "  \"counts\": {\"download\": 1, \"upload\": 0, \"error\": 0, \"dropped\": 1},\n"
@@ -364,8 +367,8 @@ TEST_F(DszcheckTest, HelpNamesTheLettersAsTheReportDoes) {
         "shown as an Upload, counted under U/L", "changes\nnothing", "0 nothing to warn about",
         "download (the UP letter: the board received the file)",
         "upload (the DOWN letter: the board sent it)", "Swapped letters cannot be detected",
-        "upload a\nsmall file to the board yourself and download one",
-        "1 warnings", "2 wrong usage"})
+        "upload a\nsmall file to the board yourself and download one", "1 warnings",
+        "2 wrong usage"})
     EXPECT_NE(outcome.out.find(text), std::string::npos) << text;
 }
 
@@ -397,7 +400,9 @@ TEST_F(DszcheckTest, BuiltProgramChangesNothing) {
     const char* out;
   } runs[] = {
       {{"DSZ.LOG", "z", "Z"}, 1, "   3  dropped   up          0"},
-      {{"--csv", "DSZ.LOG", "z", "Z", "6000", "3000"}, 1, "\n2,upload,down,Z,15211,11520,11520,3000,"},
+      {{"--csv", "DSZ.LOG", "z", "Z", "6000", "3000"},
+       1,
+       "\n2,upload,down,Z,15211,11520,11520,3000,"},
       {{"--json", "DSZ.LOG", "q", "Q"}, 1, "\"no line starts with the up letter q"},
       {{"NONE.LOG", "z", "Z"}, 2, ""},
       {{"DSZ.LOG"}, 2, ""},

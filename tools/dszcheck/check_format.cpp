@@ -12,10 +12,9 @@ using toolcommon::CsvTextField;
 using toolcommon::JsonString;
 
 const std::vector<Column> kTableColumns = {
-    {"Line", Align::Right},     {"Kind", Align::Left},   {"Letter", Align::Left},
-    {"Bytes", Align::Right},
-    {"Cps read", Align::Right}, {"Cps", Align::Right},   {"Name", Align::Left},
-    {"Path", Align::Left},      {"Reason", Align::Left},
+    {"Line", Align::Right},  {"Kind", Align::Left},      {"Letter", Align::Left},
+    {"Bytes", Align::Right}, {"Cps read", Align::Right}, {"Cps", Align::Right},
+    {"Name", Align::Left},   {"Path", Align::Left},      {"Reason", Align::Left},
 };
 
 const LineKind kKinds[] = {LineKind::Download, LineKind::Upload, LineKind::Error,
@@ -41,19 +40,17 @@ std::vector<std::string> TableCells(const CheckedLine& line) {
 
 std::string CsvLine(const CheckedLine& line) {
   return std::to_string(line.number) + ',' + KindWord(line.kind) + ',' + LetterWord(line.letter) +
-         ',' + CsvTextField(line.code) +
-         ',' + std::to_string(line.bytes) + ',' + std::to_string(line.rawCps) + ',' +
-         std::to_string(line.cpsBefore) + ',' + std::to_string(line.cps) + ',' +
-         CsvTextField(line.name) + ',' + CsvTextField(line.path) + ',' + CsvTextField(line.reason) +
-         '\n';
+         ',' + CsvTextField(line.code) + ',' + std::to_string(line.bytes) + ',' +
+         std::to_string(line.rawCps) + ',' + std::to_string(line.cpsBefore) + ',' +
+         std::to_string(line.cps) + ',' + CsvTextField(line.name) + ',' + CsvTextField(line.path) +
+         ',' + CsvTextField(line.reason) + '\n';
 }
 
 std::string JsonObject(const CheckedLine& line) {
   return "    {\"line\": " + std::to_string(line.number) +
          ", \"kind\": " + JsonString(KindWord(line.kind)) +
          ", \"letter\": " + JsonString(LetterWord(line.letter)) +
-         ", \"code\": " + JsonString(line.code) +
-         ", \"bytes\": " + std::to_string(line.bytes) +
+         ", \"code\": " + JsonString(line.code) + ", \"bytes\": " + std::to_string(line.bytes) +
          ", \"raw_cps\": " + std::to_string(line.rawCps) +
          ", \"cps_before\": " + std::to_string(line.cpsBefore) +
          ", \"cps\": " + std::to_string(line.cps) + ", \"name\": " + JsonString(line.name) +

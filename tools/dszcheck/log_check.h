@@ -41,7 +41,7 @@ struct CheckedLine {
   size_t number = 0;  // 1 for the log's first line
   LineKind kind = LineKind::Dropped;
   LetterPosition letter = LetterPosition::None;  // also for a dropped line
-  std::string code;  // the line's first character, "" for an empty line
+  std::string code;                              // the line's first character, "" for an empty line
   int32_t bytes = 0;
   int32_t rawCps = 0;      // the speed figure as read
   uint16_t cpsBefore = 0;  // with the ceiling, before the replacement
