@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/log_line.h"
+#include "converter/log_parser.h"
 #include "runtime/short_string.h"
 
 namespace dszcheck {
