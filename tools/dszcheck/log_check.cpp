@@ -1,6 +1,7 @@
 #include "log_check.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "cp437_utf8.h"
 #include "runtime/number_reading.h"
@@ -39,28 +40,22 @@ String255 Cp437(const std::string& text) {
   return converted;
 }
 
-LineKind KindOf(EntryKind kind) {
-  switch (kind) {
-    case EntryKind::Up:
-      return LineKind::Download;
-    case EntryKind::Down:
-      return LineKind::Upload;
-    case EntryKind::Error:
-      break;
-  }
-  return LineKind::Error;
-}
+// What each of the converter's entry kinds is called here: the line's kind from the
+// board's side and its letter position from the caller's.
+constexpr struct {
+  EntryKind entry;
+  LineKind kind;
+  LetterPosition letter;
+} kEntryKinds[] = {
+    {EntryKind::Up, LineKind::Download, LetterPosition::Up},
+    {EntryKind::Down, LineKind::Upload, LetterPosition::Down},
+    {EntryKind::Error, LineKind::Error, LetterPosition::None},
+};
 
-LetterPosition LetterOf(EntryKind kind) {
-  switch (kind) {
-    case EntryKind::Up:
-      return LetterPosition::Up;
-    case EntryKind::Down:
-      return LetterPosition::Down;
-    case EntryKind::Error:
-      break;
-  }
-  return LetterPosition::None;
+const auto& Named(EntryKind entry) {
+  for (const auto& named : kEntryKinds)
+    if (named.entry == entry) return named;
+  return kEntryKinds[std::size(kEntryKinds) - 1];  // not reached: every kind is listed
 }
 
 bool IsDigit(char ch) {
@@ -212,10 +207,10 @@ CheckedLine LogChecker::Check(const ShortStringBase& line, bool cut) {
   if (!text.empty()) checked.code = Utf8(text.substr(0, 1));
   if (!AllBlank(text)) ++codes_[static_cast<uint8_t>(text[0])];
   if (entry.Kind != EntryKind::Error) ++matched_;
-  checked.letter = !text.empty() ? LetterOf(entry.Kind) : LetterPosition::None;
+  checked.letter = !text.empty() ? Named(entry.Kind).letter : LetterPosition::None;
   checked.bytes = entry.Bytes;
   if (kept) {
-    checked.kind = KindOf(entry.Kind);
+    checked.kind = Named(entry.Kind).kind;
     checked.rawCps = entry.RawCps;
     checked.cpsBefore = trace.ParsedCps;
     checked.cps = entry.Cps;
