@@ -14,9 +14,11 @@ is not installed (--dosbox only).
 import argparse
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
+import time
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -168,15 +170,119 @@ def check_in_dosbox(path):
         shutil.rmtree(work, ignore_errors=True)
 
 
+SENT_LOG = (b"Z  5000 19200 bps 1678 cps   0 errors     0 1024 C:\\UP\\NEW.ZIP -1\r\n"
+            b"z  15211 57600 bps 5100 cps   0 errors     0 1024 C:\\FILES\\OLD.ZIP -1\r\n")
+# The protocol driver's stand-in: the log of a call in which the caller uploaded NEW.ZIP and
+# downloaded OLD.ZIP.
+PROTOCOL_BAT = b"@echo off\r\ncopy C:\\BBS\\SENT.LOG %DSZLOG%\r\n"
+NODE_FILES = ["node", "{bbs}", "1", "--user-name", "JOHN DOE", "--time-left", "60",
+              "--local-logon", "0", "--com-port", "1", "--ansi", "1"]
+CALLER_SEES = [b"NEW.ZIP", b"OLD.ZIP", b"Total files U/L:     1"]
+
+
+def conf_keys(data):
+    """{section: {key: value}} of a DOSBox configuration."""
+    keys, section = {}, None
+    for line in data.decode("ascii").splitlines():
+        line = line.strip()
+        if line.startswith("[") and line.endswith("]"):
+            section = keys.setdefault(line[1:-1], {})
+        elif section is not None and "=" in line and not line.startswith("#"):
+            key, _, value = line.partition("=")
+            section[key.strip()] = value.strip()
+    return keys
+
+
+def caller(port, received):
+    """A caller on DOSBox's modem: it dials until a call is taken (the modem refuses calls
+    while DTR is low, until BOARD.BAT's answering step), then reads until DOSBox ends."""
+    def call(proc, deadline):
+        while not received and time.monotonic() < deadline and proc.poll() is None:
+            try:
+                conn = socket.create_connection(("127.0.0.1", port), timeout=1)
+            except OSError:
+                time.sleep(0.1)
+                continue
+            with conn:
+                conn.settimeout(0.2)
+                while time.monotonic() < deadline:
+                    try:
+                        data = conn.recv(4096)
+                    except socket.timeout:
+                        if proc.poll() is not None:
+                            break
+                        continue
+                    except OSError:
+                        break
+                    if not data:
+                        break
+                    received.extend(data)
+            time.sleep(0.2)
+    return call
+
+
+def check_board(path, vxhost):
+    """The archive's board as a sysop tries it: DOSBOX.CONF's modem and speed, BOARD.BAT
+    answering a caller and running TRANSFER.BAT, which records the call's files."""
+    import dosbox_run  # noqa: E402
+
+    work = tempfile.mkdtemp(prefix="vx-release-board-")
+    try:
+        c_dir, d_dir = os.path.join(work, "c"), os.path.join(work, "d")
+        bbs = os.path.join(c_dir, "BBS")
+        os.makedirs(bbs)
+        os.makedirs(d_dir)
+        with zipfile.ZipFile(path) as archive:
+            archive.extractall(bbs)
+            keys = conf_keys(archive.read("DOSBOX.CONF"))
+        subprocess.run([vxhost] + [a.replace("{bbs}", bbs) for a in NODE_FILES], check=True,
+                       stdout=subprocess.DEVNULL, timeout=60)
+        for name, data in (("SENT.LOG", SENT_LOG), ("PROTOCOL.BAT", PROTOCOL_BAT)):
+            with open(os.path.join(bbs, name), "wb") as f:
+                f.write(data)
+        serial1 = keys["serial"]["serial1"]
+        port = int(serial1.rsplit(":", 1)[1])
+        received = bytearray()
+        result = dosbox_run.run(c_dir, d_dir, ["cd \\BBS", "call BOARD.BAT"],
+                                cycles=keys["cpu"]["cycles"], serial1=serial1, timeout=240,
+                                during=caller(port, received))
+        problems = []
+        if result.timed_out:
+            problems.append("DOSBox did not end within its time")
+        notes = os.path.join(bbs, "TRANSFER.TXT")
+        found = open(notes, "rb").read() if os.path.exists(notes) else None
+        if found != b"Node 1: transfer recorded.\r\n":
+            problems.append(f"TRANSFER.TXT holds {found!r}, the complete run's note expected")
+        records = os.path.join(bbs, "PCETRANS.1")
+        size = os.path.getsize(records) if os.path.exists(records) else None
+        if size != 2 * 102:
+            problems.append(f"PCETRANS.1 is {size} bytes, two records of 102 expected")
+        for text in CALLER_SEES:
+            if text not in received:
+                problems.append(f"the caller did not see {text!r}: {bytes(received)!r}")
+        return problems
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--dos-build", required=True)
     parser.add_argument("--out", required=True, help="the folder the archive is written to")
-    parser.add_argument("--dosbox", action="store_true")
+    parser.add_argument("--dosbox", action="store_true", help="run its VORTALIX.EXE")
+    parser.add_argument("--board", metavar="VXHOST",
+                        help="try its board behind DOSBox's modem (vxhost makes the node's files)")
     args = parser.parse_args()
-    if args.dosbox and shutil.which("dosbox") is None:
+    if (args.dosbox or args.board) and shutil.which("dosbox") is None:
         print("DOSBox is not installed (scripts/install-packages installs it)")
         return SKIPPED
+    if args.board:
+        import dosbox_run  # noqa: E402
+
+        why = dosbox_run.enter_private_network()
+        if why:
+            print(f"no network namespace of its own for DOSBox's modem: {why}")
+            return SKIPPED
     made = subprocess.run([os.path.join(ROOT, "scripts", "make-release"), "--out", args.out,
                            "--dos-build", args.dos_build], stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, text=True)
@@ -184,13 +290,17 @@ def main():
         print(f"make-release failed:\n{made.stderr}", file=sys.stderr)
         return 1
     path = made.stdout.strip()
-    problems = (check_in_dosbox(path) if args.dosbox
-                else check_dos_text() + check_archive(path, args.dos_build))
+    if args.board:
+        problems, done = check_board(path, args.board), "its board answers a call and records it"
+    elif args.dosbox:
+        problems, done = check_in_dosbox(path), "its VORTALIX.EXE runs in DOSBox"
+    else:
+        problems = check_dos_text() + check_archive(path, args.dos_build)
+        done = "as a file area wants it"
     for problem in problems:
         print(problem, file=sys.stderr)
     if not problems:
-        print(f"{os.path.basename(path)}: "
-              + ("its VORTALIX.EXE runs in DOSBox" if args.dosbox else "as a file area wants it"))
+        print(f"{os.path.basename(path)}: {done}")
     return 1 if problems else 0
 
 
