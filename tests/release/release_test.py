@@ -12,6 +12,7 @@ Exit status 0 when everything holds, 1 when something does not, 77 (skipped) whe
 is not installed (--dosbox only).
 """
 import argparse
+import configparser
 import os
 import shutil
 import socket
@@ -129,6 +130,18 @@ def check_archive(path, dos_build):
     return problems
 
 
+def unpacked(path, work):
+    """(drive C, drive D, C:\\BBS) in `work`, the archive unpacked into C:\\BBS as a sysop
+    unpacks it into the board's directory."""
+    c_dir, d_dir = os.path.join(work, "c"), os.path.join(work, "d")
+    bbs = os.path.join(c_dir, "BBS")
+    os.makedirs(bbs)
+    os.makedirs(d_dir)
+    with zipfile.ZipFile(path) as archive:
+        archive.extractall(bbs)
+    return c_dir, d_dir, bbs
+
+
 LOG = (b"Z  5000 19200 bps 1678 cps   0 errors     0 1024 C:\\UP\\NEW.ZIP -1\r\n"
        b"z  15211 19200 bps 1650 cps   0 errors     0 1024 C:\\FILES\\OLD.ZIP -1\r\n")
 
@@ -139,12 +152,7 @@ def check_in_dosbox(path):
 
     work = tempfile.mkdtemp(prefix="vx-release-")
     try:
-        c_dir, d_dir = os.path.join(work, "c"), os.path.join(work, "d")
-        bbs = os.path.join(c_dir, "BBS")
-        os.makedirs(bbs)
-        os.makedirs(d_dir)
-        with zipfile.ZipFile(path) as archive:
-            archive.extractall(bbs)
+        c_dir, d_dir, bbs = unpacked(path, work)
         with open(os.path.join(bbs, "DSZ1.LOG"), "wb") as f:
             f.write(LOG)
         batch = ["@echo off", "cd \\BBS", "set PCEXPRESS=C:\\BBS", "set DSZLOG=C:\\BBS\\DSZ1.LOG"]
@@ -181,16 +189,11 @@ CALLER_SEES = [b"NEW.ZIP", b"OLD.ZIP", b"Total files U/L:     1"]
 
 
 def conf_keys(data):
-    """{section: {key: value}} of a DOSBox configuration."""
-    keys, section = {}, None
-    for line in data.decode("ascii").splitlines():
-        line = line.strip()
-        if line.startswith("[") and line.endswith("]"):
-            section = keys.setdefault(line[1:-1], {})
-        elif section is not None and "=" in line and not line.startswith("#"):
-            key, _, value = line.partition("=")
-            section[key.strip()] = value.strip()
-    return keys
+    """The sections and keys of a DOSBox configuration ([autoexec]'s lines are keys too)."""
+    conf = configparser.ConfigParser(delimiters=("=",), comment_prefixes=("#",),
+                                     allow_no_value=True, strict=False, interpolation=None)
+    conf.read_string(data.decode("ascii"))
+    return conf
 
 
 def caller(port, received):
@@ -228,13 +231,9 @@ def check_board(path, vxhost):
 
     work = tempfile.mkdtemp(prefix="vx-release-board-")
     try:
-        c_dir, d_dir = os.path.join(work, "c"), os.path.join(work, "d")
-        bbs = os.path.join(c_dir, "BBS")
-        os.makedirs(bbs)
-        os.makedirs(d_dir)
-        with zipfile.ZipFile(path) as archive:
-            archive.extractall(bbs)
-            keys = conf_keys(archive.read("DOSBOX.CONF"))
+        c_dir, d_dir, bbs = unpacked(path, work)
+        with open(os.path.join(bbs, "DOSBOX.CONF"), "rb") as f:
+            keys = conf_keys(f.read())
         subprocess.run([vxhost] + [a.replace("{bbs}", bbs) for a in NODE_FILES], check=True,
                        stdout=subprocess.DEVNULL, timeout=60)
         for name, data in (("SENT.LOG", SENT_LOG), ("PROTOCOL.BAT", PROTOCOL_BAT)):
