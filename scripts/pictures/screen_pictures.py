@@ -16,7 +16,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 FONT_TABLE = os.path.join(HERE, "cp437-8x16.hex")
 # The glyph of each byte, as the simulated PC's console and terminal show them.
-CP437_TABLE = os.path.join(ROOT, "pc", "host", "cp437_table.h")
+CP437_TABLE = os.path.join(ROOT, "pc", "host", "console", "cp437_table.h")
 
 COLUMNS, ROWS = 80, 25
 GLYPH_WIDTH, GLYPH_HEIGHT = 8, 16
