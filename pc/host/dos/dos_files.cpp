@@ -92,7 +92,7 @@ uint16_t Install(int fd, bool canRead, bool canWrite, PcHandle* handle) {
 // read ahead before.
 void ForgetReadAhead(const OpenFile& changed) {
   for (OpenFile& file : files)
-    if (file.used && file.regular && file.device == changed.device && file.inode == changed.inode)
+    if (file.aheadFilled != 0 && file.device == changed.device && file.inode == changed.inode)
       file.aheadFilled = 0;
 }
 
