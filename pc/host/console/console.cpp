@@ -108,6 +108,23 @@ bool CarryOutControl(uint8_t ch) {
   }
 }
 
+// The bytes that PcConsoleWrite carries out instead of showing.
+bool IsControl(uint8_t ch) {
+  return ch <= kCarriageReturn &&
+         (ch == kCarriageReturn || ch == kLineFeed || ch == kBackspace || ch == kBell);
+}
+
+// The cursor moves on past `count` characters shown from `column`, to the next row after
+// the last column.
+inline void MoveOn(uint8_t column, uint8_t count) {
+  if (column + count < kPcScreenColumns) {
+    screen.column = static_cast<uint8_t>(column + count);
+  } else {
+    screen.column = 0;
+    LineFeed();
+  }
+}
+
 }  // namespace
 
 ConsoleScreen& TheScreen() {
@@ -128,14 +145,36 @@ int LastNonBlankRow() {
 
 void PcConsoleWrite(uint8_t ch) {
   if (ch <= kCarriageReturn && CarryOutControl(ch)) return;
-  cursorRowChars[screen.column] = ch;
-  cursorRowAttrs[screen.column] = screen.attr;
+  const uint8_t column = screen.column;
+  cursorRowChars[column] = ch;
+  cursorRowAttrs[column] = screen.attr;
   ConsoleOutputRowChanged(screen.row);
-  if (screen.column + 1 < kPcScreenColumns) {
-    ++screen.column;
-  } else {
-    screen.column = 0;
-    LineFeed();
+  MoveOn(column, 1);
+}
+
+void PcConsoleWriteText(const uint8_t* chars, size_t count) {
+  while (count > 0) {
+    // The shown characters up to a control byte or the row's end go in as they are read.
+    const uint8_t column = screen.column;
+    const size_t room = kPcScreenColumns - column;
+    const size_t limit = count < room ? count : room;
+    uint8_t* const rowChars = cursorRowChars + column;
+    uint8_t* const rowAttrs = cursorRowAttrs + column;
+    const uint8_t attr = screen.attr;
+    size_t run = 0;
+    for (; run < limit && !IsControl(chars[run]); ++run) {
+      rowChars[run] = chars[run];
+      rowAttrs[run] = attr;
+    }
+    if (run == 0) {
+      (void)CarryOutControl(*chars);
+      run = 1;
+    } else {
+      ConsoleOutputRowChanged(screen.row);
+      MoveOn(column, static_cast<uint8_t>(run));
+    }
+    chars += run;
+    count -= run;
   }
 }
 
