@@ -88,12 +88,18 @@ uint16_t Install(int fd, bool canRead, bool canWrite, PcHandle* handle) {
   return 0;
 }
 
+// The handles that have read ahead since the process started (a hint: a bit stays when its
+// handle's bytes are dropped), so that a write looks at those alone.
+uint32_t handlesAhead = 0;
+static_assert(kHandleCount <= 32, "a bit for each handle");
+
 // The file changed through `changed`: no handle of the process may read it from what it
 // read ahead before.
 void ForgetReadAhead(const OpenFile& changed) {
-  for (OpenFile& file : files)
-    if (file.aheadFilled != 0 && file.device == changed.device && file.inode == changed.inode)
-      file.aheadFilled = 0;
+  for (uint32_t rest = handlesAhead; rest != 0; rest &= rest - 1) {
+    OpenFile& file = files[__builtin_ctz(rest)];
+    if (file.device == changed.device && file.inode == changed.inode) file.aheadFilled = 0;
+  }
 }
 
 // Up to `count` bytes of the host file at `offset`, fewer only at its end; -1 with errno
@@ -142,6 +148,7 @@ uint16_t ReadRegular(OpenFile* file, uint8_t* bytes, uint16_t count, uint16_t* d
     }
     file->aheadStart = at;
     file->aheadFilled = static_cast<size_t>(got);
+    handlesAhead |= 1u << (file - files);
     // A short read was the end of the file: what it got is served, and the next read asks
     // the host again.
     if (static_cast<size_t>(got) < size) {
