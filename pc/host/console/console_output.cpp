@@ -10,6 +10,7 @@
 #include "pc/host/console/console_terminal.h"
 #include "pc/host/console/cp437_table.h"
 #include "pc/host/machine/clock.h"
+#include "pc/host/machine/terminating_signals.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ ConsoleSink sink = ConsoleSink::None;
 bool linesToTerminal = false;
 std::string buffer;
 uint64_t lastFlushNanos = 0;
+sigset_t signalsBeforeScroll;
 
 void WriteBuffer() {
   const char* data = buffer.data();
@@ -130,6 +132,9 @@ void ConsoleOutputAttachStdout() {
 void ConsoleOutputBeforeScroll() {
   if (sink == ConsoleSink::Lines) {
     AppendLine(0);
+    // To a terminal the row goes out at once; a signal that would write the screen's rows
+    // waits until the row has left the screen, so that it is not written twice.
+    if (linesToTerminal) HostHoldTerminatingSignals(&signalsBeforeScroll);
     if (linesToTerminal || buffer.size() >= kFlushSize) WriteBuffer();
   } else if (sink == ConsoleSink::Terminal) {
     TerminalSync();
@@ -137,6 +142,7 @@ void ConsoleOutputBeforeScroll() {
 }
 
 void ConsoleOutputAfterScroll() {
+  if (linesToTerminal) HostLetTerminatingSignalsThrough(signalsBeforeScroll);
   if (sink != ConsoleSink::Terminal) return;
   TerminalScroll();
   if (buffer.size() >= kFlushSize) WriteBuffer();

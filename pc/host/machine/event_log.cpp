@@ -3,7 +3,6 @@
 // buffer, runs with the terminating signals held off.
 #include "pc/host/machine/event_log.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,23 +21,6 @@ constexpr size_t kLongestNanos = 20;
 constexpr int kMostLogs = 9;
 
 HostEventLog* volatile openLogs[kMostLogs] = {};
-
-// Holds off the terminating signals while a buffer changes under the handler's eyes.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, signalNumber);
-    sigprocmask(SIG_BLOCK, &held, &previous_);
-  }
-  ~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
-};
 
 bool WriteAll(int fd, const char* data, size_t size, size_t* written, int* error) {
   *written = 0;
@@ -82,7 +64,7 @@ void HostEventLog::Attach(int fd, const std::string& failureName) {
   failureName_ = failureName;
   failed_ = false;
   used_ = 0;
-  SignalsHeld held;
+  HostTerminatingSignalsHeld held;
   fd_ = fd;
   Register(this);
 }
@@ -124,7 +106,7 @@ bool HostEventLog::WriteOut(size_t from, int* error) {
 
 void HostEventLog::Flush() {
   if (fd_ < 0 || failed_ || used_ == 0) return;
-  SignalsHeld held;
+  HostTerminatingSignalsHeld held;
   int error = 0;
   failed_ = !WriteOut(0, &error);
   used_ = 0;
@@ -133,7 +115,7 @@ void HostEventLog::Flush() {
 void HostEventLog::Close() {
   if (fd_ < 0) return;
   Flush();
-  SignalsHeld held;
+  HostTerminatingSignalsHeld held;
   Unregister(this);
   close(fd_);
   fd_ = -1;

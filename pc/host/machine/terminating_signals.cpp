@@ -2,8 +2,6 @@
 // output, so that the console's screen and the event files are written out on one signal.
 #include "pc/host/machine/terminating_signals.h"
 
-#include <signal.h>
-
 #include <initializer_list>
 
 namespace {
@@ -56,4 +54,15 @@ void HostRemoveLastStep(HostLastStep step) {
     if (--stepCount == 0) SetHandlers(SIG_DFL);
     return;
   }
+}
+
+void HostHoldTerminatingSignals(sigset_t* previous) {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signalNumber : kTerminatingSignals) sigaddset(&held, signalNumber);
+  sigprocmask(SIG_BLOCK, &held, previous);
+}
+
+void HostLetTerminatingSignalsThrough(const sigset_t& previous) {
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
