@@ -427,8 +427,8 @@ class DosFilePositionTest : public DosFilesTest {
   void HostWrite(const std::string& name, const std::string& bytes, off_t at, bool append) {
     const int fd = open((dir.path() + "/" + name).c_str(), O_WRONLY | (append ? O_APPEND : 0));
     ASSERT_GE(fd, 0);
-    const ssize_t put = append ? write(fd, bytes.data(), bytes.size())
-                               : pwrite(fd, bytes.data(), bytes.size(), at);
+    const ssize_t put =
+        append ? write(fd, bytes.data(), bytes.size()) : pwrite(fd, bytes.data(), bytes.size(), at);
     EXPECT_EQ(put, static_cast<ssize_t>(bytes.size()));
     close(fd);
   }
@@ -471,8 +471,8 @@ TEST_F(DosFilePositionTest, ReadsAndWritesMoveThePositionByWhatTheyDid) {
   Write(handle, "zz");
   EXPECT_EQ(Seek(handle, 0, PcSeekOrigin::End), 40004u);
   Close(handle);
-  EXPECT_EQ(dir.Read("BIG.DAT"), content.substr(0, 110) + "0123" + content.substr(114) +
-                                     std::string(2, '\0') + "zz");
+  EXPECT_EQ(dir.Read("BIG.DAT"),
+            content.substr(0, 110) + "0123" + content.substr(114) + std::string(2, '\0') + "zz");
 }
 
 // What the process writes, cuts or creates through one handle, another handle's next read
@@ -493,8 +493,7 @@ TEST_F(DosFilePositionTest, AReadSeesWhatAnotherHandleOfTheProcessChanged) {
     if (change == "create") {
       ASSERT_EQ(Create(Dos("SHARED.DAT"), &writer), 0);
     } else {
-      ASSERT_EQ(Open(Dos("SHARED.DAT"), PcOpenMode::ReadWrite | PcOpenMode::DenyNone, &writer),
-                0);
+      ASSERT_EQ(Open(Dos("SHARED.DAT"), PcOpenMode::ReadWrite | PcOpenMode::DenyNone, &writer), 0);
       Seek(writer, 2, PcSeekOrigin::Start);
       if (change == "write") Write(writer, "XYZ");
       if (change == "cut") {

@@ -198,10 +198,9 @@ int OpenHost(const std::string& path, uint8_t access, int extraFlags, bool devic
 // them.
 uint16_t WriteBytes(OpenFile* file, const uint8_t* bytes, uint16_t count, uint16_t* done) {
   while (*done < count) {
-    const ssize_t put =
-        file->regular ? pwrite(file->fd, bytes + *done, count - *done,
-                               static_cast<off_t>(file->position + *done))
-                      : write(file->fd, bytes + *done, count - *done);
+    const ssize_t put = file->regular ? pwrite(file->fd, bytes + *done, count - *done,
+                                               static_cast<off_t>(file->position + *done))
+                                      : write(file->fd, bytes + *done, count - *done);
     if (put < 0 && errno == EINTR) continue;
     // A full disk or the file-size limit: DOS reports success with fewer bytes written.
     if (put < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) break;

@@ -37,7 +37,7 @@ struct HostMachine {
   ConsoleScreen console = {};  // the text screen; the console's operations start it
   // Other devices made for this machine, destroyed with it.
   std::vector<std::unique_ptr<HostPortDevice>> devices;
-  HostSerialPorts serialPorts;  // COM1..COM8 with their lines and captures
+  HostSerialPorts serialPorts;          // COM1..COM8 with their lines and captures
   std::unique_ptr<HostEventLog> trace;  // PCSIM_TRACE, null when off
   bool programRunning = false;  // set up for the program: the screen dump is written at exit
   std::string speakerLog;

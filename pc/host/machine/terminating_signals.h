@@ -9,7 +9,8 @@
 // A step may only read memory and call write(2): it runs in a signal handler.
 using HostLastStep = void (*)();
 
-// A step is added once however often it is asked for. The first step takes the signals; the last one removed gives them back to their default.
+// A step is added once however often it is asked for. The first step takes the signals;
+// the last one removed gives them back to their default.
 void HostAddLastStep(HostLastStep step);
 void HostRemoveLastStep(HostLastStep step);
 
