@@ -125,6 +125,33 @@ inline void MoveOn(uint8_t column, uint8_t count) {
   }
 }
 
+// The text a run at a time: up to a control byte, carried out, or the row's end.
+void WriteTextInPieces(const uint8_t* chars, size_t count) {
+  while (count > 0) {
+    // The shown characters up to a control byte or the row's end go in as they are read.
+    const uint8_t column = screen.column;
+    const size_t room = kPcScreenColumns - column;
+    const size_t limit = count < room ? count : room;
+    uint8_t* const rowChars = cursorRowChars + column;
+    uint8_t* const rowAttrs = cursorRowAttrs + column;
+    const uint8_t attr = screen.attr;
+    size_t run = 0;
+    for (; run < limit && !IsControl(chars[run]); ++run) {
+      rowChars[run] = chars[run];
+      rowAttrs[run] = attr;
+    }
+    if (run == 0) {
+      (void)CarryOutControl(*chars);
+      run = 1;
+    } else {
+      ConsoleOutputRowChanged(screen.row);
+      MoveOn(column, static_cast<uint8_t>(run));
+    }
+    chars += run;
+    count -= run;
+  }
+}
+
 }  // namespace
 
 ConsoleScreen& TheScreen() {
@@ -153,29 +180,26 @@ void PcConsoleWrite(uint8_t ch) {
 }
 
 void PcConsoleWriteText(const uint8_t* chars, size_t count) {
-  while (count > 0) {
-    // The shown characters up to a control byte or the row's end go in as they are read.
-    const uint8_t column = screen.column;
-    const size_t room = kPcScreenColumns - column;
-    const size_t limit = count < room ? count : room;
+  // Commonest: shown characters alone, ending before the row's end, so that nothing but the
+  // cells and the column change. Otherwise the text goes in piece by piece, from its start
+  // again: the cells written so far are written with the same again.
+  const uint8_t column = screen.column;
+  if (count < static_cast<size_t>(kPcScreenColumns - column)) {
     uint8_t* const rowChars = cursorRowChars + column;
     uint8_t* const rowAttrs = cursorRowAttrs + column;
     const uint8_t attr = screen.attr;
     size_t run = 0;
-    for (; run < limit && !IsControl(chars[run]); ++run) {
+    for (; run < count && !IsControl(chars[run]); ++run) {
       rowChars[run] = chars[run];
       rowAttrs[run] = attr;
     }
-    if (run == 0) {
-      (void)CarryOutControl(*chars);
-      run = 1;
-    } else {
+    if (run == count) {
       ConsoleOutputRowChanged(screen.row);
-      MoveOn(column, static_cast<uint8_t>(run));
+      screen.column = static_cast<uint8_t>(column + count);
+      return;
     }
-    chars += run;
-    count -= run;
   }
+  WriteTextInPieces(chars, count);
 }
 
 void PcConsoleClear() {
