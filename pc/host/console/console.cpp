@@ -125,21 +125,26 @@ inline void MoveOn(uint8_t column, uint8_t count) {
   }
 }
 
+// Puts up to `limit` characters from the cursor's column into its row in the attribute, as
+// far as the first control byte; the number put. The cursor stays.
+inline size_t PutShown(const uint8_t* chars, size_t limit) {
+  uint8_t* const rowChars = cursorRowChars + screen.column;
+  uint8_t* const rowAttrs = cursorRowAttrs + screen.column;
+  const uint8_t attr = screen.attr;
+  size_t run = 0;
+  for (; run < limit && !IsControl(chars[run]); ++run) {
+    rowChars[run] = chars[run];
+    rowAttrs[run] = attr;
+  }
+  return run;
+}
+
 // The text a run at a time: up to a control byte, carried out, or the row's end.
 void WriteTextInPieces(const uint8_t* chars, size_t count) {
   while (count > 0) {
-    // The shown characters up to a control byte or the row's end go in as they are read.
     const uint8_t column = screen.column;
     const size_t room = kPcScreenColumns - column;
-    const size_t limit = count < room ? count : room;
-    uint8_t* const rowChars = cursorRowChars + column;
-    uint8_t* const rowAttrs = cursorRowAttrs + column;
-    const uint8_t attr = screen.attr;
-    size_t run = 0;
-    for (; run < limit && !IsControl(chars[run]); ++run) {
-      rowChars[run] = chars[run];
-      rowAttrs[run] = attr;
-    }
+    size_t run = PutShown(chars, count < room ? count : room);
     if (run == 0) {
       (void)CarryOutControl(*chars);
       run = 1;
@@ -184,20 +189,10 @@ void PcConsoleWriteText(const uint8_t* chars, size_t count) {
   // cells and the column change. Otherwise the text goes in piece by piece, from its start
   // again: the cells written so far are written with the same again.
   const uint8_t column = screen.column;
-  if (count < static_cast<size_t>(kPcScreenColumns - column)) {
-    uint8_t* const rowChars = cursorRowChars + column;
-    uint8_t* const rowAttrs = cursorRowAttrs + column;
-    const uint8_t attr = screen.attr;
-    size_t run = 0;
-    for (; run < count && !IsControl(chars[run]); ++run) {
-      rowChars[run] = chars[run];
-      rowAttrs[run] = attr;
-    }
-    if (run == count) {
-      ConsoleOutputRowChanged(screen.row);
-      screen.column = static_cast<uint8_t>(column + count);
-      return;
-    }
+  if (count < static_cast<size_t>(kPcScreenColumns - column) && PutShown(chars, count) == count) {
+    ConsoleOutputRowChanged(screen.row);
+    screen.column = static_cast<uint8_t>(column + count);
+    return;
   }
   WriteTextInPieces(chars, count);
 }
