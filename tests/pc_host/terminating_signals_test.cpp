@@ -41,7 +41,7 @@ TEST(TerminatingSignalsTest, ASignalPutsBackWhatWasRecordedAndThenEndsTheProcess
     fcntl(line[0], F_SETFL, flags | O_NONBLOCK);  // shared with the parent's descriptor
     HostUndoLinkAtSignal(removed.c_str());
     HostDropSignalUndo(HostUndoLinkAtSignal(kept.c_str()));  // put back by the run itself
-    HostSetSignalFarewell(WriteFarewell);
+    HostAddLastStep(WriteFarewell);
     raise(SIGINT);
     raise(SIGTERM);
     _exit(0);

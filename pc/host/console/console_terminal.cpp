@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 
 #include "pc/host/console/console_output.h"
 #include "pc/host/console/console_screen.h"
@@ -99,7 +98,7 @@ void SyncRow(int row) {
 
 // Interrupted from outside (Ctrl-C, a hang-up, kill), the run ends without its exit: the
 // terminal's attributes are reset first, so that the shell does not go on in colour.
-void FarewellOfTheScreen() {
+void ResetColoursAtSignal() {
   static const char kReset[] = "\x1b[0m\r\n";
   if (write(STDOUT_FILENO, kReset, sizeof kReset - 1) < 0) {
   }
@@ -108,7 +107,7 @@ void FarewellOfTheScreen() {
 // Interrupted from outside while the plain lines go to the terminal, the run writes the
 // rows still on the screen (those above went out as they left it), so that the last screen
 // stays. Only memory reads and write(2): a signal handler may do no more.
-void FarewellOfTheLines() {
+void WriteRowsAtSignal() {
   const int last = LastNonBlankRow();
   for (int row = 0; row <= last; ++row) {
     const uint8_t screenRow = static_cast<uint8_t>(row);
@@ -155,7 +154,7 @@ bool TerminalHoldsScreen() {
 }
 
 void TerminalStart(std::string* out) {
-  HostSetSignalFarewell(FarewellOfTheScreen);
+  HostAddLastStep(ResetColoursAtSignal);
   CatchResize();
   term = TerminalState{};
   term.out = out;
@@ -167,11 +166,11 @@ void TerminalStart(std::string* out) {
 }
 
 void TerminalLinesStart() {
-  HostSetSignalFarewell(FarewellOfTheLines);
+  HostAddLastStep(WriteRowsAtSignal);
 }
 
 void TerminalLinesFinish() {
-  if (HostSignalFarewell() == FarewellOfTheLines) HostSetSignalFarewell(nullptr);
+  HostRemoveLastStep(WriteRowsAtSignal);
 }
 
 void TerminalRowChanged(uint8_t row) {

@@ -152,8 +152,8 @@ std::string HostSerialPorts::SharerOf(int index) const {
   for (int i = 0; i < index; ++i)
     if (ports_[i].capture != nullptr && capture.SameFileAs(ports_[i].capture->FileDescriptor()))
       return "PCSIM_CAPTURE" + std::to_string(i + 1);
-  std::FILE* trace = TheMachine().trace;
-  if (trace != nullptr && capture.SameFileAs(fileno(trace))) return "PCSIM_TRACE";
+  const HostEventLog* trace = TheMachine().trace.get();
+  if (trace != nullptr && capture.SameFileAs(trace->FileDescriptor())) return "PCSIM_TRACE";
   return "";
 }
 

@@ -1,9 +1,9 @@
-// One handler for the signals that end a run from outside.
+// One handler for the signals that end a run from outside: what the lines changed is put
+// back, then every part's last step runs.
 #include "pc/host/machine/terminating_signals.h"
 
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,26 +28,31 @@ struct Undo {
 constexpr int kUndoSlots = 24;
 Undo undos[kUndoSlots];
 
-volatile HostFarewell farewell = nullptr;
+// The console's two views and the event files (the trace, eight captures) at most.
+constexpr int kMostSteps = 16;
+HostLastStep volatile steps[kMostSteps] = {};
+
 bool installed = false;
 
-void OnTerminatingSignal(int signalNumber) {
-  for (Undo& undo : undos) {
-    if (!undo.used) continue;
-    switch (undo.kind) {
-      case UndoKind::FileFlags:
-        fcntl(undo.fd, F_SETFL, undo.flags);
-        break;
-      case UndoKind::Terminal:
-        tcsetattr(undo.fd, TCSANOW, &undo.settings);
-        break;
-      case UndoKind::Link:
-        unlink(undo.path);
-        break;
-    }
+void PutBack(const Undo& undo) {
+  switch (undo.kind) {
+    case UndoKind::FileFlags:
+      fcntl(undo.fd, F_SETFL, undo.flags);
+      break;
+    case UndoKind::Terminal:
+      tcsetattr(undo.fd, TCSANOW, &undo.settings);
+      break;
+    case UndoKind::Link:
+      unlink(undo.path);
+      break;
   }
-  const HostFarewell last = farewell;
-  if (last != nullptr) last();
+}
+
+void OnTerminatingSignal(int signalNumber) {
+  for (const Undo& undo : undos)
+    if (undo.used) PutBack(undo);
+  for (int i = 0; i < kMostSteps; ++i)
+    if (const HostLastStep step = steps[i]) step();
   signal(signalNumber, SIG_DFL);
   raise(signalNumber);
 }
@@ -76,24 +81,32 @@ void HostCatchTerminatingSignals() {
   installed = true;
   for (int signalNumber : kTerminatingSignals) {
     struct sigaction previous;
-    if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+    if (sigaction(signalNumber, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN)
       continue;
     struct sigaction action = {};
     action.sa_handler = OnTerminatingSignal;
     sigemptyset(&action.sa_mask);
-    // Each of them waits while the handler runs: what it puts back is put back once.
+    // Each of them waits while the handler runs: what it puts back is put back once, and a
+    // step that waits in write(2) is not cut short.
     for (int other : kTerminatingSignals) sigaddset(&action.sa_mask, other);
     sigaction(signalNumber, &action, nullptr);
   }
 }
 
-void HostSetSignalFarewell(HostFarewell last) {
+void HostAddLastStep(HostLastStep step) {
   HostCatchTerminatingSignals();
-  farewell = last;
+  for (int i = 0; i < kMostSteps; ++i)
+    if (steps[i] == step) return;
+  for (int i = 0; i < kMostSteps; ++i) {
+    if (steps[i] != nullptr) continue;
+    steps[i] = step;
+    return;
+  }
 }
 
-HostFarewell HostSignalFarewell() {
-  return farewell;
+void HostRemoveLastStep(HostLastStep step) {
+  for (int i = 0; i < kMostSteps; ++i)
+    if (steps[i] == step) steps[i] = nullptr;
 }
 
 int HostUndoFileFlagsAtSignal(int fd, int flags) {
@@ -117,4 +130,15 @@ int HostUndoLinkAtSignal(const char* path) {
 
 void HostDropSignalUndo(int slot) {
   if (slot >= 0 && slot < kUndoSlots) undos[slot].used = 0;
+}
+
+void HostHoldTerminatingSignals(sigset_t* previous) {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signalNumber : kTerminatingSignals) sigaddset(&held, signalNumber);
+  sigprocmask(SIG_BLOCK, &held, previous);
+}
+
+void HostLetTerminatingSignalsThrough(const sigset_t& previous) {
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
