@@ -3,7 +3,7 @@
 // through the output ring, the interrupt service and the UART model to the line's capture.
 // For each rate it reports the line's utilisation from the first byte to the last, the
 // interrupts taken per byte sent, and the host time per byte next to a floor: the same
-// bytes written straight to a capture.
+// capture text formatted and written through a buffered file.
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "door/print.h"
 #include "pc/host/lines/line_capture.h"
 #include "pc/host/program_machine.h"
+#include "spread.h"
 
 namespace {
 
@@ -52,16 +54,36 @@ struct Figures {
   double hostNanosPerByte;
 };
 
-std::vector<uint64_t> TransmitTimes(const std::string& path) {
-  std::vector<uint64_t> times;
-  std::ifstream in(path);
+// One line of a capture: its time, and the byte sent or (for any other event) its text.
+struct CaptureEvent {
+  uint64_t nanos;
+  int byte;  // -1 for an event other than a byte sent
+  std::string text;
+};
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<CaptureEvent> CaptureEvents(const std::string& text) {
+  std::vector<CaptureEvent> events;
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    uint64_t nanos;
-    std::string event;
-    if (fields >> nanos >> event && event == "tx") times.push_back(nanos);
+    const size_t blank = line.find(' ');
+    CaptureEvent event{std::strtoull(line.c_str(), nullptr, 10), -1, line.substr(blank + 1)};
+    if (event.text.rfind("tx ", 0) == 0)
+      event.byte = static_cast<int>(std::strtoul(event.text.c_str() + 3, nullptr, 16));
+    events.push_back(event);
   }
+  return events;
+}
+
+std::vector<uint64_t> TransmitTimes(const std::vector<CaptureEvent>& events) {
+  std::vector<uint64_t> times;
+  for (const CaptureEvent& event : events)
+    if (event.byte >= 0) times.push_back(event.nanos);
   return times;
 }
 
@@ -99,7 +121,7 @@ Figures Measure(const std::string& dir, uint32_t baud) {
   for (int i = 0; i < kLineLength; ++i) text.Append(static_cast<char>('A' + i % 26));
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kLines; ++i) PrintLine(text);
-  PortDrainWhileSending(port, 10);
+  PortDrainWhileSending(port, 10, 0);
   // The close leaves the UART's interrupt line low; the UART then sends what it still holds.
   PortClose(port);
   machine.serialPorts.Stop();
@@ -108,7 +130,7 @@ Figures Measure(const std::string& dir, uint32_t baud) {
   machine.bus.Unmap(&counter);
   PortLayerExit();
 
-  const std::vector<uint64_t> times = TransmitTimes(capture);
+  const std::vector<uint64_t> times = TransmitTimes(CaptureEvents(FileText(capture)));
   const uint64_t frame = 10ull * 1000000000ull / baud;  // 8N1
   Figures f{baud, times.size(), 0, 0, 0};
   if (times.size() < 2) return f;
@@ -119,19 +141,41 @@ Figures Measure(const std::string& dir, uint32_t baud) {
   return f;
 }
 
-// The floor: the same number of bytes put straight into a capture file.
+// The floor: the run's capture text, event by event, formatted as the capture formats it
+// and written through a 64 KiB stdio buffer; checked to be the same text.
 double FloorNanosPerByte(const std::string& dir, size_t bytes) {
-  HostLineCapture capture;
-  std::string error;
-  if (!capture.Open(dir + "/floor.txt", &error)) {
-    fprintf(stderr, "%s\n", error.c_str());
+  const std::string captured = FileText(dir + "/cap.txt");
+  const std::vector<CaptureEvent> events = CaptureEvents(captured);
+  const std::string path = dir + "/floor.txt";
+  const auto start = std::chrono::steady_clock::now();
+  FILE* file = fopen(path.c_str(), "w");
+  if (file == nullptr || setvbuf(file, nullptr, _IOFBF, 65536) != 0) exit(1);
+  for (const CaptureEvent& event : events) {
+    const unsigned long long nanos = event.nanos;
+    if (event.byte >= 0) {
+      fprintf(file, "%llu tx %02X\n", nanos, static_cast<unsigned>(event.byte));
+    } else {
+      fprintf(file, "%llu %s\n", nanos, event.text.c_str());
+    }
+  }
+  if (fclose(file) != 0) exit(1);
+  const double seconds = Seconds(start);
+  if (FileText(path) != captured) {
+    fprintf(stderr, "the floor's text is not the capture's\n");
     exit(1);
   }
-  const auto start = std::chrono::steady_clock::now();
-  for (size_t i = 0; i < bytes; ++i)
-    capture.LineTransmit(i * 1000, static_cast<uint8_t>('A' + i % 26));
-  return Seconds(start) * 1e9 / static_cast<double>(bytes);
+  return seconds * 1e9 / static_cast<double>(bytes);
 }
+
+// Minimum, median and maximum of a few figures, as "min/median/max".
+std::string SpreadText(const std::vector<double>& values) {
+  const Spread spread = SpreadOf(values);
+  char text[64];
+  snprintf(text, sizeof text, "%.0f/%.0f/%.0f", spread.min, spread.median, spread.max);
+  return text;
+}
+
+constexpr int kRuns = 5;
 
 }  // namespace
 
@@ -142,14 +186,20 @@ int main() {
   // The local screen's lines go to standard output; the figures go to standard error.
   const int devNull = open("/dev/null", O_WRONLY);
   if (devNull >= 0) dup2(devNull, STDOUT_FILENO);
-  fprintf(stderr, "%8s %8s %10s %12s %14s %14s\n", "bps", "bytes", "busy %", "irq/byte",
+  fprintf(stderr, "%d runs per rate; ns/byte as min/median/max\n", kRuns);
+  fprintf(stderr, "%8s %8s %10s %10s %16s %16s\n", "bps", "bytes", "busy %", "irq/byte",
           "host ns/byte", "floor ns/byte");
   const uint32_t rates[] = {2400, 9600, 38400, 115200};
   for (uint32_t baud : rates) {
-    const Figures f = Measure(dir, baud);
-    const double floor = FloorNanosPerByte(dir, f.bytes);
-    fprintf(stderr, "%8u %8zu %10.4f %12.4f %14.0f %14.0f\n", f.baud, f.bytes, f.busy * 100,
-            f.interruptsPerByte, f.hostNanosPerByte, floor);
+    Figures f{};
+    std::vector<double> host, floor;
+    for (int run = 0; run < kRuns; ++run) {
+      f = Measure(dir, baud);
+      host.push_back(f.hostNanosPerByte);
+      floor.push_back(FloorNanosPerByte(dir, f.bytes));
+    }
+    fprintf(stderr, "%8u %8zu %10.4f %10.4f %16s %16s\n", f.baud, f.bytes, f.busy * 100,
+            f.interruptsPerByte, SpreadText(host).c_str(), SpreadText(floor).c_str());
   }
   if (system((std::string("rm -rf ") + dir).c_str()) != 0) return 1;
   return 0;

@@ -13,6 +13,7 @@
 #include "pc/dos_process.h"
 #include "pc/faults.h"
 #include "pc/host/machine/message.h"
+#include "pc/host/machine/terminating_signals.h"
 #include "pc/speaker.h"
 
 namespace {
@@ -40,9 +41,9 @@ HostMachine& Current() {
   return *current;
 }
 
-// The process's signal handlers, to the bound machine's parts.
-void OnTerminatingSignal(int signalNumber) {
-  if (current != nullptr) current->console.Output().Terminal().OnTerminatingSignal(signalNumber);
+// The process's signal handlers and last steps, to the bound machine's parts.
+void ConsoleAtSignal() {
+  if (current != nullptr) current->console.Output().Terminal().AtSignal();
 }
 
 void OnResized(int) {
@@ -64,12 +65,14 @@ struct NameFatalEnd {
 
 }  // namespace
 
-HostProgramMachine::HostProgramMachine(HostMachine& machine) : previous_(current) {
+HostProgramMachine::HostProgramMachine(HostMachine& machine)
+    : previous_(current), previousMade_(current != nullptr && current == made) {
   current = &machine;
 }
 
+// The machine made here may have been made anew meanwhile: the new one comes back then.
 HostProgramMachine::~HostProgramMachine() {
-  current = previous_;
+  current = previousMade_ ? made : previous_;
 }
 
 void HostMachineStart(int argc, char** argv) {
@@ -77,6 +80,8 @@ void HostMachineStart(int argc, char** argv) {
   // ending the process; a closed output pipe loses the output but not the run.
   signal(SIGXFSZ, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);
+  // Before any line is opened: a signal that ends the run puts back what the lines changed.
+  HostCatchTerminatingSignals();
   HostMachineConfig config;
   std::string error;
   if (!HostReadMachineConfig(&config, &error)) {
@@ -85,7 +90,7 @@ void HostMachineStart(int argc, char** argv) {
   }
   MakeMachine(config);
   current->process.Start(argc, argv);
-  current->StartProgram(ConsoleSignalEntries{OnTerminatingSignal, OnResized});
+  current->StartProgram(ConsoleSignalEntries{ConsoleAtSignal, OnResized});
 }
 
 void PcExit(uint8_t level) {
@@ -197,6 +202,10 @@ void PcReleaseTimeSlice() {
 
 void PcConsoleWrite(uint8_t ch) {
   Current().console.Write(ch);
+}
+
+void PcConsoleWriteText(const uint8_t* chars, size_t count) {
+  Current().console.WriteText(chars, count);
 }
 
 void PcConsoleClear() {

@@ -21,6 +21,7 @@ class HostProgramMachine {
 
  private:
   HostMachine* previous_;
+  bool previousMade_;  // the one bound before was made by the hooks below
 };
 
 // Reads the configuration from the environment (a malformed one ends the run with a

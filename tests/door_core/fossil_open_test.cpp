@@ -8,9 +8,9 @@
 #include "door/door_state.h"
 #include "door/open_port_for_caller.h"
 #include "pc/cpu.h"
-#include "pc/host/program_machine.h"
 #include "runtime/bytes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ class FossilOpenTest : public ::testing::Test {
     config.fossilPorts = {1};
     config.com[0].line = "script:" + dir_.Write("caller.txt", "0s dcd 1\n0s dsr 1\n0s cts 1\n");
     config.com[0].capture = dir_.path() + "/capture.txt";
-    HostMachineReset(config);
+    machine_.Rebuild(config);
     StartPortLayer();
     DoorState = DoorStateRecord{};
     SetU8(DoorState.Drop.bytes, Drop::PortDriverType, 3);
@@ -31,9 +31,9 @@ class FossilOpenTest : public ::testing::Test {
   }
   void TearDown() override {
     PortLayerExit();
-    PcHostMachineReset();
   }
   TempDir dir_;
+  TestMachine machine_;
 };
 
 TEST_F(FossilOpenTest, TheFossilPathSkipsTheAddressAndFifoStepsAndSetsTheFossilsOptions) {

@@ -9,6 +9,7 @@
 
 #include "pc/host/machine/clock.h"
 #include "pc/host/machine/machine_config.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ struct FakeState {
   std::string sent;
   std::string incoming;
   size_t room = SIZE_MAX;
+  bool commandsOnly = false;  // the incoming bytes carry no data (a protocol's commands)
+  size_t commandBytes = 0;    // read without data since the line asked
   bool gone = false;
   bool dtr = false, rts = false;
   HostLineSettings settings;
@@ -31,7 +34,14 @@ class FakeConnection final : public HostConnection {
     const size_t count = std::min(size, state_->incoming.size());
     state_->incoming.copy(reinterpret_cast<char*>(bytes), count);
     state_->incoming.erase(0, count);
-    return static_cast<long>(count);
+    if (!state_->commandsOnly) return static_cast<long>(count);
+    state_->commandBytes += count;
+    return 0;
+  }
+  size_t TakeCommandBytes() override {
+    const size_t count = state_->commandBytes;
+    state_->commandBytes = 0;
+    return count;
   }
   long Write(const uint8_t* bytes, size_t size) override {
     if (state_->gone) return -1;
@@ -163,6 +173,32 @@ TEST_F(ConnectionLineTest, OnlyAReadAheadIsTakenFromTheConnection) {
   EXPECT_EQ(Take(), std::string(10, 'k'));
 }
 
+// A caller who sends only commands (IAC NOP without end) fills the read-ahead as data does;
+// each of those bytes leaves it when its frame time has passed, so the caller is read at
+// the line's rate (240 bytes a second at 2400 bps 8N1) and the rest waits in the connection.
+TEST_F(ConnectionLineTest, BytesWithoutDataCountInTheReadAheadUntilTheirFrameTimeHasPassed) {
+  HostLineSettings settings;
+  settings.baud = 2400;
+  line->LineSettings(Now(), settings);
+  line->LineControl(Now(), true, true);
+  state.commandsOnly = true;
+  const size_t sent = 100000;
+  state.incoming = std::string(sent, 'n');
+  line->NextChangeNanos();
+  EXPECT_EQ(sent - state.incoming.size(), kHostLineReadAhead);
+  bool toRead = true, toWrite = true;
+  line->WaitFd(&toRead, &toWrite);
+  EXPECT_FALSE(toRead) << "a read-ahead full of commands waits for no input";
+  for (int i = 0; i < 1000; ++i) {  // one second of machine time
+    Later();
+    line->NextChangeNanos();
+  }
+  const size_t read = sent - state.incoming.size();
+  EXPECT_GE(read, kHostLineReadAhead + 239);
+  EXPECT_LE(read, kHostLineReadAhead + 240);
+  EXPECT_EQ(Take(), "");
+}
+
 TEST_F(ConnectionLineTest, ALostConnectionDropsTheModemLinesAndDiscardsWhatWasQueued) {
   state.room = 0;
   Transmit("lost");
@@ -191,11 +227,7 @@ TEST_F(ConnectionLineTest, DtrRtsAndTheSettingsGoOnToTheConnection) {
 // At exit a port hands over its last bytes at the times they will leave; they are sent
 // then, not before.
 TEST_F(ConnectionLineTest, TheDrainSendsEachQueuedByteAtItsTime) {
-  // At exit the machine clock follows the wall clock.
-  HostMachineConfig realTime = HostTestMachineConfig();
-  realTime.virtualTime = false;
-  HostClock wall(realTime);
-  wall.FollowWall();
+  const HostClock wall = WallFollowingClock();
   line.reset(
       new HostConnectionLine(std::unique_ptr<HostConnection>(new FakeConnection(&state)), wall));
   line->LineTransmit(50000, 'a');

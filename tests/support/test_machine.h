@@ -7,6 +7,15 @@
 
 #include "pc/host/program_machine.h"
 
+// A machine clock in real time that reads the wall clock, as at the end of a real-time run.
+inline HostClock WallFollowingClock() {
+  HostMachineConfig realTime = HostTestMachineConfig();
+  realTime.virtualTime = false;
+  HostClock clock(realTime);
+  clock.FollowWall();
+  return clock;
+}
+
 class TestMachine {
  public:
   explicit TestMachine(const HostMachineConfig& config = HostTestMachineConfig()) {

@@ -59,7 +59,7 @@ HostMachine::StartState HostMachine::TakeState() {
 // A program that ends with a vector pointing into it, an IRQ unmasked or a UART's
 // interrupts on leaves the next program a machine that fails at the next interrupt.
 void HostMachine::TraceStateLeft() {
-  if (trace.File() == nullptr) return;
+  if (trace.FileDescriptor() < 0) return;
   const StartState now = TakeState();
   const StartState& was = atStart_;
   for (int c = 0; c < 2; ++c)

@@ -20,6 +20,12 @@ bool OnScreen(uint8_t column, uint8_t row) {
   return column >= 1 && column <= kPcScreenColumns && row >= 1 && row <= kPcScreenRows;
 }
 
+// The bytes that PcConsoleWrite carries out instead of showing.
+bool IsControl(uint8_t ch) {
+  return ch <= kCarriageReturn &&
+         (ch == kCarriageReturn || ch == kLineFeed || ch == kBackspace || ch == kBell);
+}
+
 }  // namespace
 
 HostConsole::HostConsole(HostSpeaker& speaker, HostScheduler& scheduler)
@@ -94,17 +100,69 @@ bool HostConsole::CarryOutControl(uint8_t ch) {
   }
 }
 
-void HostConsole::Write(uint8_t ch) {
-  if (ch <= kCarriageReturn && CarryOutControl(ch)) return;
-  cursorRowChars_[screen_.column] = ch;
-  cursorRowAttrs_[screen_.column] = screen_.attr;
-  output_.RowChanged(screen_.row);
-  if (screen_.column + 1 < kPcScreenColumns) {
-    ++screen_.column;
+// The cursor moves on past `count` characters shown from `column`, to the next row after
+// the last column.
+inline void HostConsole::MoveOn(uint8_t column, uint8_t count) {
+  if (column + count < kPcScreenColumns) {
+    screen_.column = static_cast<uint8_t>(column + count);
   } else {
     screen_.column = 0;
     LineFeed();
   }
+}
+
+// Puts up to `limit` characters from the cursor's column into its row in the attribute, as
+// far as the first control byte; the number put. The cursor stays.
+inline size_t HostConsole::PutShown(const uint8_t* chars, size_t limit) {
+  uint8_t* const rowChars = cursorRowChars_ + screen_.column;
+  uint8_t* const rowAttrs = cursorRowAttrs_ + screen_.column;
+  const uint8_t attr = screen_.attr;
+  size_t run = 0;
+  for (; run < limit && !IsControl(chars[run]); ++run) {
+    rowChars[run] = chars[run];
+    rowAttrs[run] = attr;
+  }
+  return run;
+}
+
+// The text a run at a time: up to a control byte, carried out, or the row's end.
+void HostConsole::WriteTextInPieces(const uint8_t* chars, size_t count) {
+  while (count > 0) {
+    const uint8_t column = screen_.column;
+    const size_t room = kPcScreenColumns - column;
+    size_t run = PutShown(chars, count < room ? count : room);
+    if (run == 0) {
+      (void)CarryOutControl(*chars);
+      run = 1;
+    } else {
+      output_.RowChanged(screen_.row);
+      MoveOn(column, static_cast<uint8_t>(run));
+    }
+    chars += run;
+    count -= run;
+  }
+}
+
+void HostConsole::Write(uint8_t ch) {
+  if (ch <= kCarriageReturn && CarryOutControl(ch)) return;
+  const uint8_t column = screen_.column;
+  cursorRowChars_[column] = ch;
+  cursorRowAttrs_[column] = screen_.attr;
+  output_.RowChanged(screen_.row);
+  MoveOn(column, 1);
+}
+
+void HostConsole::WriteText(const uint8_t* chars, size_t count) {
+  // Commonest: shown characters alone, ending before the row's end, so that nothing but the
+  // cells and the column change. Otherwise the text goes in piece by piece, from its start
+  // again: the cells written so far are written with the same again.
+  const uint8_t column = screen_.column;
+  if (count < static_cast<size_t>(kPcScreenColumns - column) && PutShown(chars, count) == count) {
+    output_.RowChanged(screen_.row);
+    screen_.column = static_cast<uint8_t>(column + count);
+    return;
+  }
+  WriteTextInPieces(chars, count);
 }
 
 void HostConsole::Clear() {

@@ -4,6 +4,7 @@
 // the console, so that what it shows so far goes out first.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <string>
@@ -21,6 +22,7 @@ class HostConsole {
 
   // The operations of pc/console.h.
   void Write(uint8_t ch);
+  void WriteText(const uint8_t* chars, size_t count);
   void Clear();
   void ClearEol();
   void Goto(uint8_t column, uint8_t row);
@@ -59,6 +61,9 @@ class HostConsole {
   void WipeScreen(uint8_t attr);
   void Beep();
   bool CarryOutControl(uint8_t ch);
+  void MoveOn(uint8_t column, uint8_t count);
+  size_t PutShown(const uint8_t* chars, size_t limit);
+  void WriteTextInPieces(const uint8_t* chars, size_t count);
 
   HostSpeaker& speaker_;
   HostScheduler& scheduler_;

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "pc/host/machine/clock.h"
+#include "pc/host/machine/terminating_signals.h"
 
 namespace {
 
@@ -54,6 +55,9 @@ void ConsoleOutput::AttachStdout(const ConsoleSignalEntries& entries) {
 void ConsoleOutput::BeforeScroll() {
   if (sink_ == ConsoleSink::Lines) {
     AppendLine(0);
+    // To a terminal the row goes out at once; a signal that would write the screen's rows
+    // waits until the row has left the screen, so that it is not written twice.
+    if (linesToTerminal_) HostHoldTerminatingSignals(&signalsBeforeScroll_);
     if (linesToTerminal_ || buffer_.size() >= kFlushSize) WriteBuffer();
   } else if (sink_ == ConsoleSink::Terminal) {
     terminal_.Sync();
@@ -61,6 +65,7 @@ void ConsoleOutput::BeforeScroll() {
 }
 
 void ConsoleOutput::AfterScroll() {
+  if (linesToTerminal_) HostLetTerminatingSignalsThrough(signalsBeforeScroll_);
   if (sink_ != ConsoleSink::Terminal) return;
   terminal_.Scroll();
   if (buffer_.size() >= kFlushSize) WriteBuffer();

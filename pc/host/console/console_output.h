@@ -3,6 +3,7 @@
 // too small for the screen.
 #pragma once
 
+#include <signal.h>
 #include <stdint.h>
 
 #include <string>
@@ -64,4 +65,5 @@ class ConsoleOutput final : public HostIdleHook {
   bool tracksRows_ = false;
   std::string buffer_;
   uint64_t lastFlushNanos_ = 0;
+  sigset_t signalsBeforeScroll_;
 };

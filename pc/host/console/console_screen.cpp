@@ -86,12 +86,10 @@ size_t ConsoleScreen::RowUtf8(uint8_t row, uint8_t length, char* text) const {
   return static_cast<size_t>(at - text);
 }
 
-// The row is written straight into the output, sized for the longest glyphs and cut back.
 void ConsoleScreen::AppendRowUtf8(std::string* out, uint8_t row, bool trimmed) const {
   const uint8_t length = trimmed ? RowTextLength(CharsOf(row)) : kPcScreenColumns;
-  const size_t start = out->size();
-  out->resize(start + length * sizeof(Utf8Glyph::bytes));
-  out->resize(start + RowUtf8(row, length, &(*out)[start]));
+  char text[kRowUtf8Capacity];
+  out->append(text, RowUtf8(row, length, text));
 }
 
 std::string ConsoleScreen::RowText(uint8_t row, bool trimmed) const {

@@ -11,9 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 
 #include "pc/host/console/cp437_table.h"
+#include "pc/host/machine/terminating_signals.h"
 
 namespace {
 
@@ -21,21 +21,6 @@ namespace {
 constexpr char kAnsiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
 constexpr uint8_t kBlinkBit = 0x80;
 constexpr uint8_t kBrightBit = 0x08;
-
-constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-// A signal that the run was started ignoring (nohup, a background job) stays ignored.
-void CatchTerminatingSignals(void (*handler)(int)) {
-  for (int signalNumber : kTerminatingSignals) {
-    struct sigaction previous;
-    if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
-      continue;
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    sigaction(signalNumber, &action, nullptr);
-  }
-}
 
 void CatchResize(void (*handler)(int)) {
   struct sigaction action = {};
@@ -133,15 +118,13 @@ void ConsoleTerminal::WriteRowsInLines() const {
 // Interrupted from outside (Ctrl-C, a hang-up, kill), the run ends without its exit: the
 // live view's attributes are reset first, so that the shell does not go on in colour; the
 // plain lines write the rows still on the screen.
-void ConsoleTerminal::OnTerminatingSignal(int signalNumber) {
+void ConsoleTerminal::AtSignal() const {
   if (lines_) {
     WriteRowsInLines();
-  } else {
-    static const char kReset[] = "\x1b[0m\r\n";
-    WriteAll(kReset, sizeof kReset - 1);
+    return;
   }
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
+  static const char kReset[] = "\x1b[0m\r\n";
+  WriteAll(kReset, sizeof kReset - 1);
 }
 
 bool ConsoleTerminal::HoldsScreen() {
@@ -152,8 +135,8 @@ bool ConsoleTerminal::HoldsScreen() {
 
 void ConsoleTerminal::Start(std::string* out, const ConsoleSignalEntries& entries) {
   lines_ = false;
-  terminating_ = entries.terminating;
-  CatchTerminatingSignals(entries.terminating);
+  lastStep_ = entries.lastStep;
+  HostAddLastStep(entries.lastStep);
   CatchResize(entries.resized);
   out_ = out;
   ReadHeight();
@@ -165,16 +148,12 @@ void ConsoleTerminal::Start(std::string* out, const ConsoleSignalEntries& entrie
 
 void ConsoleTerminal::LinesStart(const ConsoleSignalEntries& entries) {
   lines_ = true;
-  terminating_ = entries.terminating;
-  CatchTerminatingSignals(entries.terminating);
+  lastStep_ = entries.lastStep;
+  HostAddLastStep(entries.lastStep);
 }
 
 void ConsoleTerminal::LinesFinish() {
-  for (int signalNumber : kTerminatingSignals) {
-    struct sigaction current;
-    if (sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == terminating_)
-      signal(signalNumber, SIG_DFL);
-  }
+  if (lastStep_ != nullptr) HostRemoveLastStep(lastStep_);
   lines_ = false;
 }
 

@@ -9,11 +9,11 @@
 
 #include "pc/host/console/console_screen.h"
 
-// The process's handlers of the terminating signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) and
-// of SIGWINCH. A signal handler has no object: whoever starts the terminal names entries
-// that reach it.
+// What the process's signals reach: the last step of a run that a terminating signal ends
+// (machine/terminating_signals.h) and the handler of SIGWINCH. A signal handler has no
+// object: whoever starts the terminal names entries that reach it.
 struct ConsoleSignalEntries {
-  void (*terminating)(int signalNumber);
+  void (*lastStep)();
   void (*resized)(int signalNumber);
 };
 
@@ -44,10 +44,10 @@ class ConsoleTerminal {
   void Finish();
 
   // What the entries come to: a terminating signal resets the colours (live view) or
-  // writes the screen's rows (plain lines), then ends the run as the signal would; a
-  // resize redraws the screen at the terminal's new bottom lines when next brought up to
-  // date. Only memory reads and write(2), as a signal handler may do.
-  void OnTerminatingSignal(int signalNumber);
+  // writes the screen's rows (plain lines); a resize redraws the screen at the terminal's
+  // new bottom lines when next brought up to date. Only memory reads and write(2), as a
+  // signal handler may do.
+  void AtSignal() const;
   void OnResized() { resized_ = 1; }
 
  private:
@@ -62,10 +62,10 @@ class ConsoleTerminal {
 
   const ConsoleScreen& screen_;
   std::string* out_ = nullptr;
-  bool lines_ = false;                  // the plain lines' signals are caught
-  void (*terminating_)(int) = nullptr;  // the entry the signals were given
-  int height_ = kPcScreenRows;          // terminal lines (a real terminal may have fewer)
-  int hidden_ = 0;                      // screen rows above the terminal's top
+  bool lines_ = false;            // the plain lines' last step is in place
+  void (*lastStep_)() = nullptr;  // the entry the last steps were given
+  int height_ = kPcScreenRows;    // terminal lines (a real terminal may have fewer)
+  int hidden_ = 0;                // screen rows above the terminal's top
   uint8_t shadowChars_[kPcScreenRows][kPcScreenColumns] = {};
   uint8_t shadowAttrs_[kPcScreenRows][kPcScreenColumns] = {};
   bool shadowKnown_[kPcScreenRows] = {};

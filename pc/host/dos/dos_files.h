@@ -3,6 +3,11 @@
 // and 2 on the console. The open files are closed with it.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
+#include <vector>
+
 #include "pc/dos_files.h"
 #include "pc/host/console/console.h"
 #include "pc/host/machine/machine_config.h"
@@ -17,6 +22,15 @@ struct HostOpenFile {
   bool canRead;
   bool canWrite;
   bool regular;  // a character device (created, as DOS creates a device) is not
+  // A regular file's position is kept here, not in the descriptor: reads and writes go to
+  // it with pread and pwrite, so that no call costs a seek.
+  uint64_t position;
+  dev_t device;  // the host file, so that a write through one handle reaches the others
+  ino_t inode;
+  // Bytes of the host file from `aheadStart` read ahead of the program's reads.
+  std::vector<uint8_t> ahead;
+  uint64_t aheadStart;
+  size_t aheadFilled;
 };
 
 class HostDosFiles {
@@ -42,8 +56,16 @@ class HostDosFiles {
   HostOpenFile* FileOf(PcHandle handle);
   uint16_t Install(int fd, bool canRead, bool canWrite, PcHandle* handle);
   uint16_t WriteToConsole(const void* buffer, uint16_t count, uint16_t* done);
+  // The file changed through `changed`: no handle may read it from what it read ahead
+  // before.
+  void ForgetReadAhead(const HostOpenFile& changed);
+  uint16_t ReadRegular(HostOpenFile* file, uint8_t* bytes, uint16_t count, uint16_t* done);
 
   const HostMachineConfig& config_;
   HostConsole& console_;
   HostOpenFile files_[kHostHandleCount] = {};
+  // The handles that have read ahead since the machine started (a hint: a bit stays when
+  // its handle's bytes are dropped), so that a write looks at those alone.
+  uint32_t handlesAhead_ = 0;
+  static_assert(kHostHandleCount <= 32, "a bit for each handle");
 };

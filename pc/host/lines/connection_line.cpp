@@ -14,12 +14,28 @@ namespace {
 constexpr size_t kWriteChunk = 512;
 // How often the exit's drain tries a connection that has nothing to wait on.
 constexpr uint64_t kRetryNanos = 10 * kNanosPerMillisecond;
+// Reads of what the caller still sent, at most, when the drain looks whether it is gone.
+constexpr int kGoneReads = 64;
+
+// The time a frame of `settings` takes on the line: start bit, data, parity, stop bits.
+uint64_t FrameNanos(const HostLineSettings& settings) {
+  const uint64_t halfBits =
+      2 * (1 + settings.dataBits + (settings.parity != 'N' ? 1 : 0)) + settings.stopHalfBits;
+  const uint64_t baud = settings.baud != 0 ? settings.baud : 1;
+  return halfBits * kNanosPerSecond / (2 * baud);
+}
+
+// Until the port reports its settings, the frames of the fastest rate (the shortest time).
+constexpr uint32_t kFastestBaud = 115200;
 
 }  // namespace
 
 HostConnectionLine::HostConnectionLine(std::unique_ptr<HostConnection> connection,
                                        const HostClock& clock)
     : connection_(std::move(connection)), clock_(clock) {
+  HostLineSettings fastest;
+  fastest.baud = kFastestBaud;
+  frameNanos_ = FrameNanos(fastest);
   UpdateLines();
   changed_ = false;  // the port reads the lines as it starts
 }
@@ -57,12 +73,13 @@ void HostConnectionLine::LineControl(uint64_t nanos, bool dtr, bool rts) {
 
 void HostConnectionLine::LineSettings(uint64_t nanos, const HostLineSettings& settings) {
   seen_ = std::max(seen_, nanos);
+  frameNanos_ = FrameNanos(settings);
   connection_->ApplySettings(settings);
 }
 
 int HostConnectionLine::WaitFd(bool* toRead, bool* toWrite) {
-  *toRead = in_.size() < kHostLineReadAhead;
-  *toWrite = !out_.empty();
+  *toRead = ReadRoom() >= kHostLineWakeRoom && connection_->WantsInput();
+  *toWrite = !out_.empty() || connection_->WantsRoom();
   return connection_->WaitFd();
 }
 
@@ -75,6 +92,7 @@ void HostConnectionLine::Poll() {
   if (look) {
     pollNow_ = false;
     polled_ = now;
+    ReleaseCommands(now);
     Receive();
   }
   if (look || out_.size() != queued) UpdateLines();
@@ -100,10 +118,26 @@ void HostConnectionLine::SendDue(uint64_t now) {
   }
 }
 
+size_t HostConnectionLine::ReadRoom() const {
+  const size_t held = in_.size() + commandBytes_;
+  return held < kHostLineReadAhead ? kHostLineReadAhead - held : 0;
+}
+
+void HostConnectionLine::ReleaseCommands(uint64_t now) {
+  if (commandBytes_ == 0 || now <= commandsSince_) return;
+  const uint64_t frames = std::min<uint64_t>((now - commandsSince_) / frameNanos_, commandBytes_);
+  commandBytes_ -= static_cast<size_t>(frames);
+  commandsSince_ += frames * frameNanos_;
+}
+
 void HostConnectionLine::Receive() {
-  if (in_.size() >= kHostLineReadAhead) return;
+  const size_t room = ReadRoom();
+  if (room == 0) return;
   uint8_t bytes[kHostLineReadAhead];
-  const long got = connection_->Read(bytes, kHostLineReadAhead - in_.size());
+  const long got = connection_->Read(bytes, room);
+  const size_t commands = connection_->TakeCommandBytes();
+  if (commands > 0 && commandBytes_ == 0) commandsSince_ = clock_.Nanos();
+  commandBytes_ += commands;
   if (got <= 0) return;
   in_.insert(in_.end(), bytes, bytes + got);
   changed_ = true;
@@ -137,6 +171,25 @@ void HostConnectionLine::Drain(uint64_t stallNanos) {
                           : room.fd >= 0 ? stallNanos - (wall - lastProgress)
                                          : kRetryNanos;
     const timespec time = HostTimespecOf(wait);
-    ppoll(&room, early || room.fd < 0 ? 0 : 1, &time, nullptr);
+    const bool waitsForRoom = !early && room.fd >= 0;
+    const int ready = ppoll(&room, waitsForRoom ? 1 : 0, &time, nullptr);
+    // A wait for room that ends without it is a hang-up or a failure: the drain ends at once
+    // when the caller is gone, and otherwise does not turn into a spin.
+    if (waitsForRoom && ready > 0 && (room.revents & POLLOUT) == 0) {
+      if (FoundGone()) return;
+      const timespec retry = HostTimespecOf(kRetryNanos);
+      ppoll(nullptr, 0, &retry, nullptr);
+    }
   }
+}
+
+bool HostConnectionLine::FoundGone() {
+  uint8_t discarded[kWriteChunk];
+  long got = 0;
+  for (int i = 0; i < kGoneReads && (got = connection_->Read(discarded, sizeof discarded)) > 0;
+       ++i) {
+  }
+  if (got >= 0) return false;
+  out_.clear();  // nobody will read them
+  return true;
 }

@@ -21,8 +21,13 @@
 // Queued output above which CTS drops, and below which it rises again.
 constexpr size_t kHostLineHoldMark = 4096;
 constexpr size_t kHostLineResumeMark = 1024;
-// The caller's bytes read ahead of the port; more stay with the connection.
+// The caller's bytes read ahead of the port; more stay with the connection. Every byte
+// read counts: the data until the port takes it, a byte that carried none (a protocol's
+// command) until its frame time at the port's rate has passed, as on a modem's line.
 constexpr size_t kHostLineReadAhead = 4096;
+// A wait wakes for input only with this much of the read-ahead free, so that a caller who
+// sends faster than the port takes wakes it a quarter of the read-ahead at a time.
+constexpr size_t kHostLineWakeRoom = kHostLineReadAhead / 4;
 // How often a running program's line looks at the connection for input and its state,
 // in machine time; a wait that the connection ends looks at once.
 constexpr uint64_t kHostLinePollNanos = kNanosPerMillisecond;
@@ -45,7 +50,8 @@ class HostConnectionLine final : public HostSerialLine, public HostWaitSource {
   void LineSettings(uint64_t nanos, const HostLineSettings& settings) override;
 
   // Input is waited for only while there is room to read it ahead: a caller who sends more
-  // than the port takes would otherwise end every wait at once.
+  // than the port takes would otherwise end every wait at once. Room on the wire is waited
+  // for while the port's bytes or the connection's own are queued.
   int WaitFd(bool* toRead, bool* toWrite) override;
   void Woken() override { pollNow_ = true; }
 
@@ -67,12 +73,22 @@ class HostConnectionLine final : public HostSerialLine, public HostWaitSource {
   // Sends the bytes due at machine time `now`, as many as the connection takes.
   void SendDue(uint64_t now);
   void Receive();
+  // The room left in the read-ahead.
+  size_t ReadRoom() const;
+  // Lets go the command bytes whose frame time has passed at machine time `now`.
+  void ReleaseCommands(uint64_t now);
+  // At the exit, after a wait for room ended without it: true when the connection turns out
+  // to be gone (what the caller still sent is read and discarded meanwhile).
+  bool FoundGone();
   void UpdateLines();
 
   std::unique_ptr<HostConnection> connection_;
   const HostClock& clock_;
   std::deque<uint8_t> in_;
   std::deque<Outgoing> out_;
+  size_t commandBytes_ = 0;     // read without data, still counted in the read-ahead
+  uint64_t commandsSince_ = 0;  // when the oldest of those started its frame
+  uint64_t frameNanos_;         // of the port's settings
   uint8_t lines_ = 0;
   bool changed_ = false;  // since the port last looked
   bool holding_ = false;  // CTS dropped for the queued output

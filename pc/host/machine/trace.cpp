@@ -1,10 +1,10 @@
-// The trace file: line-buffered, each line dated by the machine clock.
+// The trace file: each event's line dated by the machine clock.
 #include "pc/host/machine/trace.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdarg>
+#include <cstdio>
 
 #include "pc/host/machine/open_without_waiting.h"
 
@@ -12,25 +12,24 @@ bool HostTrace::Open(const std::string& path) {
   Close();
   const int fd = HostOpenWithoutWaiting(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
   if (fd < 0) return false;
-  file_ = fdopen(fd, "w");
-  if (file_ == nullptr) {
-    close(fd);
-    return false;
-  }
-  setvbuf(file_, nullptr, _IOLBF, 0);
+  log_.Attach(fd, "");
   return true;
 }
 
-void HostTrace::Close() {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
-}
-
 void HostTrace::Write(const char* format, ...) {
-  std::fprintf(file_, "%llu ", static_cast<unsigned long long>(clock_.Nanos()));
+  char text[512];
   va_list arguments;
   va_start(arguments, format);
-  std::vfprintf(file_, format, arguments);
+  const int size = std::vsnprintf(text, sizeof text, format, arguments);
   va_end(arguments);
-  std::fputc('\n', file_);
+  if (size < 0) return;
+  if (static_cast<size_t>(size) < sizeof text) {
+    log_.Append(clock_.Nanos(), text, static_cast<size_t>(size));
+    return;
+  }
+  std::string longer(static_cast<size_t>(size) + 1, '\0');
+  va_start(arguments, format);
+  std::vsnprintf(&longer[0], longer.size(), format, arguments);
+  va_end(arguments);
+  log_.Append(clock_.Nanos(), longer.data(), static_cast<size_t>(size));
 }
