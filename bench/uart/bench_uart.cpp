@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "pc/cpu.h"
@@ -66,15 +67,27 @@ void Handler() {
   PcPortOut(0x20, 0x20);
 }
 
-void StartMachine(const std::string& script) {
+HostMachineConfig RunConfig(const std::string& script) {
   HostMachineConfig config = HostTestMachineConfig();
   config.com[0].baud = 115200;
   if (!script.empty()) config.com[0].line = "script:" + script;
-  HostMachineReset(config);
+  return config;
+}
+
+// A fresh machine for each run, bound for the primitives that the handler calls.
+struct RunMachine {
+  explicit RunMachine(const std::string& script) : machine(RunConfig(script)), bound(machine) {}
+  HostMachine machine;
+  const HostProgramMachine bound;
+};
+
+std::unique_ptr<RunMachine> StartMachine(const std::string& script) {
+  std::unique_ptr<RunMachine> run(new RunMachine(script));
   PcSetVector(kCom1Vector, PcMakeVector(Handler));
   PcPortOut(kCom1 + kIir, 0xC1);
   PcPortOut(0x21, static_cast<uint8_t>(PcPortIn(0x21) & ~kIrq4Mask));
   counters = Counters{};
+  return run;
 }
 
 // Until the handler is done, in waits of 100 ms of machine time.
@@ -91,7 +104,7 @@ struct Figures {
 Figures Receive(const std::string& script, long bytes) {
   Figures best;
   for (int run = 0; run < kRuns; ++run) {
-    StartMachine(script);
+    const std::unique_ptr<RunMachine> machine = StartMachine(script);
     Out(kIer, 0x05);
     const uint64_t start = HostMonotonicNanos();
     WaitFor([bytes] { return counters.received >= bytes; });
@@ -106,7 +119,7 @@ Figures Receive(const std::string& script, long bytes) {
 Figures Send(long bytes) {
   Figures best;
   for (int run = 0; run < kRuns; ++run) {
-    StartMachine("");
+    const std::unique_ptr<RunMachine> machine = StartMachine("");
     counters.toSend = bytes;
     const uint64_t start = HostMonotonicNanos();
     Out(kIer, 0x07);  // THR empty at once
@@ -124,7 +137,7 @@ double Floor(double accessesPerByte, long bytes) {
   const long accesses = static_cast<long>(accessesPerByte * static_cast<double>(bytes));
   double best = 1e30;
   for (int run = 0; run < kRuns; ++run) {
-    StartMachine("");
+    const std::unique_ptr<RunMachine> machine = StartMachine("");
     const uint64_t start = HostMonotonicNanos();
     for (long i = 0; i < accesses; ++i) PcPortIn(kEmptyPort);
     const double perByte =
