@@ -17,8 +17,9 @@ constexpr uint64_t kRetryNanos = 10 * kNanosPerMillisecond;
 
 }  // namespace
 
-HostConnectionLine::HostConnectionLine(std::unique_ptr<HostConnection> connection, Clock clock)
-    : connection_(std::move(connection)), clock_(clock) {
+HostConnectionLine::HostConnectionLine(std::unique_ptr<HostConnection> connection, Clock clock,
+                                       Clock wall)
+    : connection_(std::move(connection)), clock_(clock), wall_(wall) {
   UpdateLines();
   changed_ = false;  // the port reads the lines as it starts
 }
@@ -42,7 +43,7 @@ bool HostConnectionLine::TakeByte(uint8_t* byte) {
 
 void HostConnectionLine::LineTransmit(uint64_t nanos, uint8_t byte) {
   seen_ = std::max(seen_, nanos);
-  out_.push_back(Outgoing{nanos, byte});
+  out_.push_back(Outgoing{nanos, wall_(), byte});
   SendDue(clock_());
   UpdateLines();
 }
@@ -56,13 +57,26 @@ void HostConnectionLine::LineControl(uint64_t nanos, bool dtr, bool rts) {
 
 void HostConnectionLine::LineSettings(uint64_t nanos, const HostLineSettings& settings) {
   seen_ = std::max(seen_, nanos);
+  // Start, data, parity and stop bits, the stop bits counted in halves.
+  const uint64_t halfBits = 2 * (1 + settings.dataBits + (settings.parity != 'N')) +
+                            settings.stopHalfBits;
+  frameNanos_ = settings.baud == 0 ? 0 : halfBits * kNanosPerSecond / (2 * settings.baud);
   connection_->ApplySettings(settings);
 }
 
 int HostConnectionLine::WaitFd(bool* toRead, bool* toWrite) {
   *toRead = in_.size() < kHostLineReadAhead;
-  *toWrite = !out_.empty();
+  *toWrite = blocked_ && !out_.empty();
   return connection_->WaitFd();
+}
+
+uint64_t HostConnectionLine::WakeNanos() {
+  if (out_.empty() || blocked_) return UINT64_MAX;
+  const uint64_t wall = wall_();
+  // A byte not due yet in machine time (the port ran ahead at exit) is due no sooner on
+  // the wall clock, which the machine clock never passes.
+  const uint64_t due = std::max(out_.front().due, LeavesAt(0, lineFree_, wall));
+  return wroteAny_ ? std::max(due, written_ + kHostLineWriteNanos) : due;
 }
 
 void HostConnectionLine::Poll() {
@@ -74,7 +88,8 @@ void HostConnectionLine::Poll() {
   if (look) {
     pollNow_ = false;
     polled_ = now;
-    Receive();
+    if (!quiet_) Receive();
+    quiet_ = false;
   }
   if (look || out_.size() != queued) UpdateLines();
   // What this look found happens now, not when the port last reported: dated back, the
@@ -83,19 +98,49 @@ void HostConnectionLine::Poll() {
   if (changed_ && !changedBefore) seen_ = std::max(seen_, now);
 }
 
+// Each byte ends its frame on the wall clock a frame after the one before, and not before
+// the port let it go; a look that comes late (the host busy, a long sleep) sends at most a
+// write's worth of them at once, the rest at the line's rate after.
+uint64_t HostConnectionLine::LeavesAt(size_t i, uint64_t before, uint64_t wall) const {
+  const uint64_t late = wall - std::min(wall, kHostLineWriteNanos);
+  const uint64_t next = wroteAny_ || i > 0 ? before + frameNanos_ : 0;
+  return std::max(std::max(out_[i].sent, next), late);
+}
+
+// At most one write a millisecond while the connection takes everything; once it has been
+// full, the rest goes as soon as it has room.
 void HostConnectionLine::SendDue(uint64_t now) {
-  while (!out_.empty() && out_.front().due <= now) {
+  if (out_.empty()) return;
+  // The machine clock never runs ahead of the wall clock, so it says the same sooner than
+  // the wall clock (a system call) could, each time the scheduler looks.
+  const bool waiting = wroteAny_ && !blocked_;
+  if (waiting && now - std::min(now, writtenMachine_) < kHostLineWriteNanos) return;
+  const uint64_t wall = wall_();
+  if (waiting && wall - written_ < kHostLineWriteNanos) return;
+  for (size_t count = kWriteChunk; count == kWriteChunk && !out_.empty();) {
     uint8_t chunk[kWriteChunk];
-    size_t count = 0;
-    while (count < out_.size() && count < kWriteChunk && out_[count].due <= now)
-      chunk[count] = out_[count].byte, ++count;
+    uint64_t ends[kWriteChunk];
+    count = 0;
+    for (uint64_t end = lineFree_; count < out_.size() && count < kWriteChunk; ++count) {
+      end = LeavesAt(count, end, wall);
+      if (out_[count].due > now || end > wall) break;
+      chunk[count] = out_[count].byte;
+      ends[count] = end;
+    }
+    if (count == 0) return;
     const long taken = connection_->Write(chunk, count);
     if (taken < 0) {
       out_.clear();  // the caller is gone: nobody will read them
       return;
     }
+    blocked_ = static_cast<size_t>(taken) < count;
+    if (taken == 0) return;
     out_.erase(out_.begin(), out_.begin() + taken);
-    if (static_cast<size_t>(taken) < count) return;
+    lineFree_ = ends[taken - 1];
+    written_ = wall;
+    writtenMachine_ = now;
+    wroteAny_ = true;
+    if (blocked_) return;
   }
 }
 
@@ -121,18 +166,18 @@ void HostConnectionLine::UpdateLines() {
 void HostConnectionLine::Drain(uint64_t stallNanos) {
   uint64_t lastProgress = HostMonotonicNanos();
   for (;;) {
-    const uint64_t now = clock_();
     const size_t before = out_.size();
-    SendDue(now);
+    SendDue(clock_());
     if (out_.empty()) return;
     const uint64_t wall = HostMonotonicNanos();
     if (out_.size() < before) lastProgress = wall;
     if (wall - lastProgress >= stallNanos) return;
-    // Not yet due: sleep until it is; due but not taken: wait for room.
-    const uint64_t due = out_.front().due;
+    // Not yet time: sleep until it is; the connection full: wait for room.
+    const uint64_t next = WakeNanos();
     pollfd room{connection_->WaitFd(), POLLOUT, 0};
-    const bool early = due > now;
-    const uint64_t wait = early          ? due - now
+    const uint64_t lineWall = wall_();
+    const bool early = next != UINT64_MAX;
+    const uint64_t wait = early          ? next - std::min(next, lineWall)
                           : room.fd >= 0 ? stallNanos - (wall - lastProgress)
                                          : kRetryNanos;
     const timespec time = HostTimespecOf(wait);
