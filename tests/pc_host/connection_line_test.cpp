@@ -135,9 +135,9 @@ TEST_F(ConnectionLineTest, NoByteLeavesSoonerAfterTheOneBeforeThanItsFrameOnTheW
     fakeLag = 10 * kNanosPerSecond;
     const uint64_t start = FakeWall();
     for (size_t i = 0; i < kBytes; ++i) line->LineTransmit(fakeNow + i * frame, 'x');
+    std::vector<uint64_t> left(state.sent.size(), start);  // when each byte reached it
     fakeNow += kBytes * frame;  // caught up on the machine clock, not yet on the wall
     fakeLag -= kBytes * frame;
-    std::vector<uint64_t> left;  // when each byte reached the connection
     bool stopped = row.lateLookNanos == 0;
     while (state.sent.size() < kBytes &&
            FakeWall() < start + 2 * kBytes * frame + row.lateLookNanos) {
@@ -163,12 +163,14 @@ TEST_F(ConnectionLineTest, AWaitEndsWhenTheNextByteMayLeaveOrWhenAFullConnection
   line->LineSettings(fakeNow, settings);
   Transmit("ab");
   EXPECT_EQ(state.sent, "a");
-  EXPECT_EQ(line->WakeNanos(), fakeNow + 10 * kNanosPerSecond / 2400);
+  const uint64_t frame = 10 * kNanosPerSecond / 2400;
+  EXPECT_GT(line->WakeNanos(), fakeNow + frame - kHostLineWriteNanos) << "a little early";
+  EXPECT_LE(line->WakeNanos(), fakeNow + frame);
   bool toRead = false, toWrite = true;
   line->WaitFd(&toRead, &toWrite);
   EXPECT_FALSE(toWrite) << "room is no reason to wake";
   state.room = 0;
-  fakeNow += 10 * kNanosPerSecond / 2400;
+  fakeNow = line->WakeNanos();
   line->NextChangeNanos();
   EXPECT_EQ(line->WakeNanos(), UINT64_MAX);
   line->WaitFd(&toRead, &toWrite);

@@ -14,6 +14,11 @@ namespace {
 constexpr size_t kWriteChunk = 512;
 // How often the exit's drain tries a connection that has nothing to wait on.
 constexpr uint64_t kRetryNanos = 10 * kNanosPerMillisecond;
+// How long before its end on the wall clock a byte may leave, and how far behind the wall
+// clock a late look puts the end of the next: a byte never leaves more than their sum (a
+// millisecond) sooner after the one before than its frame.
+constexpr uint64_t kEarlyNanos = kHostLineWriteNanos / 2;
+constexpr uint64_t kLateNanos = kHostLineWriteNanos - kEarlyNanos;
 
 }  // namespace
 
@@ -75,7 +80,9 @@ uint64_t HostConnectionLine::WakeNanos() {
   const uint64_t wall = wall_();
   // A byte not due yet in machine time (the port ran ahead at exit) is due no sooner on
   // the wall clock, which the machine clock never passes.
-  const uint64_t due = std::max(out_.front().due, LeavesAt(0, lineFree_, wall));
+  const uint64_t leaves = LeavesAt(0, lineFree_, wall);
+  const uint64_t due =
+      std::max(out_.front().due, leaves - std::min(leaves, kEarlyNanos));
   return wroteAny_ ? std::max(due, written_ + kHostLineWriteNanos) : due;
 }
 
@@ -100,9 +107,12 @@ void HostConnectionLine::Poll() {
 
 // Each byte ends its frame on the wall clock a frame after the one before, and not before
 // the port let it go; a look that comes late (the host busy, a long sleep) sends at most a
-// write's worth of them at once, the rest at the line's rate after.
+// write's worth of them at once, the rest at the line's rate after. A byte may go a little
+// before its end: the machine clock lags the wall clock by up to a millisecond (see the
+// release of the time slice), and a byte that had to wait for a lag that shrank would cost
+// the host a wake-up of its own.
 uint64_t HostConnectionLine::LeavesAt(size_t i, uint64_t before, uint64_t wall) const {
-  const uint64_t late = wall - std::min(wall, kHostLineWriteNanos);
+  const uint64_t late = wall - std::min(wall, kLateNanos);
   const uint64_t next = wroteAny_ || i > 0 ? before + frameNanos_ : 0;
   return std::max(std::max(out_[i].sent, next), late);
 }
@@ -123,7 +133,7 @@ void HostConnectionLine::SendDue(uint64_t now) {
     count = 0;
     for (uint64_t end = lineFree_; count < out_.size() && count < kWriteChunk; ++count) {
       end = LeavesAt(count, end, wall);
-      if (out_[count].due > now || end > wall) break;
+      if (out_[count].due > now || end > wall + kEarlyNanos) break;
       chunk[count] = out_[count].byte;
       ends[count] = end;
     }
