@@ -164,7 +164,7 @@ TEST_F(ConnectionLineTest, AWaitEndsWhenTheNextByteMayLeaveOrWhenAFullConnection
   Transmit("ab");
   EXPECT_EQ(state.sent, "a");
   const uint64_t frame = 10 * kNanosPerSecond / 2400;
-  EXPECT_GT(line->WakeNanos(), fakeNow + frame - kHostLineWriteNanos) << "a little early";
+  EXPECT_GE(line->WakeNanos(), fakeNow + frame - kHostLineWriteNanos) << "a little early";
   EXPECT_LE(line->WakeNanos(), fakeNow + frame);
   bool toRead = false, toWrite = true;
   line->WaitFd(&toRead, &toWrite);

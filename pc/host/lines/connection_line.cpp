@@ -17,7 +17,7 @@ constexpr uint64_t kRetryNanos = 10 * kNanosPerMillisecond;
 // How long before its end on the wall clock a byte may leave, and how far behind the wall
 // clock a late look puts the end of the next: a byte never leaves more than their sum (a
 // millisecond) sooner after the one before than its frame.
-constexpr uint64_t kEarlyNanos = kHostLineWriteNanos / 2;
+constexpr uint64_t kEarlyNanos = kHostLineWriteNanos;
 constexpr uint64_t kLateNanos = kHostLineWriteNanos - kEarlyNanos;
 
 }  // namespace

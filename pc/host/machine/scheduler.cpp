@@ -94,6 +94,11 @@ uint64_t WallTime() {
   return std::max(HostClockNanos(), HostClockWallNanos());
 }
 
+// Real time: `nanos`, or the wall clock if that comes first.
+uint64_t UpToTheWall(uint64_t nanos) {
+  return std::min(nanos, std::max(HostClockNanos(), HostClockWallReaching(nanos)));
+}
+
 bool InterruptsOn() {
   return TheMachine().interrupts.interruptsOn;
 }
@@ -107,7 +112,7 @@ bool InterruptsOn() {
 // all that passes: on a PC such code runs for microseconds.
 uint64_t RealTarget(uint64_t nanos) {
   const uint64_t step = InterruptsOn() ? std::max(nanos, kHostCatchUpStepNanos) : nanos;
-  return std::min(HostClockNanos() + step, WallTime());
+  return UpToTheWall(HostClockNanos() + step);
 }
 
 // Machine time of the next event of a device other than the BIOS timer.
@@ -207,8 +212,8 @@ void PcReleaseTimeSlice() {
     // event is asked for again after the sleep: input that woke it is the next event then,
     // and a byte it brings completes only at a later release.
     const uint64_t next = HostNextEventNanos();
-    SleepUntil(next <= HostClockWallNanos() ? next : next + kReleaseLateNanos);
-    AdvanceTo(std::min(WallTime(), std::max(HostNextEventNanos(), RealTarget(0))));
+    if (HostClockWallReaching(next) < next) SleepUntil(next + kReleaseLateNanos);
+    AdvanceTo(UpToTheWall(std::max(HostNextEventNanos(), RealTarget(0))));
     return;
   }
   const uint64_t device = NextDeviceEvent();
