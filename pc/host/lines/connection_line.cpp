@@ -14,11 +14,12 @@ namespace {
 constexpr size_t kWriteChunk = 512;
 // How often the exit's drain tries a connection that has nothing to wait on.
 constexpr uint64_t kRetryNanos = 10 * kNanosPerMillisecond;
-// How long before its end on the wall clock a byte may leave, and how far behind the wall
-// clock a late look puts the end of the next: a byte never leaves more than their sum (a
-// millisecond) sooner after the one before than its frame.
+// How long before its end on the wall clock a byte may leave (the machine clock lags the wall
+// clock by up to that much, see the release of the time slice), and how far behind the wall
+// clock a late look puts the end of the next byte: a write a little late (the host's wake-up)
+// costs the line nothing of its rate, one much later sends at most two milliseconds' worth.
 constexpr uint64_t kEarlyNanos = kHostLineWriteNanos;
-constexpr uint64_t kLateNanos = kHostLineWriteNanos - kEarlyNanos;
+constexpr uint64_t kLateNanos = kHostLineWriteNanos;
 
 }  // namespace
 
@@ -106,14 +107,14 @@ void HostConnectionLine::Poll() {
 }
 
 // Each byte ends its frame on the wall clock a frame after the one before, and not before
-// the port let it go; a look that comes late (the host busy, a long sleep) sends at most a
-// write's worth of them at once, the rest at the line's rate after. A byte may go a little
-// before its end: the machine clock lags the wall clock by up to a millisecond (see the
-// release of the time slice), and a byte that had to wait for a lag that shrank would cost
-// the host a wake-up of its own.
+// the port let it go; the first of a write ends a frame after the last write at the
+// earliest, so that a byte that left early never lets the next leave sooner still. A look
+// that comes late (the host busy, a long sleep) dates the next byte's end at most
+// kLateNanos back, so that it sends no burst.
 uint64_t HostConnectionLine::LeavesAt(size_t i, uint64_t before, uint64_t wall) const {
   const uint64_t late = wall - std::min(wall, kLateNanos);
-  const uint64_t next = wroteAny_ || i > 0 ? before + frameNanos_ : 0;
+  uint64_t next = i > 0 || wroteAny_ ? before + frameNanos_ : 0;
+  if (i == 0 && wroteAny_) next = std::max(next, written_ + frameNanos_);
   return std::max(std::max(out_[i].sent, next), late);
 }
 
