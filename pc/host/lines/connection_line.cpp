@@ -89,6 +89,11 @@ uint64_t HostConnectionLine::WakeNanos() {
 
 void HostConnectionLine::Poll() {
   const uint64_t now = clock_();
+  // The scheduler asks many times at one machine time; what can change by then was done at
+  // the first (a byte the port let go meanwhile was offered as it came, and a wait that the
+  // connection ended says so), unless the connection had no room.
+  if (now == lastPoll_ && !pollNow_ && !blocked_) return;
+  lastPoll_ = now;
   const size_t queued = out_.size();
   const bool changedBefore = changed_;
   SendDue(now);
