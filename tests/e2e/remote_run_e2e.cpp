@@ -619,16 +619,25 @@ uint16_t FreePort() {
   return port;
 }
 
-// errno of a connection to the loopback port, 0 when it is answered.
-int ConnectError(uint16_t port) {
+// The caller's end of a connection to the loopback port; -1 when nobody answers, with the
+// errno in `error`.
+int CallLoopback(uint16_t port, int* error = nullptr) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(port);
-  const int result = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  const int error = result == 0 ? 0 : errno;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+  if (error != nullptr) *error = errno;
   close(fd);
+  return -1;
+}
+
+// errno of a connection to the loopback port, 0 when it is answered.
+int ConnectError(uint16_t port) {
+  int error = 0;
+  const int fd = CallLoopback(port, &error);
+  if (fd >= 0) close(fd);
   return error;
 }
 
@@ -702,18 +711,6 @@ TEST_F(RemoteRun, ACallerOnAPseudoTerminalReceivesTheReport) {
   EXPECT_EQ(AtTheStartTime(received.bytes), ExpectedReport(3));
   EXPECT_FALSE(Dir().Exists("com1")) << "the link goes at exit";
   ExpectLinesAsAtStart();
-}
-
-// The caller's end of a connection to the loopback port; -1 when nobody answers.
-int CallLoopback(uint16_t port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
-  close(fd);
-  return -1;
 }
 
 // The banner's day and time as the converter shows them, at `seconds` local time.
