@@ -731,8 +731,8 @@ TEST_F(RemoteRun, AMachineThatWaitsForItsCallerStartsWithTheCall) {
     bool pty;
     int waitMillis;
     const char* clock;  // PCSIM_CLOCK; empty: the host's local time
-  } rows[] = {{false, 200, ""}, {false, 3000, "1996-03-02 09:05:07"}, {false, 10000, ""},
-              {true, 3000, ""}};
+  } rows[] = {
+      {false, 200, ""}, {false, 3000, "1996-03-02 09:05:07"}, {false, 10000, ""}, {true, 3000, ""}};
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.pty ? "pty" : "tcp-listen") + " after " +
                  std::to_string(row.waitMillis) + " ms, PCSIM_CLOCK \"" + row.clock + "\"");

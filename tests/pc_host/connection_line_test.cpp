@@ -119,13 +119,14 @@ TEST_F(ConnectionLineTest, NoByteLeavesSoonerAfterTheOneBeforeThanItsFrameOnTheW
   const struct {
     uint32_t baud;
     uint64_t lateLookNanos;  // the host stops this long once, halfway
-  } rows[] = {{2400, 0}, {2400, 50 * kNanosPerMillisecond}, {115200, 0},
+  } rows[] = {{2400, 0},
+              {2400, 50 * kNanosPerMillisecond},
+              {115200, 0},
               {115200, 20 * kNanosPerMillisecond}};
   constexpr uint64_t kStep = 50 * 1000;  // how often the scheduler looks
   constexpr size_t kBytes = 100;
   for (const auto& row : rows) {
-    SCOPED_TRACE(std::to_string(row.baud) + " bps, late look " +
-                 std::to_string(row.lateLookNanos));
+    SCOPED_TRACE(std::to_string(row.baud) + " bps, late look " + std::to_string(row.lateLookNanos));
     state = FakeState{};
     SetUp();
     HostLineSettings settings;

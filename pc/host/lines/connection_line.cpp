@@ -64,8 +64,8 @@ void HostConnectionLine::LineControl(uint64_t nanos, bool dtr, bool rts) {
 void HostConnectionLine::LineSettings(uint64_t nanos, const HostLineSettings& settings) {
   seen_ = std::max(seen_, nanos);
   // Start, data, parity and stop bits, the stop bits counted in halves.
-  const uint64_t halfBits = 2 * (1 + settings.dataBits + (settings.parity != 'N')) +
-                            settings.stopHalfBits;
+  const uint64_t halfBits =
+      2 * (1 + settings.dataBits + (settings.parity != 'N')) + settings.stopHalfBits;
   frameNanos_ = settings.baud == 0 ? 0 : halfBits * kNanosPerSecond / (2 * settings.baud);
   connection_->ApplySettings(settings);
 }
@@ -82,8 +82,7 @@ uint64_t HostConnectionLine::WakeNanos() {
   // A byte not due yet in machine time (the port ran ahead at exit) is due no sooner on
   // the wall clock, which the machine clock never passes.
   const uint64_t leaves = LeavesAt(0, lineFree_, wall);
-  const uint64_t due =
-      std::max(out_.front().due, leaves - std::min(leaves, kEarlyNanos));
+  const uint64_t due = std::max(out_.front().due, leaves - std::min(leaves, kEarlyNanos));
   return wroteAny_ ? std::max(due, written_ + kHostLineWriteNanos) : due;
 }
 

@@ -98,9 +98,9 @@ class HostConnectionLine final : public HostSerialLine, public HostWaitSource {
   bool rts_ = false;
   uint64_t seen_ = 0;  // the latest machine time the port reported
   bool pollNow_ = true;
-  bool quiet_ = false;  // the last wait found no input
-  uint64_t polled_ = 0;    // when the connection was last looked at
-  uint64_t lastPoll_ = 0;  // the machine time of the last Poll
+  bool quiet_ = false;       // the last wait found no input
+  uint64_t polled_ = 0;      // when the connection was last looked at
+  uint64_t lastPoll_ = 0;    // the machine time of the last Poll
   uint64_t frameNanos_ = 0;  // of the port's settings
   // Wall time: the end of the last written byte's frame, and of the last write; the
   // machine time of that write.

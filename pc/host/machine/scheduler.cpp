@@ -84,8 +84,10 @@ void SleepUntil(uint64_t until) {
   const int ready = ppoll(fds.data(), fds.size(), &wait, nullptr);
   if (ready < 0) return;
   for (size_t i = 0; i < sources.size(); ++i) {
-    if (fds[i].revents != 0) sources[i]->Woken();
-    else if (fds[i].fd >= 0) sources[i]->Quiet();
+    if (fds[i].revents != 0)
+      sources[i]->Woken();
+    else if (fds[i].fd >= 0)
+      sources[i]->Quiet();
   }
 }
 
