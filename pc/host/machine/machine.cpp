@@ -130,6 +130,11 @@ void HostMachineReset(const HostMachineConfig& config) {
   OpenTrace(machine);
   std::string error;
   if (!machine.serialPorts.Start(machine.config, &error)) HostFatal("%s", error.c_str());
+  // As a board starts its door once it has answered, the machine starts when its lines are
+  // up: the clock and the time of day from the call, not from the wait for the caller.
+  // Nothing has moved the clock yet.
+  HostClockStart(&machine.clock, machine.config);
+  machine.timer.Reset();
   machine.atStart = TakeState(machine);
 }
 

@@ -139,7 +139,8 @@ bool HostSerialPorts::StartConnection(int index, const HostLineAddress& address,
   }
   if (address.telnet) connection = HostTelnetConnection(std::move(connection));
   Port& port = ports_[index];
-  port.connection = new HostConnectionLine(std::move(connection), HostClockNanos);
+  port.connection =
+      new HostConnectionLine(std::move(connection), HostClockNanos, HostClockWallNanos);
   port.line.reset(port.connection);
   HostAddWaitSource(port.connection);
   return true;
