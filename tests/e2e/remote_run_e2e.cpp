@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -608,9 +609,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What a real caller received, and when the last bytes arrived.
+// What a real caller received, and when the first and the last bytes arrived.
 struct Received {
   std::string bytes;
+  Clock::time_point first;
   Clock::time_point last;
 };
 
@@ -630,6 +632,7 @@ void Listen(int fd, Received* received, const std::atomic<bool>& ended,
     const ssize_t got = read(fd, bytes, sizeof bytes);
     if (got <= 0) return;  // the end, or EIO on a pseudo-terminal's slave
     received->last = Clock::now();
+    if (received->bytes.empty()) received->first = received->last;
     received->bytes.append(bytes, static_cast<size_t>(got));
     if (received->bytes.size() >= hangUpAfter) {
       close(fd);
@@ -644,7 +647,7 @@ std::map<std::string, std::string> Live(const std::string& line, const char* uar
 }
 
 // `text` with the banner's time of day as ExpectedReport has it: in real time the clock runs
-// on from PCSIM_CLOCK while the machine waits for its caller.
+// on from PCSIM_CLOCK, and a loaded host may take the banner into the next second.
 std::string AtTheStartTime(std::string text) {
   const std::string day = "Sat 03/02/1996, ";
   const size_t at = text.find(day);
@@ -673,16 +676,25 @@ uint16_t FreePort() {
   return port;
 }
 
-// errno of a connection to the loopback port, 0 when it is answered.
-int ConnectError(uint16_t port) {
+// The caller's end of a connection to the loopback port; -1 when nobody answers, with the
+// errno in `error`.
+int CallLoopback(uint16_t port, int* error = nullptr) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(port);
-  const int result = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  const int error = result == 0 ? 0 : errno;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+  if (error != nullptr) *error = errno;
   close(fd);
+  return -1;
+}
+
+// errno of a connection to the loopback port, 0 when it is answered.
+int ConnectError(uint16_t port) {
+  int error = 0;
+  const int fd = CallLoopback(port, &error);
+  if (fd >= 0) close(fd);
   return error;
 }
 
@@ -756,6 +768,69 @@ TEST_F(RemoteRun, ACallerOnAPseudoTerminalReceivesTheReport) {
   EXPECT_EQ(AtTheStartTime(received.bytes), ExpectedReport(3));
   EXPECT_FALSE(Dir().Exists("com1")) << "the link goes at exit";
   ExpectLinesAsAtStart();
+}
+
+// The banner's day and time as the converter shows them, at `seconds` local time.
+std::string BannerTime(time_t seconds) {
+  tm local;
+  localtime_r(&seconds, &local);
+  char text[40];
+  std::strftime(text, sizeof text, "%a %m/%d/%Y, %H:%M:%S", &local);
+  return text;
+}
+
+// A board starts the door once it has answered: the machine that waits for its caller starts
+// its clock at the call, however long that took. The banner shows the time of the call (the
+// host's clock) or PCSIM_CLOCK's time, and the report comes at the line's rate, not as a
+// burst that catches up with a clock started before the wait.
+TEST_F(RemoteRun, AMachineThatWaitsForItsCallerStartsWithTheCall) {
+  const struct {
+    bool pty;
+    int waitMillis;
+    const char* clock;  // PCSIM_CLOCK; empty: the host's local time
+  } rows[] = {
+      {false, 200, ""}, {false, 3000, "1996-03-02 09:05:07"}, {false, 10000, ""}, {true, 3000, ""}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.pty ? "pty" : "tcp-listen") + " after " +
+                 std::to_string(row.waitMillis) + " ms, PCSIM_CLOCK \"" + row.clock + "\"");
+    const uint16_t port = FreePort();
+    std::map<std::string, std::string> env =
+        Live(row.pty ? std::string("pty:com1") : "tcp-listen:" + std::to_string(port),
+             "16550A,baud=2400");
+    env["PCSIM_CLOCK"] = row.clock;
+    Received received;
+    time_t called = 0;
+    ProgramRun run = RunOn(env, {}, Names(1), {}, "", [&](TempDir& dir) {
+      const std::string link = dir.path() + "/com1";
+      if (!row.pty && !WaitForListener(port, 15000)) return;
+      struct stat made;
+      for (int i = 0; row.pty && i < 1000 && lstat(link.c_str(), &made) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(row.waitMillis));
+      called = time(nullptr);
+      const int fd =
+          row.pty ? open(link.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC) : CallLoopback(port);
+      if (fd < 0) return;
+      Listen(fd, &received, programEnded);
+      close(fd);
+    });
+    ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
+    ASSERT_EQ(received.bytes, capture.bytes);
+    if (*row.clock != '\0') {
+      EXPECT_EQ(received.bytes, ExpectedReport(1)) << "the clock starts at PCSIM_CLOCK";
+    } else {
+      std::string text = received.bytes;
+      size_t at = std::string::npos;
+      for (time_t t = called; t <= called + 2 && at == std::string::npos; ++t)
+        at = text.find(BannerTime(t));
+      ASSERT_NE(at, std::string::npos) << "called at " << BannerTime(called) << ": " << text;
+      EXPECT_EQ(text.replace(at, BannerTime(called).size(), "Sat 03/02/1996, 09:05:07"),
+                ExpectedReport(1));
+    }
+    const double lineSeconds = received.bytes.size() * 10 / 2400.0;
+    const double seconds = std::chrono::duration<double>(received.last - received.first).count();
+    EXPECT_GE(seconds, 0.95 * lineSeconds) << received.bytes.size() << " bytes";
+  }
 }
 
 // The machine calls out to the test's listening socket.

@@ -262,7 +262,7 @@ TEST(PtyConnectionTest, ACallerWhoHangsUpDuringTheExitsDrainEndsItAtOnce) {
   std::unique_ptr<HostConnection> connection = PtyWithCaller(dir, &slave);
   ASSERT_NE(connection, nullptr);
   ASSERT_GE(slave, 0);
-  const HostClock wall = WallFollowingClock();
+  HostClock wall = WallFollowingClock();
   HostConnectionLine line(std::move(connection), wall);
   // Until the pseudo-terminal is full and the port's bytes queue.
   for (int i = 0; i < 1024 * 1024 && line.Queued() < 4096; ++i) line.LineTransmit(0, 'r');

@@ -387,7 +387,15 @@ TEST_F(ConnectedPortTest, TheCallersBytesReachTheUartAndTheUartsReachTheCaller) 
   PcPortOut(0x3F8, 'O');
   PcPortOut(0x3F8, 'K');
   ASSERT_TRUE(WaitFor([] { return (PcPortIn(0x3FD) & 0x40) != 0; })) << "the transmitter empties";
-  EXPECT_EQ(Received(2), "OK");
+  // The bytes that leave within a millisecond go together, at a look while the program runs.
+  std::string sent;
+  EXPECT_TRUE(WaitFor([&] {
+    char bytes[8];
+    const ssize_t n = recv(fds[0], bytes, sizeof bytes, MSG_DONTWAIT);
+    if (n > 0) sent.append(bytes, static_cast<size_t>(n));
+    return sent.size() >= 2;
+  }));
+  EXPECT_EQ(sent, "OK");
 }
 
 TEST_F(ConnectedPortTest, TheCallerHangingUpDropsDcd) {

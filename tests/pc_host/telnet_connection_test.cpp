@@ -121,7 +121,7 @@ TEST_F(TelnetOverSocketTest, CallerHangingUpEndsTheConnection) {
 // negotiation, subnegotiations and doubled FFh bytes all through it.
 TEST_F(TelnetOverSocketTest, ThroughTheLineThePortTakesOnlyTheData) {
   CallerReceives();
-  const HostClock clock(HostTestMachineConfig());  // stands at 0
+  HostClock clock(HostTestMachineConfig());  // stands at 0
   HostConnectionLine line(std::move(telnet_), clock);
   line.LineControl(0, true, true);
   const std::vector<uint8_t> negotiation =

@@ -39,6 +39,11 @@ HostMachine::HostMachine(const HostMachineConfig& configuration)
     HostFatal("PCSIM_TRACE: cannot write \"%s\"", HostEscaped(config.trace).c_str());
   std::string error;
   if (!serialPorts.Start(config, &error)) HostFatal("%s", error.c_str());
+  // As a board starts its door once it has answered, the machine starts when its lines are
+  // up: the clock and the time of day from the call, not from the wait for the caller.
+  // Nothing has moved the clock yet.
+  clock.Start(config);
+  timer.Reset();
   atStart_ = TakeState();
 }
 

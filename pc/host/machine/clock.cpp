@@ -35,12 +35,22 @@ int64_t FloorMod(int64_t value, int64_t divisor) {
 
 }  // namespace
 
-HostClock::HostClock(const HostMachineConfig& config)
-    : virtualTime_(config.virtualTime),
-      monotonicStart_(HostMonotonicNanos()),
-      originLocal_(config.clockSet ? LocalNanosOf(config.year, config.month, config.day,
-                                                  config.hour, config.minute, config.second)
-                                   : HostLocalNanos()) {}
+HostClock::HostClock(const HostMachineConfig& config) {
+  Start(config);
+}
+
+void HostClock::Start(const HostMachineConfig& config) {
+  virtualTime_ = config.virtualTime;
+  machineNanos_ = 0;
+  monotonicStart_ = HostMonotonicNanos();
+  followingWall_ = false;
+  wallSeen_ = 0;
+  originLocal_ = config.clockSet ? LocalNanosOf(config.year, config.month, config.day, config.hour,
+                                                config.minute, config.second)
+                                 : HostLocalNanos();
+  originMachine_ = 0;
+  frozen_ = false;
+}
 
 uint64_t HostMonotonicNanos() {
   timespec now;
@@ -48,12 +58,21 @@ uint64_t HostMonotonicNanos() {
   return static_cast<uint64_t>(now.tv_sec) * kNanosPerSecond + static_cast<uint64_t>(now.tv_nsec);
 }
 
-uint64_t HostClock::WallNanos() const {
+uint64_t HostClock::ReadWall() const {
   return HostMonotonicNanos() - monotonicStart_;
 }
 
+uint64_t HostClock::WallNanos() {
+  wallSeen_ = std::max(wallSeen_, ReadWall());
+  return wallSeen_;
+}
+
+uint64_t HostClock::WallReaching(uint64_t nanos) {
+  return wallSeen_ >= nanos ? wallSeen_ : WallNanos();
+}
+
 uint64_t HostClock::FollowedNanos() const {
-  return std::max(machineNanos_, WallNanos());
+  return std::max(machineNanos_, ReadWall());
 }
 
 void HostClock::FollowWall() {

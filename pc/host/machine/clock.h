@@ -36,15 +36,29 @@ struct HostMachineConfig;
 struct PcDate;
 struct PcTime;
 
+// The machine's time as a line reads it: the machine clock, and the wall clock on the same
+// scale (nanoseconds of the host's monotonic clock since the machine started).
+class HostTimeSource {
+ public:
+  virtual uint64_t MachineNanos() = 0;
+  virtual uint64_t WallNanos() = 0;
+
+ protected:
+  ~HostTimeSource() = default;
+};
+
 // The machine clock: machine time since start, and the time of day that runs with it.
-class HostClock {
+class HostClock final : public HostTimeSource {
  public:
   // From 0: real or virtual time, the time of day from the configuration (PCSIM_CLOCK) or
   // else the host's local time.
   explicit HostClock(const HostMachineConfig& config);
+  // From 0 again, as at its building: the machine starts when its lines are up.
+  void Start(const HostMachineConfig& config);
 
   // Nanoseconds of machine time since start.
   uint64_t Nanos() const { return followingWall_ ? FollowedNanos() : machineNanos_; }
+  uint64_t MachineNanos() override { return Nanos(); }
 
   // Moves the clock on to `nanos` (never back). Only the scheduler calls it, so that
   // devices and interrupts keep up.
@@ -53,7 +67,11 @@ class HostClock {
   }
 
   // The wall clock in machine time: nanoseconds of the host's monotonic clock since start.
-  uint64_t WallNanos() const;
+  uint64_t WallNanos() override;
+  // The wall clock, or an earlier reading of it when that already reaches `nanos` (the wall
+  // clock only moves on): a question "has the wall clock passed `nanos`?" that spares the
+  // host a reading of its clock while the machine clock lags.
+  uint64_t WallReaching(uint64_t nanos);
 
   // Real time, once the program has ended: the machine clock reads the wall clock from now
   // on, so that what the ports still hold leaves at its time with nothing left to move it.
@@ -79,11 +97,13 @@ class HostClock {
 
  private:
   uint64_t FollowedNanos() const;
+  uint64_t ReadWall() const;
 
   bool virtualTime_ = true;
   uint64_t machineNanos_ = 0;
   uint64_t monotonicStart_ = 0;
   bool followingWall_ = false;
+  uint64_t wallSeen_ = 0;  // the latest reading of the wall clock
   // The time of day at machine time `originMachine_`.
   int64_t originLocal_ = 0;
   uint64_t originMachine_ = 0;

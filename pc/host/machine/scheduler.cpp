@@ -17,6 +17,10 @@ namespace {
 constexpr uint32_t kReleasesBeforeDeadlock = 1000;
 // The longest sleep of a real-time wait: the timer's tick comes sooner on a running machine.
 constexpr uint64_t kLongestNapNanos = 100 * kNanosPerMillisecond;
+// How far past the next event a real-time release sleeps: the events due meanwhile then come
+// one by one at the releases that follow, as for a clock that lags, so that a line wakes the
+// host about once a millisecond or once a byte, not once an event.
+constexpr uint64_t kReleaseLateNanos = kNanosPerMillisecond;
 // A device that keeps its event at the same time after running to it.
 constexpr int kStuckRounds = 1000;
 
@@ -54,13 +58,14 @@ void HostScheduler::AdvanceTo(uint64_t target) {
   interrupts_.Deliver();
 }
 
-// Real time: sleeps until the wall clock reaches machine time `until` or until a connection has
-// input (or room for what it holds), whichever comes first.
+// Real time: sleeps until the wall clock reaches machine time `until`, until a connection has
+// input (or room for what it holds) or until one wants a look, whichever comes first.
 void HostScheduler::SleepUntil(uint64_t until) {
+  std::vector<HostWaitSource*>& sources = waitSources_;
+  for (HostWaitSource* source : sources) until = std::min(until, source->WakeNanos());
   const uint64_t now = clock_.WallNanos();
   if (until <= now) return;
   const timespec wait = HostTimespecOf(std::min(until - now, kLongestNapNanos));
-  std::vector<HostWaitSource*>& sources = waitSources_;
   std::vector<pollfd> fds(sources.size(), pollfd{-1, 0, 0});
   for (size_t i = 0; i < sources.size(); ++i) {
     bool toRead = false, toWrite = false;
@@ -69,14 +74,24 @@ void HostScheduler::SleepUntil(uint64_t until) {
     fds[i].fd = fds[i].events != 0 ? fd : -1;  // -1 is left out by ppoll
   }
   // An interrupted wait is over early; the caller looks at the clock again.
-  if (ppoll(fds.data(), fds.size(), &wait, nullptr) <= 0) return;
-  for (size_t i = 0; i < sources.size(); ++i)
-    if (fds[i].revents != 0) sources[i]->Woken();
+  const int ready = ppoll(fds.data(), fds.size(), &wait, nullptr);
+  if (ready < 0) return;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (fds[i].revents != 0)
+      sources[i]->Woken();
+    else if (fds[i].fd >= 0)
+      sources[i]->Quiet();
+  }
 }
 
 // Real time: the wall clock, where the machine clock catches up to.
 uint64_t HostScheduler::WallTime() const {
   return std::max(clock_.Nanos(), clock_.WallNanos());
+}
+
+// Real time: `nanos`, or the wall clock if that comes first.
+uint64_t HostScheduler::UpToTheWall(uint64_t nanos) const {
+  return std::min(nanos, std::max(clock_.Nanos(), clock_.WallReaching(nanos)));
 }
 
 // Real time: where a step of the program that costs `nanos` takes the machine clock: on
@@ -88,7 +103,7 @@ uint64_t HostScheduler::WallTime() const {
 // all that passes: on a PC such code runs for microseconds.
 uint64_t HostScheduler::RealTarget(uint64_t nanos) const {
   const uint64_t step = interrupts_.On() ? std::max(nanos, kHostCatchUpStepNanos) : nanos;
-  return std::min(clock_.Nanos() + step, WallTime());
+  return UpToTheWall(clock_.Nanos() + step);
 }
 
 // Machine time of the next event of a device other than the BIOS timer.
@@ -166,11 +181,13 @@ void HostScheduler::ReleaseTimeSlice() {
   for (size_t i = 0; i < idleHooks_.size(); ++i) idleHooks_[i]->Idle();
   if (!clock_.IsVirtual()) {
     // The release is a wait for the next event, not past it: a clock that lags the wall
-    // clock moves on by one event (or one step) per release, without sleeping. The next
+    // clock moves on by one event (or one step) per release, without sleeping; one that
+    // does not sleeps until kReleaseLateNanos past the event and then lags. The next
     // event is asked for again after the sleep: input that woke it is the next event then,
     // and a byte it brings completes only at a later release.
-    SleepUntil(NextEventNanos());
-    AdvanceTo(std::min(WallTime(), std::max(NextEventNanos(), RealTarget(0))));
+    const uint64_t next = NextEventNanos();
+    if (clock_.WallReaching(next) < next) SleepUntil(next + kReleaseLateNanos);
+    AdvanceTo(UpToTheWall(std::max(NextEventNanos(), RealTarget(0))));
     return;
   }
   const uint64_t device = NextDeviceEvent();

@@ -23,6 +23,11 @@ class HostWaitSource {
   virtual int WaitFd(bool* toRead, bool* toWrite) = 0;
   // The wait ended with the descriptor ready.
   virtual void Woken() = 0;
+  // The wait ended with the descriptor not ready.
+  virtual void Quiet() {}
+  // The wall clock (HostClock::WallNanos) at which the source wants a look, whatever the
+  // descriptor does; UINT64_MAX for none.
+  virtual uint64_t WakeNanos() { return UINT64_MAX; }
 };
 
 // Work for the moments the program waits (the console's output shows then).
@@ -84,6 +89,7 @@ class HostScheduler {
   void AdvanceTo(uint64_t target);
   void SleepUntil(uint64_t until);
   uint64_t WallTime() const;
+  uint64_t UpToTheWall(uint64_t nanos) const;
   uint64_t RealTarget(uint64_t nanos) const;
   uint64_t NextDeviceEvent() const;
   [[noreturn]] void Deadlock() const;
