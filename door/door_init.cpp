@@ -2,7 +2,7 @@
 
 #include "comm/port.h"
 #include "comm/port_layer.h"
-#include "door/bbs_colour.h"
+#include "door/colour_codes.h"
 #include "door/door_state.h"
 #include "door/exit_handler.h"
 #include "door/local_ansi.h"

@@ -5,7 +5,6 @@
 #include "door/door_state.h"
 #include "door/local_ansi.h"
 #include "door/macros.h"
-#include "door/sgr.h"
 #include "pc/console.h"
 #include "pc/cpu.h"
 #include "runtime/halt.h"
