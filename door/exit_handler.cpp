@@ -1,10 +1,10 @@
 #include "door/exit_handler.h"
 
 #include "comm/tick_timer.h"
-#include "door/console_text.h"
 #include "door/door_state.h"
 #include "door/error_report.h"
 #include "door/host_files.h"
+#include "door/print.h"
 #include "door/time_left.h"
 #include "pc/console.h"
 #include "runtime/bytes.h"

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr char kBell = 7;
-constexpr uint8_t kCarrierLostLevel = 99;
 // The passes work on a copy of this many characters; a line end is cut to fit in it.
 constexpr size_t kOutputCapacity = 255;
 
@@ -20,9 +19,10 @@ constexpr size_t kOutputCapacity = 255;
 // with the carrier up, or a caller gone unnoticed under -C).
 constexpr int32_t kStuckOutputTicks = TicksForSeconds(60);
 
+constexpr uint8_t kCarrierLostLevel = 99;
+
 [[noreturn]] void HaltAsCarrierLost() {
-  const char* message = "No carrier..., Exiting with error level 99.\r\n";
-  while (*message != '\0') PcConsoleWrite(static_cast<uint8_t>(*message++));
+  ConsoleLine("No carrier..., Exiting with error level 99.");
   Halt(kCarrierLostLevel);
 }
 
@@ -157,4 +157,17 @@ void ClearScreen() {
       SendToCaller(static_cast<uint8_t>(*p));
   }
   PcConsoleClear();
+}
+
+void ConsoleText(const char* text) {
+  while (*text != '\0') PcConsoleWrite(static_cast<uint8_t>(*text++));
+}
+
+void ConsoleText(const ShortStringBase& text) {
+  for (uint8_t i = 0; i < text.Length(); ++i) PcConsoleWrite(static_cast<uint8_t>(text.At(i)));
+}
+
+void ConsoleLine(const char* text) {
+  ConsoleText(text);
+  ConsoleText("\r\n");
 }

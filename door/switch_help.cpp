@@ -1,6 +1,6 @@
 #include "door/switch_help.h"
 
-#include "door/console_text.h"
+#include "door/print.h"
 #include "runtime/halt.h"
 #include "runtime/number_text.h"
 
