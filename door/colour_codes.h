@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "door/host_records.h"
+#include "door/host_files.h"
 #include "runtime/short_string.h"
 
 // SGR texts for PC colour numbers (without the final "m").

@@ -4,7 +4,7 @@
 #include <stdint.h>
 
 #include "comm/port.h"
-#include "door/host_records.h"
+#include "door/host_files.h"
 #include "runtime/halt.h"
 #include "runtime/record_file.h"
 #include "runtime/short_string.h"
