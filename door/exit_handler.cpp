@@ -4,11 +4,9 @@
 #include "door/door_state.h"
 #include "door/error_report.h"
 #include "door/host_files.h"
-#include "door/print.h"
 #include "pc/console.h"
 #include "runtime/file_mode.h"
 #include "runtime/halt.h"
-#include "runtime/number_text.h"
 
 namespace {
 
@@ -55,15 +53,4 @@ void ExitHandler() {
   ShutDownPort();
   SetFileMode(kDefaultFileMode);
   RestoreScreen();
-}
-
-void FatalPortError(const char* message, uint8_t code) {
-  ConsoleText("\r\n");
-  ConsoleText(message);
-  ConsoleLine("\a");
-  ShortString<20> line("Error code: ");
-  AppendDecimal(line, code);
-  ConsoleText(line);
-  ConsoleText("\r\n");
-  Halt(code);
 }
