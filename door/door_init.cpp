@@ -22,7 +22,7 @@ constexpr uint8_t kFirstComPort = 1;
 constexpr uint8_t kLastComPort = 8;
 // A port number that names no COM port fails as a port with no UART behind it does.
 constexpr uint8_t kNoSuchPortLevel = 202;
-constexpr uint8_t kNoCarrierLevel = 99;
+constexpr char kPortOpenFailedText[] = "Failed to open port...";
 // The level of an open that failed: the low byte of the layer's code.
 constexpr uint16_t kLevelModulus = 256;
 
@@ -101,21 +101,21 @@ void OpenPortForCaller() {
   InstallDriver();
   const uint8_t comPort = GetU8(s.Drop.bytes, Drop::ComPort);
   if (comPort < kFirstComPort || comPort > kLastComPort) {
-    FatalPortError("Failed to open port...", kNoSuchPortLevel);
+    FatalPortError(kPortOpenFailedText, kNoSuchPortLevel);
   }
   const ComIndex index = static_cast<ComIndex>(comPort - kFirstComPort);
   UseConfiguredAddress(index);
   if (s.UartDriver) PrepareUart(index);
   PortOpen(s.Port, index, kPortInputBufferSize, kPortOutputBufferSize);
   if (PortStatus != 0) {
-    FatalPortError("Failed to open port...", static_cast<uint8_t>(PortStatus % kLevelModulus));
+    FatalPortError(kPortOpenFailedText, static_cast<uint8_t>(PortStatus % kLevelModulus));
   }
   // The close must not hang up the caller, also when the run ends for want of carrier.
   if (PortOptionsTest(s.Port, PortOption::DropLinesAtClose)) {
     PortOptionsOff(s.Port, PortOption::DropLinesAtClose);
   }
   if (s.CarrierCheck && !PortCarrierPresent(s.Port)) {
-    FatalPortError("No carrier...", kNoCarrierLevel);
+    FatalPortError(kNoCarrierText, kNoCarrierLevel);
   }
   if (!s.UartDriver) PortOptionsOn(s.Port, PortOption::FossilDoorOptions);
   PortSetDtr(s.Port, true);

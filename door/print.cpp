@@ -8,6 +8,7 @@
 #include "pc/console.h"
 #include "pc/cpu.h"
 #include "runtime/halt.h"
+#include "runtime/number_text.h"
 
 namespace {
 
@@ -19,11 +20,14 @@ constexpr size_t kOutputCapacity = 255;
 // with the carrier up, or a caller gone unnoticed under -C).
 constexpr int32_t kStuckOutputTicks = TicksForSeconds(60);
 
-constexpr uint8_t kCarrierLostLevel = 99;
-
 [[noreturn]] void HaltAsCarrierLost() {
-  ConsoleLine("No carrier..., Exiting with error level 99.");
-  Halt(kCarrierLostLevel);
+  ShortString<60> line(kNoCarrierText);
+  line.Append(", Exiting with error level ");
+  AppendDecimal(line, kNoCarrierLevel);
+  line.Append('.');
+  ConsoleText(line);
+  ConsoleText("\r\n");
+  Halt(kNoCarrierLevel);
 }
 
 void HaltOnCarrierLoss() {

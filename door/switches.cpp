@@ -13,8 +13,12 @@ namespace {
 
 constexpr char kHorizontalLine = '\xC4';  // code page 437 "─"
 constexpr uint8_t kFooterLineRun = 25;
-constexpr char kFooterCredit[] = "[ The VEZIrU door kit, 2.66 ]";
-static_assert(sizeof(kFooterCredit) - 1 == 29, "the credit fills the footer to 80 columns");
+// The credit between the footer's two runs of line: the kit's name and version in brackets.
+constexpr char kFooterCreditLead[] = "[ The VEZIrU door kit, ";
+constexpr char kFooterCreditEnd[] = " ]";
+constexpr size_t kFooterCreditLength =
+    sizeof(kFooterCreditLead) - 1 + sizeof(kKitVersion) - 1 + sizeof(kFooterCreditEnd) - 1;
+static_assert(kFooterCreditLength == 29, "the credit fills the footer to 80 columns");
 
 constexpr const char* kSwitchLines[] = {
     " -A  Force no ANSI color switch",
@@ -93,13 +97,16 @@ void ActSecondPass(const ShortStringBase& argument) {
 
 void SwitchHelp() {
   ConsoleLine("");
-  ConsoleLine(" Valid command line switches for all doors written with VEZIrU Version 2.66");
+  ConsoleText(" Valid command line switches for all doors written with VEZIrU Version ");
+  ConsoleLine(kKitVersion);
   ConsoleLine("");
   for (const char* line : kSwitchLines) ConsoleLine(line);
   ConsoleLine("");
   ConsoleText(" ");
   LineRun(kFooterLineRun);
-  ConsoleText(kFooterCredit);
+  ConsoleText(kFooterCreditLead);
+  ConsoleText(kKitVersion);
+  ConsoleText(kFooterCreditEnd);
   LineRun(kFooterLineRun);
   ConsoleLine("");
   Halt(0);
@@ -107,7 +114,9 @@ void SwitchHelp() {
 
 void AbortOnArgument(uint8_t code, const ShortStringBase& message) {
   ConsoleLine("");
-  ConsoleLine("VEZIrU 2.66: Abnormal termination.");
+  ConsoleText("VEZIrU ");
+  ConsoleText(kKitVersion);
+  ConsoleLine(": Abnormal termination.");
   ShortString<12> number("ERROR #");
   AppendDecimal(number, code);
   number.Append(' ');
