@@ -176,8 +176,7 @@ void LoadConference(uint8_t number);
 bool ReadBbsStats(BbsStatsRecord& record);
 
 // The caller's time left, counted down from the drop file's value by the minutes the door
-// has run.
-// Minutes left now: TimeLeftAtStart less the minutes since StartHour:StartMinute.
+// has run: TimeLeftAtStart less the minutes since StartHour:StartMinute.
 int16_t TimeLeftNow();
 
 // The same for given clock times. A time of day before the start means the run has crossed
