@@ -132,13 +132,19 @@ void ConsoleOutputAttachStdout() {
 void ConsoleOutputBeforeScroll() {
   if (sink == ConsoleSink::Lines) {
     AppendLine(0);
-    if (linesToTerminal || buffer.size() >= kFlushSize) WriteBuffer();
+    if (linesToTerminal) {
+      WriteBuffer();
+      TerminalLinesTopRowOut(true);
+    } else if (buffer.size() >= kFlushSize) {
+      WriteBuffer();
+    }
   } else if (sink == ConsoleSink::Terminal) {
     TerminalSync();
   }
 }
 
 void ConsoleOutputAfterScroll() {
+  if (linesToTerminal) TerminalLinesTopRowOut(false);
   if (sink != ConsoleSink::Terminal) return;
   TerminalScroll();
   if (buffer.size() >= kFlushSize) WriteBuffer();

@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -109,9 +110,11 @@ void OnTerminatingSignal(int signalNumber) {
 // Interrupted from outside while the plain lines go to the terminal, the run writes the
 // rows still on the screen (those above went out as they left it), so that the last screen
 // stays. Only memory reads and write(2): a signal handler may do no more.
+volatile sig_atomic_t topRowOut = 0;
+
 void OnTerminatingSignalInLines(int signalNumber) {
   const int last = LastNonBlankRow();
-  for (int row = 0; row <= last; ++row) {
+  for (int row = topRowOut ? 1 : 0; row <= last; ++row) {
     const uint8_t screenRow = static_cast<uint8_t>(row);
     char line[kRowUtf8Capacity + 1];
     size_t length = RowUtf8(screenRow, RowTextLength(TheScreen().CharsOf(screenRow)), line);
@@ -195,6 +198,13 @@ void TerminalLinesFinish() {
         current.sa_handler == OnTerminatingSignalInLines)
       signal(signalNumber, SIG_DFL);
   }
+}
+
+void TerminalLinesTopRowOut(bool out) {
+  // The screen's own change must not move across the flag's, as the handler sees both.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  topRowOut = out ? 1 : 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 void TerminalRowChanged(uint8_t row) {

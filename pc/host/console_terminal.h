@@ -15,6 +15,9 @@ bool TerminalHoldsScreen();
 // writes the screen's rows first. The finish leaves that to the console output's own end.
 void TerminalLinesStart();
 void TerminalLinesFinish();
+// The screen's top row has gone out as a line and is about to scroll off (true), or has
+// (false): a run ended from outside in between writes the rows below it only.
+void TerminalLinesTopRowOut(bool out);
 
 // Takes the bottom 25 lines of the terminal for the screen; output goes into `out`.
 void TerminalStart(std::string* out);
