@@ -13,7 +13,10 @@ import signal
 import socket
 import struct
 import subprocess
+import sys
 import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 CONFIG = """\
 [sdl]
@@ -109,16 +112,67 @@ def dosbox_path():
     return shutil.which("dosbox")
 
 
-def exit_level_lines(program_line, record):
-    """Batch lines that run `program_line` and write its exit level into `record`.
+def missing():
+    """Why DOSBox cannot run here, or None. Tests never install it: scripts/install-packages
+    does."""
+    if dosbox_path():
+        return None
+    return ("the DOSBox tests need DOSBox (Debian package dosbox), which is not installed; "
+            "scripts/install-packages installs it")
+
+
+def prepare_networked(build_dir, programs):
+    """What the runs behind DOSBox's serial sockets need: DOSBox, a network namespace of
+    their own and the DOS build. None when all is there, else why the runs are skipped."""
+    why = missing()
+    if why:
+        return why
+    why = enter_private_network()
+    if why:
+        return f"no network namespace of its own for DOSBox: {why}"
+    build_dos(build_dir, programs)
+    return None
+
+
+def build_dos(build_dir, programs):
+    """Builds the DOS programs (pc/dos) in `build_dir`; ends the run when one of
+    `programs` is not there afterwards."""
+    generator = ["-G", "Ninja"] if shutil.which("ninja") else []
+    subprocess.run(["cmake", "-S", os.path.join(ROOT, "pc", "dos"), "-B", build_dir]
+                   + generator, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "-j", "2"], check=True,
+                   stdout=subprocess.DEVNULL)
+    for name in programs:
+        if not os.path.exists(os.path.join(build_dir, name)):
+            sys.exit(f"{name} was not built in {build_dir}")
+
+
+def level_lines(record):
+    """Batch lines that write the exit level of the program run before them into `record`.
 
     DOSBox's shell carries out a redirection on an IF line even when the condition is
     false, so the level is found with a chain of IF ERRORLEVEL lines and written once.
     """
-    lines = [program_line, "set RC=0"]
+    lines = ["set RC=0"]
     lines += [f"if errorlevel {n} set RC={n}" for n in range(1, 256)]
-    lines.append(f"echo %RC%> {record}")
+    lines += [f"echo %RC%> {record}", "set RC="]
     return lines
+
+
+def exit_level_lines(program_line, record):
+    """Batch lines that run `program_line` and write its exit level into `record`."""
+    return [program_line] + level_lines(record)
+
+
+def write_level_batch(path):
+    """A batch that writes the level of the program run before it is called into the file
+    its argument names: `call D:\\LEVEL.BAT D:\\R\\1.TXT` (a call keeps the level)."""
+    write_batch(path, ["@echo off"] + level_lines("%1"))
+
+
+def write_batch(path, lines):
+    with open(path, "wb") as f:
+        f.write(("\r\n".join(lines) + "\r\n").encode("cp437"))
 
 
 class DosboxRun:
@@ -137,8 +191,7 @@ def run(c_dir, d_dir, batch_lines, cycles="max", timeout=60, serial1="disabled",
     given, is called with DOSBox's process and the deadline (time.monotonic) while DOSBox
     runs, as the caller on that line, and must return by then.
     """
-    with open(os.path.join(d_dir, "RUN.BAT"), "wb") as f:
-        f.write(("\r\n".join(batch_lines) + "\r\n").encode("ascii"))
+    write_batch(os.path.join(d_dir, "RUN.BAT"), batch_lines)
     conf = os.path.join(d_dir, "dosbox.conf")
     with open(conf, "w") as f:
         f.write(CONFIG.format(cycles=cycles, c=c_dir, d=d_dir, serial1=serial1))

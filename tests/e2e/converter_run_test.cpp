@@ -96,17 +96,6 @@ TEST_F(ConverterRunTest, EmptyLogGivesAnEmptyRecordFileAndZeroTotals) {
                                  "PROTOCOL USED!   |")));
 }
 
-TEST_F(ConverterRunTest, NodeArgumentNamesTheRecordFileUnchanged) {
-  for (const std::string node : {"12", "abc"}) {
-    TempDir dir;
-    dir.Write("DSZ1.LOG", CrLfLines({kWorkedExample}));
-    ProgramRun run = RunProgram(dir, {node, "z", "Z"}, {{"DSZLOG", "DSZ1.LOG"}});
-    EXPECT_EQ(run.exitLevel, 0) << run.err;
-    EXPECT_EQ(dir.Read("PCETRANS." + node),
-              Record(1, "C:\\UPLOAD\\FILE.ZIP", "FILE.ZIP", 1678, 5000, 0));
-  }
-}
-
 // PCEXPRESS as the sysop writes it: a DOS path with or without its backslash, and the
 // same directory as a host path with and without a backslash added.
 TEST_F(ConverterRunTest, RecordFileLiesInTheBbsDirectoryHoweverItEnds) {

@@ -1,0 +1,164 @@
+"""The catalogue of end-to-end cases (catalogue.json beside this file), for both runners:
+run_catalogue.py runs each case with the Linux program, tests/dos/run_dosbox_tests.py
+with VORTALIX.EXE in DOSBox and with the Linux program, and compares the two.
+
+A case is one run of a program in a fresh directory that is drive C:
+
+  name       unique, the case's name in every report
+  program    "vortalix" (default) or "fault" (the door kit's fault program)
+  args       the command line after the program's name
+  env        the environment (an empty value leaves a variable unset)
+  clock      the time of day at start (default: the catalogue's "clock")
+  dirs       directories to make; files: {path: {"lines": [...]} | {"hex": ...} |
+             {"text": ...}} (lines are ended with CR LF); vxhost: lists of vxhost
+             arguments that make the host's files ({dir} is the case's directory)
+  level      the exit level both platforms must end with
+  expect     what else must come out: "files": {path: a file as above, or null for a
+             file that must not be there (a log deleted)}, with the path's exact letter
+             case; "rows": regular expressions, each matching a whole row of the final
+             screen (trailing blanks dropped)
+  platforms  only when one platform can express the case: ["linux"] or ["dos"], with
+             "why" saying what the other cannot express
+"""
+import json
+import os
+import re
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(ROOT, "tests", "dos"))
+
+import screen  # noqa: E402
+from dosbox_run import stop  # noqa: E402
+
+CATALOGUE = os.path.join(HERE, "catalogue.json")
+PLATFORMS = ("linux", "dos")
+# The DOSBox runs have every serial port disabled; the Linux runs have none either, so that
+# a case with a caller on line meets the same missing UART on both.
+SERIAL_PORTS_OFF = {"PCSIM_COM1": "none", "PCSIM_COM2": "none"}
+
+
+def say(text):
+    print(text, flush=True)
+
+
+def load(path=CATALOGUE):
+    """The cases, each with its clock filled in; a case that names an unknown field or
+    platform, or says neither why it is for one platform only, is an error."""
+    with open(path) as f:
+        doc = json.load(f)
+    known = {"name", "program", "args", "env", "clock", "dirs", "files", "vxhost", "level",
+             "expect", "platforms", "why"}
+    names = set()
+    for case in doc["cases"]:
+        unknown = set(case) - known
+        if unknown or case["name"] in names:
+            raise ValueError(f"case {case['name']}: unknown fields {sorted(unknown)} "
+                             "or a second case of that name")
+        names.add(case["name"])
+        if set(case.get("platforms", PLATFORMS)) - set(PLATFORMS) or \
+                ("platforms" in case) != ("why" in case):
+            raise ValueError(f"case {case['name']}: platforms without why, or unknown")
+        case.setdefault("clock", doc.get("clock", "1996-03-02 09:05:07"))
+    return doc["cases"]
+
+
+def runs_on(case, platform):
+    return platform in case.get("platforms", PLATFORMS)
+
+
+def file_bytes(spec):
+    if "lines" in spec:
+        return b"".join(line.encode("cp437") + b"\r\n" for line in spec["lines"])
+    if "hex" in spec:
+        return bytes.fromhex(spec["hex"])
+    return spec["text"].encode("cp437")
+
+
+def lay_out(case, directory, vxhost=None):
+    for args in case.get("vxhost", []):
+        if not vxhost or not os.path.exists(vxhost):
+            raise ValueError(f"the case needs vxhost, not built ({vxhost})")
+        args = [a.replace("{dir}", directory) for a in args]
+        subprocess.run([vxhost] + args, check=True, stdout=subprocess.DEVNULL, timeout=30)
+    for d in case.get("dirs", []):
+        os.makedirs(os.path.join(directory, d), exist_ok=True)
+    for name, spec in case.get("files", {}).items():
+        path = os.path.join(directory, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(file_bytes(spec))
+
+
+def files_left(directory):
+    """Every file under `directory` by its relative path, with "/" between directories and
+    each name in the letter case it has on disk."""
+    found = {}
+    for base, _, names in os.walk(directory):
+        for name in names:
+            path = os.path.join(base, name)
+            with open(path, "rb") as f:
+                found[os.path.relpath(path, directory).replace(os.sep, "/")] = f.read()
+    return found
+
+
+def run_bounded(command, cwd, env, timeout=60):
+    """Runs a Linux program; its exit level and standard error, or None and why."""
+    proc = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                            start_new_session=True)
+    try:
+        _, err = proc.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        stop(proc)
+        return None, f"{command[0]} did not end within {timeout} s"
+    if proc.returncode < 0:
+        return None, f"{command[0]} killed by signal {-proc.returncode}"
+    return proc.returncode, err.decode("utf-8", "replace")
+
+
+def run_linux(program, case, directory, screen_path):
+    """The case's run of the Linux program in `directory`: its level and standard error
+    (None and why when it did not end by itself); the screen goes to `screen_path`."""
+    if not os.path.exists(program):
+        return None, f"Linux program {program} not built"
+    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PCSIM_SCREEN": screen_path,
+           "PCSIM_CLOCK": case["clock"], "PCSIM_DRIVE_C": directory}
+    env.update(SERIAL_PORTS_OFF)
+    env.update(case.get("env", {}))
+    return run_bounded([program] + case["args"], directory, env)
+
+
+def host_screen(path):
+    with open(path, encoding="utf-8") as f:
+        return screen.from_host_dump(f.read())
+
+
+def expectation_problems(case, level, files, scr):
+    """What of the case's level and "expect" the run's level, files left ({path: bytes})
+    and final screen do not show."""
+    problems = []
+    if "level" in case and level != case["level"]:
+        problems.append(f"exit level {level}, expected {case['level']}")
+    expect = case.get("expect", {})
+    for path, spec in expect.get("files", {}).items():
+        if spec is None:
+            if path in files:
+                problems.append(f"{path} is there, expected none")
+        elif path not in files:
+            problems.append(f"{path} is not there (files: {sorted(files)})")
+        elif files[path] != file_bytes(spec):
+            problems.append(f"{path}: {files[path].hex()}, expected {file_bytes(spec).hex()}")
+    rows = [r.rstrip() for r in scr.rows] if scr is not None else []
+    for pattern in expect.get("rows", []):
+        if not any(re.fullmatch(pattern, r) for r in rows):
+            problems.append(f"no screen row {pattern!r}; screen:\n" + "\n".join(rows).rstrip())
+    return problems
+
+
+def report(name, problems, seconds):
+    say(f"{'FAIL' if problems else 'ok  '} {name} ({seconds:.1f} s)")
+    for p in problems:
+        say("  " + p.replace("\n", "\n  "))
