@@ -229,3 +229,121 @@ def stop(proc):
             return
         except subprocess.TimeoutExpired:
             continue
+
+
+# --- A caller on DOSBox's modem -----------------------------------------------------------
+
+# What `ANSWER.EXE END` sends after the door, behind every byte the door sent: a caller
+# that has read it has had the whole call, and hangs up so that the batch goes on.
+END_MARK = b"\x00\x00VX-END\x00\x00"
+# A call that DOSBox's modem drops at once (it refuses calls while DTR is low) is dialled
+# again after this pause.
+REDIAL_SECONDS = 0.2
+REFUSED_CALL_SECONDS = 1.0
+
+
+def end_of_call_lines(record, seconds=60):
+    """Batch lines that keep the call up after the door until the caller has read the end
+    mark and hung up (at most `seconds`), the step's level written into `record`."""
+    return exit_level_lines(f"D:\\ANSWER.EXE END {seconds}", record)
+
+
+def connect(port, proc, deadline):
+    """A TCP connection to DOSBox's `port` on loopback, tried until DOSBox listens."""
+    while time.monotonic() < deadline and proc.poll() is None:
+        try:
+            return socket.create_connection(("127.0.0.1", port), timeout=1)
+        except OSError:
+            time.sleep(0.05)
+    return None
+
+
+def receive(conn, proc, deadline):
+    """The chunks from `conn` until it closes, DOSBox has ended or time is up."""
+    conn.settimeout(0.2)
+    while time.monotonic() < deadline:
+        try:
+            data = conn.recv(4096)
+        except socket.timeout:
+            if proc.poll() is not None:
+                return
+            continue
+        except OSError:
+            return
+        if not data:
+            return
+        yield data
+
+
+def modem_caller(received, problems, port, hang_up=None):
+    """The caller on DOSBox's modem at `port`, as a `during` callback for run(): it dials
+    until a call gets through, then reads until the end mark (which it leaves out of
+    `received`) and hangs up, or hangs up after `hang_up` bytes."""
+
+    def caller(proc, deadline):
+        data = bytearray()
+        while time.monotonic() < deadline and proc.poll() is None:
+            conn = connect(port, proc, deadline)
+            if conn is None:
+                break
+            start = time.monotonic()
+            with conn:
+                for chunk in receive(conn, proc, deadline):
+                    data += chunk
+                    if END_MARK in data or (hang_up is not None and len(data) >= hang_up):
+                        break
+            if data or time.monotonic() - start > REFUSED_CALL_SECONDS:
+                received.extend(data.split(END_MARK)[0])
+                if hang_up is None and END_MARK not in data:
+                    problems.append("the call ended before the end mark came")
+                return
+            time.sleep(REDIAL_SECONDS)
+        problems.append("the caller did not get through to DOSBox's modem")
+
+    return caller
+
+
+def capture_bytes(path):
+    """The bytes a UART of the simulated PC put on the line, from a PCSIM_CAPTURE file."""
+    out = bytearray()
+    if not os.path.exists(path):
+        return b""
+    with open(path) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 3 and parts[1] == "tx":
+                out.append(int(parts[2], 16))
+    return bytes(out)
+
+
+def read_text(path):
+    """The text of a file DOS wrote, without its last line end; None when there is none."""
+    try:
+        with open(path, "rb") as f:
+            return f.read().decode("ascii").strip()
+    except OSError:
+        return None
+
+
+def run_at_once(checks, report):
+    """Runs the (name, function) checks a few at a time; each function returns its
+    problems. `report(name, problems, seconds)` is called in the checks' order."""
+    import concurrent.futures
+
+    def timed(check):
+        start = time.monotonic()
+        try:
+            problems = check()
+        except (ValueError, AssertionError, subprocess.SubprocessError, OSError) as e:
+            problems = [f"cannot be run: {e}"]
+        return problems, time.monotonic() - start
+
+    workers = max(2, min(6, len(os.sched_getaffinity(0)) * 2))
+    failed = 0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+        runs = [(name, pool.submit(timed, check)) for name, check in checks]
+        for name, run in runs:
+            problems, seconds = run.result()
+            failed += bool(problems)
+            report(name, problems, seconds)
+    return failed

@@ -47,14 +47,24 @@ import dosbox_run  # noqa: E402
 import run_dosbox_tests as cases_run  # noqa: E402
 import screen  # noqa: E402
 
+sys.path.insert(0, os.path.join(dosbox_run.ROOT, "tests", "e2e"))
+
+import catalogue  # noqa: E402
+
 SKIPPED = 77
 CLOCK = "1996-03-02 09:05:07"
 FIXTURES = ("UPROBE.EXE", "ANSWER.EXE", "USTATE.EXE", "ISTACK.EXE", "CLOCK.EXE")
+# The checks run at once, each DOSBox listening on a port of its own from here on.
+FIRST_PORT = 5000
 
 # --- The UART probe -------------------------------------------------------------------
 
-PROBE_PORT = 5000
-PROBE_LINE = f"nullmodem port:{PROBE_PORT} transparent:1"
+
+
+def null_modem(port):
+    return f"nullmodem port:{port} transparent:1"
+
+
 # The probe's partner (see uart_probe.cpp): 'G' after the first 'R', 100 bytes 00h..63h
 # after the 'S' that follows the 64-byte burst, 31h 32h 33h after 'O'.
 PROBE_GO = b"G"
@@ -89,17 +99,17 @@ PROBE_DIFFERENCES = {
 }
 
 
-def probe_partner(received, problems):
+def probe_partner(received, problems, port):
     """The probe's partner on DOSBox's null modem, as a `during` callback."""
 
     def partner(proc, deadline):
-        conn = connect(PROBE_PORT, proc, deadline)
+        conn = dosbox_run.connect(port, proc, deadline)
         if conn is None:
             problems.append("the probe's partner could not connect to DOSBox's null modem")
             return
         stage, burst = "ready", 0
         with conn:
-            for byte in receive(conn, proc, deadline):
+            for byte in (b for chunk in dosbox_run.receive(conn, proc, deadline) for b in chunk):
                 received.append(byte)
                 if stage == "ready" and byte == ord("R"):
                     conn.sendall(PROBE_GO)
@@ -131,23 +141,23 @@ def run_probe_host(probe, work):
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PCSIM_TIME": "virtual",
            "PCSIM_COM1": "16550A", "PCSIM_LINE1": "script:" + script,
            "PCSIM_CAPTURE1": capture}
-    level, err = run_bounded([probe, "UPROBE.TXT"], work, env)
+    level, err = catalogue.run_bounded([probe, "UPROBE.TXT"], work, env)
     if level != 0:
         return None, None, f"the probe on the simulated PC ended with {level}: {err}"
     with open(os.path.join(work, "UPROBE.TXT"), "rb") as f:
         report = f.read().decode("ascii")
-    return report, capture_bytes(capture), ""
+    return report, dosbox_run.capture_bytes(capture), ""
 
 
-def run_probe_dos(dos_build, work):
+def run_probe_dos(dos_build, work, port):
     c_dir, d_dir = os.path.join(work, "c"), os.path.join(work, "d")
     os.makedirs(c_dir)
     os.makedirs(d_dir)
     shutil.copy(os.path.join(dos_build, "UPROBE.EXE"), d_dir)
     received, problems = [], []
     result = dosbox_run.run(c_dir, d_dir, ["@echo off", "D:\\UPROBE.EXE D:\\UPROBE.TXT"],
-                            serial1=PROBE_LINE, during=probe_partner(received, problems),
-                            timeout=60)
+                            serial1=null_modem(port),
+                            during=probe_partner(received, problems, port), timeout=60)
     if result.timed_out:
         problems.append("DOSBox did not end within its time and was stopped")
     try:
@@ -162,13 +172,13 @@ def report_lines(report):
     return {line.split()[0]: line for line in report.splitlines() if line.strip()}
 
 
-def check_probe(probe, dos_build):
+def check_probe(probe, dos_build, port):
     work = tempfile.mkdtemp(prefix="vx-dos-uart-")
     try:
         host_report, host_sent, err = run_probe_host(probe, work)
         if host_report is None:
             return [err]
-        dos_report, dos_sent, problems = run_probe_dos(dos_build, work)
+        dos_report, dos_sent, problems = run_probe_dos(dos_build, work, port)
         if dos_report is None:
             return problems
         host, dos = report_lines(host_report), report_lines(dos_report)
@@ -195,7 +205,7 @@ def check_probe(probe, dos_build):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def run_fixtures(dos_build, batch, names):
+def run_fixtures(dos_build, batch, names, port):
     """Runs `batch` in DOSBox with COM1 a null modem; the texts of D:\\<name>.TXT for each
     of `names` ("" for a file not written), and the problems of the run itself."""
     work = tempfile.mkdtemp(prefix="vx-dos-fixture-")
@@ -205,7 +215,7 @@ def run_fixtures(dos_build, batch, names):
         os.makedirs(d_dir)
         for name in FIXTURES:
             shutil.copy(os.path.join(dos_build, name), d_dir)
-        result = dosbox_run.run(c_dir, d_dir, ["@echo off"] + batch, serial1=PROBE_LINE,
+        result = dosbox_run.run(c_dir, d_dir, ["@echo off"] + batch, serial1=null_modem(port),
                                 timeout=60)
         problems = ["DOSBox did not end within its time and was stopped"] \
             if result.timed_out else []
@@ -221,13 +231,13 @@ def run_fixtures(dos_build, batch, names):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def check_interrupt_on_foreign_stack(dos_build):
+def check_interrupt_on_foreign_stack(dos_build, port):
     """COM1's interrupt arriving while the program runs on a stack in another segment (as
     DOS and the BIOS do) is handled on the entries' own stack, and the program leaves the
     UART, mask and vector as it found them."""
     batch = ["D:\\USTATE.EXE D:\\S0.TXT", "D:\\ISTACK.EXE D:\\ISTACK.TXT",
              "D:\\USTATE.EXE D:\\S1.TXT"]
-    texts, problems = run_fixtures(dos_build, batch, ("S0", "ISTACK", "S1"))
+    texts, problems = run_fixtures(dos_build, batch, ("S0", "ISTACK", "S1"), port)
     if texts["ISTACK"] != "foreign-stack irqs/own-stack 8 8\r\n":
         problems.append("8 interrupts, all on the entries' own stack, expected: "
                         + repr(texts["ISTACK"]))
@@ -236,7 +246,7 @@ def check_interrupt_on_foreign_stack(dos_build):
     return problems
 
 
-def check_fault_in_handler(dos_build):
+def check_fault_in_handler(dos_build, port):
     """A division by zero inside a UART interrupt handler on DOS: the program ends with
     the fault's level (100 plus PcFault::DivisionByZero, 0) after putting the UART, mask
     and vector back, and the interrupt is ended at the 8259, so the next program's COM1
@@ -244,7 +254,7 @@ def check_fault_in_handler(dos_build):
     batch = ["D:\\USTATE.EXE D:\\S0.TXT"]
     batch += dosbox_run.exit_level_lines("D:\\UPROBE.EXE D:\\FAULT.TXT fault", "D:\\RC.TXT")
     batch += ["D:\\USTATE.EXE D:\\S1.TXT", "D:\\UPROBE.EXE D:\\NEXT.TXT local"]
-    texts, problems = run_fixtures(dos_build, batch, ("S0", "RC", "FAULT", "S1", "NEXT"))
+    texts, problems = run_fixtures(dos_build, batch, ("S0", "RC", "FAULT", "S1", "NEXT"), port)
     if texts["RC"].strip() != "100" or not texts["FAULT"].endswith("fault 0\r\n"):
         problems.append(f"the fault in the handler: level {texts['RC'].strip()!r}, "
                         f"report:\n{texts['FAULT']}")
@@ -259,12 +269,14 @@ def check_fault_in_handler(dos_build):
 
 # --- Remote runs behind DOSBox's modem --------------------------------------------------
 
-MODEM_PORT = 2323
-MODEM_LINE = f"modem listenport:{MODEM_PORT}"
+
+
+def modem(port):
+    return f"modem listenport:{port}"
+
+
 # How long the answering step waits for the caller's ring, in seconds.
 ANSWER_SECONDS = 30
-# The caller's pause before it dials again after a refused call.
-REDIAL_SECONDS = 0.2
 # A caller on line for the simulated PC: carrier, DSR and CTS up from the start.
 CALLER_ON_LINE = "0s dcd 1\n0s dsr 1\n0s cts 1\n"
 NODE_FILES = ["node", "{dir}/BBS", "1", "--user-name", "JOHN DOE", "--time-left", "60",
@@ -321,32 +333,10 @@ def run_remote_host(case, program, directory, work, door_env=DOOR_ENV):
            "PCSIM_COM1": f"16550A,baud={baud}", "PCSIM_LINE1": "script:" + script,
            "PCSIM_CAPTURE1": capture}
     env.update(door_env)
-    level, err = run_bounded([program] + args, directory, env)
+    level, err = catalogue.run_bounded([program] + args, directory, env)
     if level is None:
         return None, None, err
-    return level, capture_bytes(capture), err
-
-
-def modem_caller(received, problems, hang_up, port=MODEM_PORT):
-    """The caller on DOSBox's modem, as a `during` callback: it calls until DOSBox takes
-    the call, then reads until DOSBox ends (or hangs up after `hang_up` bytes). A call
-    that ends before anything came is dialled again: the modem refuses calls while DTR is
-    low, that is until the answering step has raised it."""
-
-    def caller(proc, deadline):
-        while not received and time.monotonic() < deadline and proc.poll() is None:
-            conn = connect(port, proc, deadline)
-            if conn is None:
-                problems.append("the caller could not connect to DOSBox's modem")
-                return
-            with conn:
-                for byte in receive(conn, proc, deadline):
-                    received.append(byte)
-                    if hang_up is not None and len(received) >= hang_up:
-                        return
-            time.sleep(REDIAL_SECONDS)
-
-    return caller
+    return level, dosbox_run.capture_bytes(capture), err
 
 
 def remote_batch(case, dos_path):
@@ -359,10 +349,10 @@ def remote_batch(case, dos_path):
     lines += [f"set {k}={v}" for k, v in DOOR_ENV.items()]
     lines += dosbox_run.exit_level_lines(" ".join(["D:\\" + dos_path] + args), "D:\\RC.TXT")
     lines.append("D:\\USTATE.EXE D:\\AFTER.TXT")
-    return lines
+    return lines + dosbox_run.end_of_call_lines("D:\\END.TXT")
 
 
-def run_remote_dos(case, dos_build, dos_path, c_dir, d_dir):
+def run_remote_dos(case, dos_build, dos_path, c_dir, d_dir, port):
     for name in FIXTURES:
         shutil.copy(os.path.join(dos_build, name), d_dir)
     exe = cases_run.PROGRAMS[case[2]][0]
@@ -370,12 +360,13 @@ def run_remote_dos(case, dos_build, dos_path, c_dir, d_dir):
     os.makedirs(os.path.dirname(target), exist_ok=True)
     shutil.copy(os.path.join(dos_build, exe), target)
     received, problems = [], []
-    result = dosbox_run.run(c_dir, d_dir, remote_batch(case, dos_path), serial1=MODEM_LINE,
-                            during=modem_caller(received, problems, case[6]), timeout=180)
+    result = dosbox_run.run(c_dir, d_dir, remote_batch(case, dos_path), serial1=modem(port),
+                            during=dosbox_run.modem_caller(received, problems, port, case[6]),
+                            timeout=180)
     if result.timed_out:
         problems.append("DOSBox did not end within its time and was stopped")
     found = {}
-    for key in ("ANSWER", "RC", "BEFORE", "AFTER"):
+    for key in ("ANSWER", "RC", "BEFORE", "AFTER", "END"):
         try:
             with open(os.path.join(d_dir, key + ".TXT"), "rb") as f:
                 found[key] = f.read().decode("ascii").strip()
@@ -384,6 +375,9 @@ def run_remote_dos(case, dos_build, dos_path, c_dir, d_dir):
     if found["ANSWER"] != "0":
         problems.append(f"the answering step ended with {found['ANSWER']}; DOSBox's log:\n"
                         + result.log[-1500:])
+    if found["END"] != "0":
+        problems.append(f"the call was not ended by the caller after the end mark: "
+                        f"{found['END']}")
     return found, bytes(received), problems
 
 
@@ -405,7 +399,7 @@ def masked_path(data, text):
     return data.replace(text.encode("ascii"), b"#" * len(text))
 
 
-def check_remote(case, paths, dos_build, vxhost):
+def check_remote(case, paths, dos_build, vxhost, port):
     name, _, program, _, log_lines, level, hang_up = case
     host_program, dos_path = paths[program]
     work = tempfile.mkdtemp(prefix=f"vx-dos-{name}-")
@@ -417,7 +411,8 @@ def check_remote(case, paths, dos_build, vxhost):
         host_level, host_bytes, err = run_remote_host(case, host_program, host_dir, work)
         if host_level is None:
             return [err]
-        found, dos_bytes, problems = run_remote_dos(case, dos_build, dos_path, c_dir, d_dir)
+        found, dos_bytes, problems = run_remote_dos(case, dos_build, dos_path, c_dir, d_dir,
+                                                    port)
         dos_level = int(found["RC"]) if found["RC"] else None
         if host_level != level or dos_level != level:
             problems.append(f"exit level {level} expected: host {host_level}, dos "
@@ -428,8 +423,8 @@ def check_remote(case, paths, dos_build, vxhost):
         if hang_up is None:
             problems += compare_caller_bytes(masked_path(host_bytes, host_program),
                                              masked_path(dos_bytes, "D:\\" + dos_path))
-            problems += cases_run.compare_files(cases_run.files_left(host_dir),
-                                                cases_run.files_left(c_dir))
+            problems += cases_run.compare_files(catalogue.files_left(host_dir),
+                                                catalogue.files_left(c_dir))
         else:
             for side, directory in (("host", host_dir), ("dos", c_dir)):
                 problems += hang_up_problems(side, directory, log_lines)
@@ -553,7 +548,7 @@ def example_batch():
               "if exist C:\\BBS\\PCETRANS.1 copy C:\\BBS\\PCETRANS.1 D:\\AFTER1.DAT",
               "copy D:\\DRIVER.LOG D:\\SENT.LOG", clock, "call C:\\BBS\\TRANSFER.BAT",
               "D:\\USTATE.EXE D:\\AFTER.TXT"]
-    return lines
+    return lines + dosbox_run.end_of_call_lines("D:\\END.TXT")
 
 
 def run_example_host(args, env, host_program, directory, work):
@@ -609,20 +604,23 @@ def check_example_transfer_batch(paths, dos_build, vxhost):
         received = []
         result = dosbox_run.run(c_dir, d_dir, example_batch(), cycles=cycles,
                                 serial1=serial1, timeout=180,
-                                during=modem_caller(received, problems, None, port))
+                                during=dosbox_run.modem_caller(received, problems, port))
         if result.timed_out:
             problems.append("DOSBox did not end within its time and was stopped")
-        found = read_text(os.path.join(bbs, "TRANSFER.TXT"))
+        found = dosbox_run.read_text(os.path.join(bbs, "TRANSFER.TXT"))
         found = found.splitlines() if found is not None else None
         if found != BATCH_NOTES:
             problems.append(f"the branches taken: {found}, expected {BATCH_NOTES}")
-        before, after = (read_text(os.path.join(d_dir, n + ".TXT")) for n in ("BEFORE", "AFTER"))
+        before, after, end = (dosbox_run.read_text(os.path.join(d_dir, n + ".TXT"))
+                              for n in ("BEFORE", "AFTER", "END"))
+        if end != "0":
+            problems.append(f"the call was not ended by the caller after the end mark: {end}")
         if not state_kept(before, after):
             problems.append(f"UART and interrupt state not as the batch found it:\n"
                             f"  before {before}\n  after  {after}")
         if os.path.exists(os.path.join(d_dir, "AFTER1.DAT")):
             problems.append("PCETRANS.1 of the earlier call was left by the call without log")
-        records = transfer_records(cases_run.files_left(bbs).get("PCETRANS.1", b""))
+        records = transfer_records(catalogue.files_left(bbs).get("PCETRANS.1", b""))
         if records != SENT_RECORDS:
             problems.append(f"PCETRANS.1: {records}, expected {SENT_RECORDS}")
         problems += [f"the caller did not receive {t!r}" for t in CALLER_SEES
@@ -632,83 +630,11 @@ def check_example_transfer_batch(paths, dos_build, vxhost):
         # host files written back, no log and nothing a stray redirection made.
         ours = {os.path.join("BBS", n) for n in ("VORTALIX.EXE", "TRANSFER.BAT",
                                                  DRIVER_STAND_IN[0], "TRANSFER.TXT")}
-        dos_files = {k: v for k, v in cases_run.files_left(c_dir).items() if k not in ours}
-        problems += cases_run.compare_files(cases_run.files_left(host_dir), dos_files)
+        dos_files = {k: v for k, v in catalogue.files_left(c_dir).items() if k not in ours}
+        problems += cases_run.compare_files(catalogue.files_left(host_dir), dos_files)
         return problems
     finally:
         shutil.rmtree(work, ignore_errors=True)
-
-
-# --- Common helpers -----------------------------------------------------------------------
-
-def connect(port, proc, deadline):
-    """A TCP connection to DOSBox's `port` on loopback, tried until DOSBox listens."""
-    while time.monotonic() < deadline and proc.poll() is None:
-        try:
-            return socket.create_connection(("127.0.0.1", port), timeout=1)
-        except OSError:
-            time.sleep(0.05)
-    return None
-
-
-def receive(conn, proc, deadline):
-    """The bytes from `conn` one by one until it closes or time is up. DOSBox ending
-    closes it; what DOSBox sent just before it ended is still read (a caller that stopped
-    at the end of DOSBox's process would lose the last bytes on their way)."""
-    conn.settimeout(0.2)
-    while time.monotonic() < deadline:
-        try:
-            data = conn.recv(4096)
-        except socket.timeout:
-            if proc.poll() is not None:
-                return  # DOSBox has ended and nothing more came
-            continue
-        except OSError:
-            return
-        if not data:
-            return
-        yield from data
-
-
-def read_text(path):
-    """The text of a file DOS wrote, without its last line end; None when there is none."""
-    try:
-        with open(path, "rb") as f:
-            return f.read().decode("ascii").strip()
-    except OSError:
-        return None
-
-
-def capture_bytes(path):
-    """The bytes a UART put on the line, from a PCSIM_CAPTURE file (none without it)."""
-    out = bytearray()
-    if not os.path.exists(path):
-        return b""
-    with open(path) as f:
-        for line in f:
-            parts = line.split()
-            if len(parts) == 3 and parts[1] == "tx":
-                out.append(int(parts[2], 16))
-    return bytes(out)
-
-
-def run_bounded(command, cwd, env, timeout=60):
-    """Runs a host program; its exit level and standard error, or None and why."""
-    proc = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                            start_new_session=True)
-    try:
-        _, err = proc.communicate(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        dosbox_run.stop(proc)
-        return None, f"{command[0]} did not end within {timeout} s"
-    if proc.returncode < 0:
-        return None, f"{command[0]} killed by signal {-proc.returncode}"
-    return proc.returncode, err.decode("utf-8", "replace")
-
-
-def say(text):
-    print(text, flush=True)
 
 
 def main():
@@ -726,13 +652,11 @@ def main():
     parser.add_argument("-k", "--only", help="run only checks whose name contains this")
     args = parser.parse_args()
 
-    why = cases_run.prepare_networked(args.dos_build)
+    why = dosbox_run.prepare_networked(args.dos_build, FIXTURES + ("VORTALIX.EXE",
+                                                                   "FAULT.EXE"))
     if why:
-        say(f"SKIPPED: {why}")
+        catalogue.say(f"SKIPPED: {why}")
         return SKIPPED
-    for name in FIXTURES:
-        if not os.path.exists(os.path.join(args.dos_build, name)):
-            sys.exit(f"{name} was not built in {args.dos_build}")
 
     host = os.path.abspath(args.host_build)
     probe = args.uart_probe or os.path.join(host, "tests", "dos", "dos_uart_probe")
@@ -744,32 +668,24 @@ def main():
         name, _, path = item.partition("=")
         bins[name] = os.path.abspath(path)
     copies, paths = cases_run.program_paths(bins, tempfile.gettempdir())
-    checks = [("uart_probe", lambda: check_probe(probe, args.dos_build)),
+    dos = args.dos_build
+    checks = [("uart_probe", lambda port: check_probe(probe, dos, port)),
               ("uart_interrupt_on_foreign_stack",
-               lambda: check_interrupt_on_foreign_stack(args.dos_build)),
-              ("uart_fault_in_handler", lambda: check_fault_in_handler(args.dos_build))]
-    checks += [(case[0], lambda case=case: check_remote(case, paths, args.dos_build, vxhost))
+               lambda port: check_interrupt_on_foreign_stack(dos, port)),
+              ("uart_fault_in_handler", lambda port: check_fault_in_handler(dos, port))]
+    checks += [(case[0], lambda port, case=case: check_remote(case, paths, dos, vxhost, port))
                for case in REMOTE_CASES]
+    # The example's own port, from examples/dosbox.conf.
     checks.append(("example_transfer_batch",
-                   lambda: check_example_transfer_batch(paths, args.dos_build, vxhost)))
-    failed = count = 0
+                   lambda _: check_example_transfer_batch(paths, dos, vxhost)))
+    chosen = [(name, lambda check=check, port=FIRST_PORT + i: check(port))
+              for i, (name, check) in enumerate(checks)
+              if not args.only or args.only in name]
     try:
-        for name, check in checks:
-            if args.only and args.only not in name:
-                continue
-            count += 1
-            start = time.monotonic()
-            try:
-                problems = check()
-            except (ValueError, subprocess.SubprocessError, OSError) as e:
-                problems = [f"cannot be run: {e}"]
-            failed += bool(problems)
-            say(f"{'FAIL' if problems else 'ok  '} {name} ({time.monotonic() - start:.1f} s)")
-            for p in problems:
-                say("  " + p.replace("\n", "\n  "))
+        failed = dosbox_run.run_at_once(chosen, catalogue.report)
     finally:
         shutil.rmtree(copies, ignore_errors=True)
-    say(f"{count - failed} passed, {failed} failed")
+    catalogue.say(f"{len(chosen) - failed} passed, {failed} failed")
     return 1 if failed else 0
 
 
