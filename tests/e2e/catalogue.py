@@ -13,10 +13,14 @@ A case is one run of a program in a fresh directory that is drive C:
              {"text": ...}} (lines are ended with CR LF); vxhost: lists of vxhost
              arguments that make the host's files ({dir} is the case's directory)
   level      the exit level both platforms must end with
-  expect     what else must come out: "files": {path: a file as above, or null for a
-             file that must not be there (a log deleted)}, with the path's exact letter
-             case; "rows": regular expressions, each matching a whole row of the final
-             screen (trailing blanks dropped)
+  expect     what else must come out: "files": {path: a file as above, {"size": n}, or
+             null for a file that must not be there (a log deleted)}, with the path's
+             exact letter case; "rows": regular expressions, each matching a whole row of
+             the final screen (trailing blanks dropped); "screen": {row: regular
+             expression for that row}, rows from 1; "attrs": {row: the hex digits its
+             attributes start with}; "stdout": lines that standard output ends with and
+             "stdout_lacks": texts it must not hold (the Linux runner only: the DOS
+             program writes its screen into video memory, not to standard output)
   platforms  only when one platform can express the case: ["linux"] or ["dos"], with
              "why" saying what the other cannot express
 """
@@ -104,31 +108,35 @@ def files_left(directory):
     return found
 
 
-def run_bounded(command, cwd, env, timeout=60):
-    """Runs a Linux program; its exit level and standard error, or None and why."""
+def run_bounded(command, cwd, env, timeout=60, out=None):
+    """Runs a Linux program; its exit level and standard error, or None and why. Its
+    standard output goes into the list `out` when one is given."""
     proc = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                            start_new_session=True)
+                            stdout=subprocess.DEVNULL if out is None else subprocess.PIPE,
+                            stderr=subprocess.PIPE, start_new_session=True)
     try:
-        _, err = proc.communicate(timeout=timeout)
+        got, err = proc.communicate(timeout=timeout)
     except subprocess.TimeoutExpired:
         stop(proc)
         return None, f"{command[0]} did not end within {timeout} s"
     if proc.returncode < 0:
         return None, f"{command[0]} killed by signal {-proc.returncode}"
+    if out is not None:
+        out.append(got.decode("utf-8", "replace"))
     return proc.returncode, err.decode("utf-8", "replace")
 
 
-def run_linux(program, case, directory, screen_path):
+def run_linux(program, case, directory, screen_path, out=None):
     """The case's run of the Linux program in `directory`: its level and standard error
-    (None and why when it did not end by itself); the screen goes to `screen_path`."""
+    (None and why when it did not end by itself); the screen goes to `screen_path`, the
+    standard output into the list `out` when one is given."""
     if not os.path.exists(program):
         return None, f"Linux program {program} not built"
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PCSIM_SCREEN": screen_path,
            "PCSIM_CLOCK": case["clock"], "PCSIM_DRIVE_C": directory}
     env.update(SERIAL_PORTS_OFF)
     env.update(case.get("env", {}))
-    return run_bounded([program] + case["args"], directory, env)
+    return run_bounded([program] + case["args"], directory, env, out=out)
 
 
 def host_screen(path):
@@ -136,25 +144,55 @@ def host_screen(path):
         return screen.from_host_dump(f.read())
 
 
-def expectation_problems(case, level, files, scr):
-    """What of the case's level and "expect" the run's level, files left ({path: bytes})
-    and final screen do not show."""
+def file_problems(expected, files):
     problems = []
-    if "level" in case and level != case["level"]:
-        problems.append(f"exit level {level}, expected {case['level']}")
-    expect = case.get("expect", {})
-    for path, spec in expect.get("files", {}).items():
+    for path, spec in expected.items():
         if spec is None:
             if path in files:
                 problems.append(f"{path} is there, expected none")
         elif path not in files:
             problems.append(f"{path} is not there (files: {sorted(files)})")
+        elif "size" in spec:
+            if len(files[path]) != spec["size"]:
+                problems.append(f"{path}: {len(files[path])} bytes, expected {spec['size']}")
         elif files[path] != file_bytes(spec):
             problems.append(f"{path}: {files[path].hex()}, expected {file_bytes(spec).hex()}")
-    rows = [r.rstrip() for r in scr.rows] if scr is not None else []
-    for pattern in expect.get("rows", []):
-        if not any(re.fullmatch(pattern, r) for r in rows):
-            problems.append(f"no screen row {pattern!r}; screen:\n" + "\n".join(rows).rstrip())
+    return problems
+
+
+def screen_problems(expect, scr):
+    rows = [r.rstrip() for r in scr.rows]
+    shown = "screen:\n" + "\n".join(rows).rstrip()
+    problems = [f"no screen row {p!r}; {shown}" for p in expect.get("rows", [])
+                if not any(re.fullmatch(p, r) for r in rows)]
+    problems += [f"row {n}: {rows[int(n) - 1]!r}, expected {p!r}; {shown}"
+                 for n, p in expect.get("screen", {}).items()
+                 if not re.fullmatch(p, rows[int(n) - 1])]
+    problems += [f"row {n}'s attributes {scr.attrs[int(n) - 1]}, expected {a}..."
+                 for n, a in expect.get("attrs", {}).items()
+                 if not scr.attrs[int(n) - 1].startswith(a.upper())]
+    return problems
+
+
+def stdout_problems(expect, out):
+    tail = "".join(line + "\n" for line in expect.get("stdout", []))
+    problems = [] if out.endswith(tail) else [f"standard output ends {out[-len(tail) - 80:]!r}, "
+                                              f"expected {tail!r}"]
+    return problems + [f"standard output holds {t!r}" for t in expect.get("stdout_lacks", [])
+                       if t in out]
+
+
+def expectation_problems(case, level, files, scr, out=None):
+    """What of the case's level and "expect" the run's level, files left ({path: bytes}),
+    final screen and (when given) standard output do not show."""
+    problems = []
+    if "level" in case and level != case["level"]:
+        problems.append(f"exit level {level}, expected {case['level']}")
+    expect = case.get("expect", {})
+    problems += file_problems(expect.get("files", {}), files)
+    problems += screen_problems(expect, scr)
+    if out is not None:
+        problems += stdout_problems(expect, out)
     return problems
 
 

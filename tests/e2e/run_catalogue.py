@@ -24,8 +24,9 @@ def run_case(case, programs, vxhost, keep):
         os.makedirs(directory)
         catalogue.lay_out(case, directory, vxhost)
         screen_path = os.path.join(work, "screen.txt")
+        out = []
         level, err = catalogue.run_linux(programs[case.get("program", "vortalix")], case,
-                                         directory, screen_path)
+                                         directory, screen_path, out)
         if level is None:
             return [err]
         try:
@@ -33,7 +34,7 @@ def run_case(case, programs, vxhost, keep):
         except (OSError, ValueError) as e:
             return [f"screen dump unreadable: {e}; standard error: {err}"]
         problems = catalogue.expectation_problems(case, level, catalogue.files_left(directory),
-                                                  scr)
+                                                  scr, out[0])
         if problems and keep:
             problems.append(f"kept in {work}")
             work = None
