@@ -17,10 +17,13 @@ A case is one run of a program in a fresh directory that is drive C:
              null for a file that must not be there (a log deleted)}, with the path's
              exact letter case; "rows": regular expressions, each matching a whole row of
              the final screen (trailing blanks dropped); "screen": {row: regular
-             expression for that row}, rows from 1; "attrs": {row: the hex digits its
-             attributes start with}; "stdout": lines that standard output ends with and
-             "stdout_lacks": texts it must not hold (the Linux runner only: the DOS
-             program writes its screen into video memory, not to standard output)
+             expression for that row}, rows from 1; "lines": the whole screen's rows from
+             row 1, the rest blank (a clock text's seconds may be one later on DOS);
+             "cursor": [column, row]; "attrs": {row: the hex digits its attributes start
+             with}; "stdout": lines that standard output ends with, "stdout_all": all its
+             lines (but trailing empty ones), "stdout_lacks": texts it must not hold (these three the Linux runner
+             only: the DOS program writes its screen into video memory, not to standard
+             output)
   platforms  only when one platform can express the case: ["linux"] or ["dos"], with
              "why" saying what the other cannot express
 """
@@ -168,6 +171,13 @@ def screen_problems(expect, scr):
     problems += [f"row {n}: {rows[int(n) - 1]!r}, expected {p!r}; {shown}"
                  for n, p in expect.get("screen", {}).items()
                  if not re.fullmatch(p, rows[int(n) - 1])]
+    if "lines" in expect:
+        want = expect["lines"] + [""] * (screen.ROWS - len(expect["lines"]))
+        problems += [f"row {n}: {got!r}, expected {w!r}"
+                     for n, (got, w) in enumerate(zip(rows, want), 1)
+                     if got != w and not screen.clock_texts_agree(w, got)]
+    if "cursor" in expect and list(scr.cursor) != expect["cursor"]:
+        problems.append(f"cursor at {list(scr.cursor)}, expected {expect['cursor']}")
     problems += [f"row {n}'s attributes {scr.attrs[int(n) - 1]}, expected {a}..."
                  for n, a in expect.get("attrs", {}).items()
                  if not scr.attrs[int(n) - 1].startswith(a.upper())]
@@ -175,6 +185,13 @@ def screen_problems(expect, scr):
 
 
 def stdout_problems(expect, out):
+    if "stdout_all" in expect:
+        lines = list(expect["stdout_all"])
+        while lines and not lines[-1]:
+            lines.pop()
+        whole = "".join(line + "\n" for line in lines)
+        if out != whole:
+            return [f"standard output {out!r}, expected {whole!r}"]
     tail = "".join(line + "\n" for line in expect.get("stdout", []))
     problems = [] if out.endswith(tail) else [f"standard output ends {out[-len(tail) - 80:]!r}, "
                                               f"expected {tail!r}"]
