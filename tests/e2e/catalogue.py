@@ -7,10 +7,13 @@ A case is one run of a program in a fresh directory that is drive C:
   name       unique, the case's name in every report
   program    "vortalix" (default) or "fault" (the door kit's fault program)
   args       the command line after the program's name
-  env        the environment (an empty value leaves a variable unset)
+  env        the environment (an empty value leaves a variable unset; {dir}, the case's
+             directory as a Linux path, only in a case for Linux alone)
   clock      the time of day at start (default: the catalogue's "clock")
   dirs       directories to make; files: {path: {"lines": [...]} | {"hex": ...} |
-             {"text": ...}} (lines are ended with CR LF); vxhost: lists of vxhost
+             {"text": ...} | {"records": [[up flag, path, name, cps, bytes, error
+             flag], ...]}} (lines are ended with CR LF; records are the 102-byte transfer
+             records at the host's offsets); vxhost: lists of vxhost
              arguments that make the host's files ({dir} is the case's directory)
   level      the exit level both platforms must end with
   expect     what else must come out: "files": {path: a file as above, {"size": n}, or
@@ -76,7 +79,27 @@ def runs_on(case, platform):
     return platform in case.get("platforms", PLATFORMS)
 
 
+# The transfer record's fields: offset of the path's length and text (80), of the name's
+# (12), of the speed (16 bits) and the byte count (32 bits), little-endian.
+RECORD_SIZE, PATH_AT, NAME_AT, CPS_AT, BYTES_AT, ERROR_AT = 102, 1, 82, 95, 97, 101
+
+
+def transfer_record(up, path, name, cps, count, error):
+    record = bytearray(RECORD_SIZE)
+    record[0] = up
+    for at, text, room in ((PATH_AT, path, 80), (NAME_AT, name, 12)):
+        data = text.encode("cp437")
+        record[at] = len(data)
+        record[at + 1:at + 1 + min(len(data), room)] = data[:room]
+    record[CPS_AT:CPS_AT + 2] = cps.to_bytes(2, "little")
+    record[BYTES_AT:BYTES_AT + 4] = count.to_bytes(4, "little", signed=True)
+    record[ERROR_AT] = error
+    return bytes(record)
+
+
 def file_bytes(spec):
+    if "records" in spec:
+        return b"".join(transfer_record(*fields) for fields in spec["records"])
     if "lines" in spec:
         return b"".join(line.encode("cp437") + b"\r\n" for line in spec["lines"])
     if "hex" in spec:
@@ -138,7 +161,7 @@ def run_linux(program, case, directory, screen_path, out=None):
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PCSIM_SCREEN": screen_path,
            "PCSIM_CLOCK": case["clock"], "PCSIM_DRIVE_C": directory}
     env.update(SERIAL_PORTS_OFF)
-    env.update(case.get("env", {}))
+    env.update({k: v.replace("{dir}", directory) for k, v in case.get("env", {}).items()})
     return run_bounded([program] + case["args"], directory, env, out=out)
 
 

@@ -18,7 +18,8 @@ import catalogue  # noqa: E402
 
 
 def run_case(case, programs, vxhost, keep):
-    work = tempfile.mkdtemp(prefix=f"vx-case-{case['name']}-")
+    # A short directory: a Linux path in a case counts against DOS's 79 characters.
+    work = tempfile.mkdtemp(prefix="vx")
     try:
         directory = os.path.join(work, "c")
         os.makedirs(directory)
