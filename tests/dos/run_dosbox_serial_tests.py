@@ -34,11 +34,9 @@ import os
 import re
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -277,40 +275,17 @@ def modem(port):
 
 # How long the answering step waits for the caller's ring, in seconds.
 ANSWER_SECONDS = 30
-# A caller on line for the simulated PC: carrier, DSR and CTS up from the start.
-CALLER_ON_LINE = "0s dcd 1\n0s dsr 1\n0s cts 1\n"
 NODE_FILES = ["node", "{dir}/BBS", "1", "--user-name", "JOHN DOE", "--time-left", "60",
               "--local-logon", "0", "--com-port", "1", "--ansi", "1"]
 DOOR_ENV = {"PCEXPRESS": "C:\\BBS", "DSZLOG": "C:\\DSZ.LOG"}
 
-# name, baud, program, its arguments, log lines, exit level, bytes after which the
-# caller hangs up (None: it stays on line).
-REMOTE_CASES = [
-    ("remote_57600", 57600, "vortalix", ["1", "h", "H", "6000", "3000", "-", "-", "-", "-",
-                                         "-N1"], 6, 0, None),
-    ("remote_2400", 2400, "vortalix", ["1", "h", "H", "6000", "3000", "-", "-", "-", "-",
-                                       "-N1"], 3, 0, None),
-    ("remote_57600_no_ansi", 57600, "vortalix", ["1", "h", "H", "6000", "3000", "-", "-",
-                                                "-", "-", "-N1", "-A"], 4, 0, None),
-    ("remote_2400_log_missing", 2400, "vortalix", ["1", "h", "H", "6000", "3000", "-", "-",
-                                                   "-", "-", "-N1"], None, 253, None),
-    ("remote_57600_division_by_zero", 57600, "fault", ["divide", "-", "-N1"], 0, 200, None),
-    ("remote_57600_run_time_error", 57600, "fault", ["record", "C:\\NODIR\\REC.DAT",
-                                                     "-N1"], 0, 3, None),
-    ("remote_2400_hang_up", 2400, "vortalix", ["1", "h", "H", "6000", "3000", "-", "-",
-                                               "-", "-", "-N1"], 400, 99, 1500),
-]
-# On the simulated PC the caller of the hang-up case drops carrier after this time.
-HANG_UP_SCRIPT_TIME = "5s"
 
-
-def transfer_log(lines):
-    rows = []
-    for i in range(lines):
-        code = "hH"[i % 2]
-        rows.append(f"{code} {1000 + i:6d} 19200 bps {1500 + i % 4000:4d} cps   0 errors"
-                    f"     0 1024 C:\\FILES\\F{i:05d}.ZIP -1")
-    return "".join(r + "\r\n" for r in rows).encode("ascii")
+def remote_cases():
+    """The catalogue's cases with a caller, each as (name, baud, program, its arguments,
+    exit level, the caller's hang-up or None) and the case itself."""
+    return [((c["name"], c["caller"]["baud"], c.get("program", "vortalix"), c["args"],
+              c["level"], c["caller"].get("hangs_up")), c)
+            for c in catalogue.load() if "caller" in c]
 
 
 def lay_out_remote(directory, log_lines, vxhost):
@@ -319,40 +294,36 @@ def lay_out_remote(directory, log_lines, vxhost):
                    check=True, stdout=subprocess.DEVNULL, timeout=30)
     if log_lines is not None:
         with open(os.path.join(directory, "DSZ.LOG"), "wb") as f:
-            f.write(transfer_log(log_lines))
+            f.write(catalogue.transfer_log(log_lines))
 
 
 def run_remote_host(case, program, directory, work, door_env=DOOR_ENV):
-    name, baud, _, args, _, _, hang_up = case
-    script = os.path.join(work, "caller.script")
-    capture = os.path.join(work, "caller.capture")
-    with open(script, "w") as f:
-        f.write(CALLER_ON_LINE + (f"{HANG_UP_SCRIPT_TIME} dcd 0\n" if hang_up else ""))
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PCSIM_TIME": "virtual",
-           "PCSIM_CLOCK": CLOCK, "PCSIM_DRIVE_C": directory,
-           "PCSIM_COM1": f"16550A,baud={baud}", "PCSIM_LINE1": "script:" + script,
-           "PCSIM_CAPTURE1": capture}
-    env.update(door_env)
-    level, err = catalogue.run_bounded([program] + args, directory, env)
+    """The run on the simulated PC with the caller's script: level, the caller's bytes
+    and standard error."""
+    name, baud, _, args, _, hang_up = case
+    caller = {"baud": baud, "hangs_up": hang_up} if hang_up else {"baud": baud}
+    line = catalogue.caller_line({"caller": caller}, work)
+    level, err = catalogue.run_linux(program, {"args": args, "clock": CLOCK, "env": door_env},
+                                     directory, os.path.join(work, "host.screen"), line=line)
     if level is None:
         return None, None, err
-    return level, dosbox_run.capture_bytes(capture), err
+    return level, dosbox_run.capture_bytes(line["PCSIM_CAPTURE1"]), err
 
 
-def remote_batch(case, dos_path):
-    name, baud, _, args, _, _, _ = case
+def remote_batch(case, dos_path, door_env=DOOR_ENV):
+    name, baud, _, args, _, _ = case
     y, mo, d, h, mi, s = (int(v) for v in re.split(r"[- :]", CLOCK))
     lines = ["@echo off", "cls"]
     lines += dosbox_run.exit_level_lines(f"D:\\ANSWER.EXE {baud} {ANSWER_SECONDS}",
                                          "D:\\ANSWER.TXT")
     lines += ["D:\\USTATE.EXE D:\\BEFORE.TXT", f"D:\\CLOCK.EXE {y} {mo} {d} {h} {mi} {s}"]
-    lines += [f"set {k}={v}" for k, v in DOOR_ENV.items()]
+    lines += [f"set {k}={v}" for k, v in door_env.items()]
     lines += dosbox_run.exit_level_lines(" ".join(["D:\\" + dos_path] + args), "D:\\RC.TXT")
     lines.append("D:\\USTATE.EXE D:\\AFTER.TXT")
     return lines + dosbox_run.end_of_call_lines("D:\\END.TXT")
 
 
-def run_remote_dos(case, dos_build, dos_path, c_dir, d_dir, port):
+def run_remote_dos(case, dos_build, dos_path, c_dir, d_dir, port, door_env):
     for name in FIXTURES:
         shutil.copy(os.path.join(dos_build, name), d_dir)
     exe = cases_run.PROGRAMS[case[2]][0]
@@ -360,8 +331,10 @@ def run_remote_dos(case, dos_build, dos_path, c_dir, d_dir, port):
     os.makedirs(os.path.dirname(target), exist_ok=True)
     shutil.copy(os.path.join(dos_build, exe), target)
     received, problems = [], []
-    result = dosbox_run.run(c_dir, d_dir, remote_batch(case, dos_path), serial1=modem(port),
-                            during=dosbox_run.modem_caller(received, problems, port, case[6]),
+    hang_up = case[5]["after_bytes"] if case[5] else None
+    result = dosbox_run.run(c_dir, d_dir, remote_batch(case, dos_path, door_env),
+                            serial1=modem(port),
+                            during=dosbox_run.modem_caller(received, problems, port, hang_up),
                             timeout=180)
     if result.timed_out:
         problems.append("DOSBox did not end within its time and was stopped")
@@ -399,35 +372,42 @@ def masked_path(data, text):
     return data.replace(text.encode("ascii"), b"#" * len(text))
 
 
-def check_remote(case, paths, dos_build, vxhost, port):
-    name, _, program, _, log_lines, level, hang_up = case
+def check_remote(remote, case, paths, dos_build, vxhost, port):
+    """A catalogue case with a caller, on the simulated PC and behind DOSBox's modem: both
+    must meet the case; the caller must receive the same bytes and both leave the same
+    files, unless the caller hung up part way."""
+    name, _, program, _, level, hang_up = remote
     host_program, dos_path = paths[program]
     work = tempfile.mkdtemp(prefix=f"vx-dos-{name}-")
     try:
         host_dir, c_dir, d_dir = (os.path.join(work, n) for n in ("host", "dos_c", "dos_d"))
-        os.makedirs(d_dir)
+        for directory in (host_dir, c_dir, d_dir):
+            os.makedirs(directory)
         for directory in (host_dir, c_dir):
-            lay_out_remote(directory, log_lines, vxhost)
-        host_level, host_bytes, err = run_remote_host(case, host_program, host_dir, work)
+            catalogue.lay_out(case, directory, vxhost)
+        host_level, host_bytes, err = run_remote_host(remote, host_program, host_dir, work,
+                                                      case["env"])
         if host_level is None:
             return [err]
-        found, dos_bytes, problems = run_remote_dos(case, dos_build, dos_path, c_dir, d_dir,
-                                                    port)
+        found, dos_bytes, problems = run_remote_dos(remote, dos_build, dos_path, c_dir, d_dir,
+                                                    port, case["env"])
         dos_level = int(found["RC"]) if found["RC"] else None
-        if host_level != level or dos_level != level:
-            problems.append(f"exit level {level} expected: host {host_level}, dos "
-                            f"{dos_level}; host's standard error: {err}")
+        if host_level != dos_level:
+            problems.append(f"exit level: host {host_level}, dos {dos_level}")
         if not state_kept(found["BEFORE"], found["AFTER"]):
             problems.append(f"UART and interrupt state not as the door found it:\n"
                             f"  before {found['BEFORE']}\n  after  {found['AFTER']}")
+        host_files, dos_files = catalogue.files_left(host_dir), catalogue.files_left(c_dir)
+        for side, got, files, received in (("host", host_level, host_files, host_bytes),
+                                           ("dos", dos_level, dos_files, dos_bytes)):
+            problems += [f"{side}: {p}" for p in catalogue.expectation_problems(
+                case, got, files, None, received=received)]
         if hang_up is None:
             problems += compare_caller_bytes(masked_path(host_bytes, host_program),
                                              masked_path(dos_bytes, "D:\\" + dos_path))
-            problems += cases_run.compare_files(catalogue.files_left(host_dir),
-                                                catalogue.files_left(c_dir))
-        else:
-            for side, directory in (("host", host_dir), ("dos", c_dir)):
-                problems += hang_up_problems(side, directory, log_lines)
+            problems += cases_run.compare_files(host_files, dos_files)
+        if problems and err:
+            problems.append(f"host's standard error: {err}")
         return problems
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -441,20 +421,6 @@ def compare_caller_bytes(host, dos):
     return [f"the caller received {len(d)} bytes from DOSBox, {len(h)} on the simulated PC;"
             f" first difference at byte {at}:\n  host {host[max(0, at - 40):at + 40]!r}\n"
             f"  dos  {dos[max(0, at - 40):at + 40]!r}"]
-
-
-def hang_up_problems(side, directory, log_lines):
-    """A run cut short by the caller: whole records, fewer than the log's, log kept."""
-    problems = []
-    records = os.path.join(directory, "BBS", "PCETRANS.1")
-    size = os.path.getsize(records) if os.path.exists(records) else 0
-    if size % 102 != 0 or not 0 < size // 102 < log_lines:
-        problems.append(f"{side}: PCETRANS.1 of {size} bytes after the hang-up, expected "
-                        f"whole 102-byte records, fewer than {log_lines}")
-    log = os.path.join(directory, "DSZ.LOG")
-    if not os.path.exists(log) or open(log, "rb").read() != transfer_log(log_lines):
-        problems.append(f"{side}: the transfer log was not kept as it was")
-    return problems
 
 
 # --- The examples: TRANSFER.BAT behind DOSBox's modem as examples/dosbox.conf sets it -----
@@ -554,7 +520,7 @@ def example_batch():
 def run_example_host(args, env, host_program, directory, work):
     """Both runs of the converter on the simulated PC: the caller's bytes of each, in
     order, and the problems."""
-    case = ("example", BATCH_BAUD, "vortalix", args, None, 0, None)
+    case = ("example", BATCH_BAUD, "vortalix", args, 0, None)
     received, problems = b"", []
     for log, level in ((None, 253), (SENT_LOG, 0)):
         if log is not None:
@@ -673,8 +639,9 @@ def main():
               ("uart_interrupt_on_foreign_stack",
                lambda port: check_interrupt_on_foreign_stack(dos, port)),
               ("uart_fault_in_handler", lambda port: check_fault_in_handler(dos, port))]
-    checks += [(case[0], lambda port, case=case: check_remote(case, paths, dos, vxhost, port))
-               for case in REMOTE_CASES]
+    checks += [(remote[0], lambda port, remote=remote, case=case:
+                check_remote(remote, case, paths, dos, vxhost, port))
+               for remote, case in remote_cases()]
     # The example's own port, from examples/dosbox.conf.
     checks.append(("example_transfer_batch",
                    lambda _: check_example_transfer_batch(paths, dos, vxhost)))

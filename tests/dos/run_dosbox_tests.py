@@ -388,8 +388,9 @@ def main():
     for item in args.host_program:
         name, _, path = item.partition("=")
         host_bins[name] = os.path.abspath(path)
+    # The cases with a caller run behind DOSBox's modem (run_dosbox_serial_tests.py).
     cases = [c for c in catalogue.load(args.cases) if catalogue.runs_on(c, "dos")
-             and (not args.only or args.only in c["name"])]
+             and "caller" not in c and (not args.only or args.only in c["name"])]
     copies, paths = program_paths(host_bins, tempfile.gettempdir())
     failed = count = 0
     try:

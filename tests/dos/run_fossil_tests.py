@@ -194,7 +194,7 @@ def door_case(case, dos_build, port, vortalix, vxhost):
         subprocess.run([vxhost, "drop", os.path.join(c_dir, "BBS", "PCEDOOR.DA1"),
                                   "--port-driver", "3"], check=True,
                                  stdout=subprocess.DEVNULL, timeout=30)
-        host_case = (name, baud, "vortalix", DOOR_ARGS, log_lines, 0, None)
+        host_case = (name, baud, "vortalix", DOOR_ARGS, 0, None)
         host_level, host_bytes, err = serial_runs.run_remote_host(host_case, vortalix,
                                                                   host_dir, work)
         check(host_level == 0, f"the UART run on the simulated PC ended with {host_level}: {err}")

@@ -12,9 +12,15 @@ A case is one run of a program in a fresh directory that is drive C:
   clock      the time of day at start (default: the catalogue's "clock")
   dirs       directories to make; files: {path: {"lines": [...]} | {"hex": ...} |
              {"text": ...} | {"records": [[up flag, path, name, cps, bytes, error
-             flag], ...]}} (lines are ended with CR LF; records are the 102-byte transfer
-             records at the host's offsets); vxhost: lists of vxhost
+             flag], ...]} | {"transfer_log": n}} (lines are ended with CR LF; records are
+             the 102-byte transfer records at the host's offsets; a transfer log of n
+             made-up lines, uploads and downloads in turn); vxhost: lists of vxhost
              arguments that make the host's files ({dir} is the case's directory)
+  caller     a caller on line at COM1: {"baud": the line rate} and, for a caller who
+             hangs up, "hangs_up": {"after_bytes": n (DOSBox), "at": script time (the
+             simulated PC)}; such a run must then end with whole records, fewer than the
+             log's, and the log kept. tests/dos/run_dosbox_serial_tests.py runs these
+             cases behind DOSBox's modem (the caller must receive the same bytes on both)
   level      the exit level both platforms must end with
   expect     what else must come out: "files": {path: a file as above, {"size": n}, or
              null for a file that must not be there (a log deleted)}, with the path's
@@ -24,7 +30,8 @@ A case is one run of a program in a fresh directory that is drive C:
              row 1, the rest blank (a clock text's seconds may be one later on DOS);
              "cursor": [column, row]; "attrs": {row: the hex digits its attributes start
              with}; "stdout": lines that standard output ends with, "stdout_all": all its
-             lines (but trailing empty ones), "stdout_lacks": texts it must not hold (these three the Linux runner
+             lines (but trailing empty ones), "caller_has": texts the caller receives,
+             "stdout_lacks": texts it must not hold (these three the Linux runner
              only: the DOS program writes its screen into video memory, not to standard
              output)
   platforms  only when one platform can express the case: ["linux"] or ["dos"], with
@@ -60,7 +67,7 @@ def load(path=CATALOGUE):
     with open(path) as f:
         doc = json.load(f)
     known = {"name", "program", "args", "env", "clock", "dirs", "files", "vxhost", "level",
-             "expect", "platforms", "why"}
+             "expect", "platforms", "why", "caller"}
     names = set()
     for case in doc["cases"]:
         unknown = set(case) - known
@@ -97,7 +104,18 @@ def transfer_record(up, path, name, cps, count, error):
     return bytes(record)
 
 
+def transfer_log(lines):
+    rows = []
+    for i in range(lines):
+        code = "hH"[i % 2]
+        rows.append(f"{code} {1000 + i:6d} 19200 bps {1500 + i % 4000:4d} cps   0 errors"
+                    f"     0 1024 C:\\FILES\\F{i:05d}.ZIP -1")
+    return "".join(r + "\r\n" for r in rows).encode("ascii")
+
+
 def file_bytes(spec):
+    if "transfer_log" in spec:
+        return transfer_log(spec["transfer_log"])
     if "records" in spec:
         return b"".join(transfer_record(*fields) for fields in spec["records"])
     if "lines" in spec:
@@ -108,13 +126,13 @@ def file_bytes(spec):
 
 
 def lay_out(case, directory, vxhost=None):
+    for d in case.get("dirs", []):
+        os.makedirs(os.path.join(directory, d), exist_ok=True)
     for args in case.get("vxhost", []):
         if not vxhost or not os.path.exists(vxhost):
             raise ValueError(f"the case needs vxhost, not built ({vxhost})")
         args = [a.replace("{dir}", directory) for a in args]
         subprocess.run([vxhost] + args, check=True, stdout=subprocess.DEVNULL, timeout=30)
-    for d in case.get("dirs", []):
-        os.makedirs(os.path.join(directory, d), exist_ok=True)
     for name, spec in case.get("files", {}).items():
         path = os.path.join(directory, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -152,15 +170,47 @@ def run_bounded(command, cwd, env, timeout=60, out=None):
     return proc.returncode, err.decode("utf-8", "replace")
 
 
-def run_linux(program, case, directory, screen_path, out=None):
+# A caller on line for the simulated PC: carrier, DSR and CTS up from the start.
+CALLER_ON_LINE = "0s dcd 1\n0s dsr 1\n0s cts 1\n"
+
+
+def caller_line(case, work):
+    """The simulated PC's COM1 for the case's caller: the machine's variables, with the
+    caller's script and the capture of what it received in `work`."""
+    caller = case["caller"]
+    script = os.path.join(work, "caller.script")
+    with open(script, "w") as f:
+        hang_up = caller.get("hangs_up")
+        f.write(CALLER_ON_LINE + (f"{hang_up['at']} dcd 0\n" if hang_up else ""))
+    return {"PCSIM_TIME": "virtual", "PCSIM_COM1": f"16550A,baud={caller['baud']}",
+            "PCSIM_LINE1": "script:" + script,
+            "PCSIM_CAPTURE1": os.path.join(work, "caller.capture")}
+
+
+def hang_up_problems(case, files):
+    """A run cut short by the caller: whole records, fewer than the log's, the log kept."""
+    log = next(p for p, spec in case["files"].items() if "transfer_log" in spec)
+    lines = case["files"][log]["transfer_log"]
+    size = len(files.get("BBS/PCETRANS.1", b""))
+    problems = []
+    if size % RECORD_SIZE != 0 or not 0 < size // RECORD_SIZE < lines:
+        problems.append(f"PCETRANS.1 of {size} bytes after the hang-up, expected whole "
+                        f"{RECORD_SIZE}-byte records, fewer than {lines}")
+    if files.get(log) != transfer_log(lines):
+        problems.append("the transfer log was not kept as it was")
+    return problems
+
+
+def run_linux(program, case, directory, screen_path, out=None, line=None):
     """The case's run of the Linux program in `directory`: its level and standard error
     (None and why when it did not end by itself); the screen goes to `screen_path`, the
-    standard output into the list `out` when one is given."""
+    standard output into the list `out` when one is given, COM1 is `line` (the
+    variables of caller_line) or none."""
     if not os.path.exists(program):
         return None, f"Linux program {program} not built"
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PCSIM_SCREEN": screen_path,
            "PCSIM_CLOCK": case["clock"], "PCSIM_DRIVE_C": directory}
-    env.update(SERIAL_PORTS_OFF)
+    env.update(line or SERIAL_PORTS_OFF)
     env.update({k: v.replace("{dir}", directory) for k, v in case.get("env", {}).items()})
     return run_bounded([program] + case["args"], directory, env, out=out)
 
@@ -187,6 +237,8 @@ def file_problems(expected, files):
 
 
 def screen_problems(expect, scr):
+    if scr is None:
+        return []
     rows = [r.rstrip() for r in scr.rows]
     shown = "screen:\n" + "\n".join(rows).rstrip()
     problems = [f"no screen row {p!r}; {shown}" for p in expect.get("rows", [])
@@ -222,9 +274,9 @@ def stdout_problems(expect, out):
                        if t in out]
 
 
-def expectation_problems(case, level, files, scr, out=None):
+def expectation_problems(case, level, files, scr, out=None, received=None):
     """What of the case's level and "expect" the run's level, files left ({path: bytes}),
-    final screen and (when given) standard output do not show."""
+    final screen and (when given) standard output and the caller's bytes do not show."""
     problems = []
     if "level" in case and level != case["level"]:
         problems.append(f"exit level {level}, expected {case['level']}")
@@ -233,6 +285,11 @@ def expectation_problems(case, level, files, scr, out=None):
     problems += screen_problems(expect, scr)
     if out is not None:
         problems += stdout_problems(expect, out)
+    if received is not None:
+        problems += [f"the caller did not receive {t!r}" for t in expect.get("caller_has", [])
+                     if t.encode("cp437") not in received]
+    if case.get("caller", {}).get("hangs_up"):
+        problems += hang_up_problems(case, files)
     return problems
 
 

@@ -15,6 +15,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import catalogue  # noqa: E402
+import dosbox_run  # noqa: E402
 
 
 def run_case(case, programs, vxhost, keep):
@@ -26,16 +27,20 @@ def run_case(case, programs, vxhost, keep):
         catalogue.lay_out(case, directory, vxhost)
         screen_path = os.path.join(work, "screen.txt")
         out = []
+        line = catalogue.caller_line(case, work) if "caller" in case else None
         level, err = catalogue.run_linux(programs[case.get("program", "vortalix")], case,
-                                         directory, screen_path, out)
+                                         directory, screen_path, out, line)
         if level is None:
             return [err]
         try:
             scr = catalogue.host_screen(screen_path)
         except (OSError, ValueError) as e:
             return [f"screen dump unreadable: {e}; standard error: {err}"]
+        received = None
+        if line is not None:
+            received = dosbox_run.capture_bytes(line["PCSIM_CAPTURE1"])
         problems = catalogue.expectation_problems(case, level, catalogue.files_left(directory),
-                                                  scr, out[0])
+                                                  scr, out[0], received)
         if problems and keep:
             problems.append(f"kept in {work}")
             work = None
