@@ -12,7 +12,8 @@ A case is one run of a program in a fresh directory that is drive C:
   clock      the time of day at start (default: the catalogue's "clock")
   dirs       directories to make; files: {path: {"lines": [...]} | {"hex": ...} |
              {"text": ...} | {"records": [[up flag, path, name, cps, bytes, error
-             flag], ...]} | {"transfer_log": n}} (lines are ended with CR LF; records are
+             flag], ...]} | {"transfer_log": n}} (lines are ended with CR LF, and all of them repeated "times" times when
+             given; records are
              the 102-byte transfer records at the host's offsets; a transfer log of n
              made-up lines, uploads and downloads in turn); vxhost: lists of vxhost
              arguments that make the host's files ({dir} is the case's directory)
@@ -119,7 +120,8 @@ def file_bytes(spec):
     if "records" in spec:
         return b"".join(transfer_record(*fields) for fields in spec["records"])
     if "lines" in spec:
-        return b"".join(line.encode("cp437") + b"\r\n" for line in spec["lines"])
+        return b"".join(line.encode("cp437") + b"\r\n"
+                        for line in spec["lines"]) * spec.get("times", 1)
     if "hex" in spec:
         return bytes.fromhex(spec["hex"])
     return spec["text"].encode("cp437")
