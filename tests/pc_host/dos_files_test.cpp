@@ -136,10 +136,18 @@ TEST_F(DosFilesTest, NamesAreMadeAsDosMakesThem) {
     const char* written;
     const char* made;  // nullptr: refused with error 3
   } kCases[] = {
-      {"PCETRANS.1234", "PCETRANS.123"}, {"pcetrans.ab", "PCETRANS.AB"},
-      {"LongFileName.text", "LONGFILE.TEX"}, {"abc.", "ABC"},
-      {"NoDot", "NODOT"}, {"a+b", "A+B"}, {"a.b.c", nullptr}, {"a=b", nullptr},
-      {"a,b", nullptr}, {"a;b", nullptr}, {"a[1]", nullptr}, {"x:y", nullptr},
+      {"PCETRANS.1234", "PCETRANS.123"},
+      {"pcetrans.ab", "PCETRANS.AB"},
+      {"LongFileName.text", "LONGFILE.TEX"},
+      {"abc.", "ABC"},
+      {"NoDot", "NODOT"},
+      {"a+b", "A+B"},
+      {"a.b.c", nullptr},
+      {"a=b", nullptr},
+      {"a,b", nullptr},
+      {"a;b", nullptr},
+      {"a[1]", nullptr},
+      {"x:y", nullptr},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.written);
