@@ -17,13 +17,6 @@
 #include "tests/support/le_fields.h"
 #include "tests/support/test_machine.h"
 
-// A machine without serial ports: no UART answers at any COM port's address.
-inline HostMachineConfig NoComPortsConfig() {
-  HostMachineConfig config = HostTestMachineConfig();
-  for (HostComConfig& com : config.com) com.type = HostUartType::None;
-  return config;
-}
-
 class DoorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -47,6 +40,6 @@ class DoorTest : public ::testing::Test {
     door_run::MakeNodeFiles(dir, node, options);
   }
 
-  TestMachine machine{NoComPortsConfig()};
+  TestMachine machine;
   TempDir dir;
 };

@@ -5,8 +5,8 @@
 
 #include "comm/port.h"
 #include "comm/port_layer.h"
+#include "door/door_init.h"
 #include "door/door_state.h"
-#include "door/open_port_for_caller.h"
 #include "pc/cpu.h"
 #include "runtime/bytes.h"
 #include "tests/support/temp_dir.h"
@@ -29,9 +29,7 @@ class FossilOpenTest : public ::testing::Test {
     SetU8(DoorState.Config.bytes, Config::PortIrq, 10);
     SetU16(DoorState.Config.bytes, Config::PortBase, 0x2E8);
   }
-  void TearDown() override {
-    PortLayerExit();
-  }
+  void TearDown() override { PortLayerExit(); }
   TempDir dir_;
   TestMachine machine_;
 };

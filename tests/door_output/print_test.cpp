@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "door/bbs_colour.h"
+#include "door/colour_codes.h"
 #include "door/print.h"
 #include "pc/host/program_machine.h"
 #include "screen_fixture.h"
