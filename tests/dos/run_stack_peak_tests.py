@@ -48,6 +48,8 @@ REMOTE_REPORT_HOST_FILES = [["node", "{dir}/BBS", "1", "--conference", "5"],
                             ["confer", "{dir}/BBS/CONFER.CFG", "--name", "SECOND"]]
 REPORT = re.compile(r"stack (\d+) deepest (\d+) end-sp (\d+) level (\d+)")
 IRQ_REPORT = re.compile(r"interrupts deepest (\d+) in (\d+) out (\d+)")
+# The README's row of the figures measured here (its table of the DOS program's figures).
+README_ROW = "deepest stack use measured"
 # IRQPEAK.EXE holds the input back at this many bytes, as the door does.
 FLOW_FULL_MARK = 4000
 
@@ -95,7 +97,7 @@ def outcome(report_path, level_path, want):
     if int(found.group(4)) != level or (want is not None and level != want):
         return f"exit level {level} (reported {found.group(4)}), expected {want}"
     if int(found.group(2)) >= int(found.group(1)):
-        return "no paint left on the stack: it overflowed, or was not painted"
+        return "no paint left at the stack's bottom: it overflowed, or was not painted"
     return int(found.group(2))
 
 
@@ -177,6 +179,17 @@ def measure_interrupts(dos_build, work):
     return deepest
 
 
+def write_readme_row(readme, row):
+    with open(readme, encoding="utf-8") as f:
+        text = f.read()
+    text, found = re.subn(r"^\| " + re.escape(README_ROW) + r" \|.*$", row, text, flags=re.M)
+    if found != 1:
+        sys.exit(f"{readme} has no row '| {README_ROW} | ...'")
+    with open(readme, "w", encoding="utf-8") as f:
+        f.write(text)
+    say(f"{readme}: {row}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--dos-build", default=os.path.join(ROOT, "build-dos"))
@@ -184,6 +197,8 @@ def main():
                         "makes the cases' host files")
     parser.add_argument("--cases", default=os.path.join(HERE, "cases.json"))
     parser.add_argument("-k", "--only", help="run only cases whose name contains this")
+    parser.add_argument("--readme", help="write the measured figures into this README's "
+                        "row of the deepest stack use")
     args = parser.parse_args()
 
     why = cases_run.prepare_networked(args.dos_build)
@@ -223,6 +238,9 @@ def main():
     need = deepest + interrupt
     say(f"deepest stack use of {PROGRAM}: {deepest} bytes ({where}), and {interrupt} "
         f"for an interrupt there: {need} bytes; stack built {stack} bytes")
+    if args.readme:
+        write_readme_row(args.readme, f"| {README_ROW} | {need:,} bytes: {deepest:,} in "
+                         f"{where}, {interrupt:,} for an interrupt on top |")
     if MARGIN * need > stack:
         say(f"FAIL: {MARGIN} x {need} bytes is more than the {stack}-byte stack")
         failed += 1
