@@ -1,13 +1,13 @@
 // IRQPEAK [file]: what an interrupt that arrives while the door runs needs on top of the
 // door's own stack. COM1 is opened through the UART driver as the door opens it (FIFO at
-// trigger level 8, RTS holding input back at 4000 bytes) and put into loopback, 4500 bytes
-// are queued, and the foreground spins for a second at a fixed stack pointer with nothing
-// pushed, the stack below it painted: the driver's transmit and receive interrupts (the
-// receive side up to holding the input back) and the BIOS's timer run on top of it. CTS
-// does not gate the output here, because DOSBox's loopback does not show RTS as CTS. Writes "interrupts deepest <bytes> in <n> out <n>" to `file`
-// (IRQPEAK.TXT): the deepest that any of them reached below the stack pointer, and the
-// bytes left in the driver's rings (4000 and more in once the input was held back, none
-// out once all were sent).
+// trigger level 8, RTS holding input back at 4000 bytes) and put into loopback, 4500
+// bytes are queued, and the foreground spins for a second at a fixed stack pointer with
+// nothing pushed and the stack below it painted, while the driver's transmit and receive
+// interrupts (the receive side up to holding the input back) and the BIOS's timer run on
+// top of it. CTS does not gate the output here: DOSBox's loopback does not show RTS as
+// CTS. Writes "interrupts deepest <bytes> in <n> out <n>" to `file` (IRQPEAK.TXT): the
+// deepest any of them reached below the stack pointer, and the bytes left in the driver's
+// rings (4000 or more in once the input was held back, none out once all were sent).
 #include <stdint.h>
 
 #include "comm/port.h"
@@ -23,7 +23,7 @@ namespace {
 using namespace FixtureReport;
 using namespace FixtureUart;
 
-constexpr uint8_t kMcrLoop = 0x10;  // the UART's output looped back to its input
+constexpr uint8_t kMcrLoop = 0x10;       // the UART's output looped back to its input
 constexpr uint8_t kFifoTrigger8 = 0xC7;  // FIFO on, both cleared, receive trigger 8
 constexpr uint32_t kLineRate = 115200;
 constexpr uint16_t kRingBytes = 5000;  // the door's

@@ -55,10 +55,13 @@ struct ExecParameters {
 
 char programPath[128];
 uint8_t tail[kTailCapacity + 2];  // length, text, CR
+// An unopened FCB for both of the child's: the default drive and a blank name.
 uint8_t emptyFcb[16] = {0, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 ExecParameters parameters;
 
-uint16_t Offset(const void* p) { return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p)); }
+uint16_t Offset(const void* p) {
+  return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(p));
+}
 
 bool ArgNumber(uint16_t index, uint16_t& value) {
   char text[8];
@@ -86,11 +89,12 @@ void BuildTail() {
   tail[1 + length] = '\r';
 }
 
+// DOS takes the block to free in ES, which must be back at DS before compiled code runs.
 void FreeBlock(uint16_t segment) {
   uint16_t ax = DosFunction(kDosFree);
-  asm volatile("pushw %%es\n\tmovw %1, %%es\n\tint $0x21\n\tpopw %%es"
+  asm volatile("pushw %%es\n\tmovw %1, %%es\n\tint %2\n\tpopw %%es"
                : "+a"(ax)
-               : "r"(segment)
+               : "r"(segment), "i"(BiosVector::Dos)
                : "memory", "cc");
 }
 
