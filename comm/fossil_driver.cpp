@@ -240,7 +240,9 @@ void FossilFlushBuffers(PortHandle handle, bool flushIn, bool flushOut) {
   if (flushOut) Request(handle->ComIndex, FossilFunction::PurgeOutput);
 }
 
-// The resident driver owns the UART: nothing to switch, save or restore here.
+// The resident driver owns the UART: nothing to start, switch, save or restore here. (The
+// UART driver's transmitter start would write to the port's base, which is 0 here.)
+void FossilKickNothing(PortHandle) {}
 void FossilSwitchNothing(PortHandle, bool) {}
 void FossilSaveNothing(PortHandle, UartSaveArea&) {}
 void FossilRestoreNothing(PortHandle, const UartSaveArea&) {}
@@ -256,37 +258,41 @@ void FossilSoftwareFlowControl(PortHandle, bool) {
   PortStatus = PortError::NotSupported;
 }
 
+// One entry per slot, numbered as in PortDriverTable.
+constexpr PortDriverTable kFossilDriver = {
+    FossilOpenWithLine,         // 1
+    FossilOpen,                 // 2
+    FossilClose,                // 3
+    FossilSetLine,              // 4
+    FossilGetLine,              // 5
+    FossilSetDtrRts,            // 6
+    FossilGetDtrRts,            // 7
+    FossilReadByte,             // 8
+    FossilPeekByte,             // 9
+    FossilWriteByte,            // 10
+    FossilKickNothing,          // 11
+    FossilHasInput,             // 12
+    FossilCanWrite,             // 13
+    FossilSendBreak,            // 14
+    FossilSwitchNothing,        // 15
+    FossilSwitchNothing,        // 16
+    FossilSaveNothing,          // 17
+    FossilRestoreNothing,       // 18
+    PortRaiseErrorCommon,       // 19
+    FossilReadLineStatus,       // 20
+    FossilReadModemStatus,      // 21
+    FossilSetHardwareFlow,      // 22
+    FossilNoState,              // 23
+    FossilSetSoftwareFlow,      // 24
+    FossilNoState,              // 25
+    FossilSoftwareFlowControl,  // 26
+    FossilBufferCounts,         // 27
+    FossilFlushBuffers,         // 28
+    FossilSetComAddress,        // 29
+};
+
 }  // namespace
 
 void InstallFossilDriver() {
-  const auto kick = PortDriver.KickTransmitter;
-  PortDriver = PortDriverTable{FossilOpenWithLine,
-                               FossilOpen,
-                               FossilClose,
-                               FossilSetLine,
-                               FossilGetLine,
-                               FossilSetDtrRts,
-                               FossilGetDtrRts,
-                               FossilReadByte,
-                               FossilPeekByte,
-                               FossilWriteByte,
-                               kick,
-                               FossilHasInput,
-                               FossilCanWrite,
-                               FossilSendBreak,
-                               FossilSwitchNothing,
-                               FossilSwitchNothing,
-                               FossilSaveNothing,
-                               FossilRestoreNothing,
-                               PortRaiseErrorCommon,
-                               FossilReadLineStatus,
-                               FossilReadModemStatus,
-                               FossilSetHardwareFlow,
-                               FossilNoState,
-                               FossilSetSoftwareFlow,
-                               FossilNoState,
-                               FossilSoftwareFlowControl,
-                               FossilBufferCounts,
-                               FossilFlushBuffers,
-                               FossilSetComAddress};
+  PortDriver = kFossilDriver;
 }

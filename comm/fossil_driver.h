@@ -19,6 +19,6 @@ extern PcRegisters FossilRegisters;
 // Interrupt 14h with FossilRegisters, which receive the registers after the call.
 void FossilCall();
 
-// Fills every slot of PortDriverTable with the FOSSIL driver's operations, except the
-// transmitter start (slot 11), which it has no use for and leaves as it was.
+// Fills every slot of PortDriverTable with the FOSSIL driver's operations; its transmitter
+// start (slot 11) does nothing, as the resident driver sends by itself.
 void InstallFossilDriver();

@@ -41,32 +41,39 @@ bool WhileSendingStops(PortHandle handle, const TickTimer& limit, const TickTime
   return DrainStopsFor(handle, limit) || DrainStopsFor(handle, stall);
 }
 
-// A line's level as ModemControl has it; off for an empty handle.
+// A line's level as ModemControl has it.
 bool LineOn(PortHandle handle, uint8_t line) {
-  return handle != nullptr && (handle->ModemControl & line) != 0;
+  return (handle->ModemControl & line) != 0;
 }
 
 }  // namespace
 
+// An empty handle is no port: the operations below answer for it as for a port with nothing
+// connected and never hand it to a driver, as both drivers read the record behind it.
+
 void PortSetDtr(PortHandle handle, bool on) {
+  if (handle == nullptr) return;
   PortSetDtrRts(handle, on, LineOn(handle, Mcr::Rts));
 }
 
 void PortSetRts(PortHandle handle, bool on) {
+  if (handle == nullptr) return;
   PortSetDtrRts(handle, LineOn(handle, Mcr::Dtr), on);
 }
 
 void PortHardwareFlowOn(PortHandle handle, uint16_t fullMark, uint16_t resumeMark,
                         uint16_t options) {
+  if (handle == nullptr) return;
   PortDriver.SetHardwareFlow(handle, true, fullMark, resumeMark, options);
 }
 
 void PortFlushInput(PortHandle handle) {
+  if (handle == nullptr) return;
   PortDriver.FlushBuffers(handle, true, false);
 }
 
 uint8_t PortModemStatus(PortHandle handle, uint8_t keepMask) {
-  if (handle == nullptr) return PortDriver.ReadModemStatus(handle);
+  if (handle == nullptr) return 0;
   bool wereOn = PcInterruptsOff();
   handle->ModemStatus = PortDriver.ReadModemStatus(handle);
   PcInterruptsRestore(wereOn);
@@ -82,7 +89,7 @@ bool PortCarrierPresent(PortHandle handle) {
 }
 
 bool PortTransmitterEmpty(PortHandle handle) {
-  if (handle == nullptr) return (PortDriver.ReadLineStatus(handle) & Lsr::TransmitterEmpty) != 0;
+  if (handle == nullptr) return true;
   handle->LineStatus = PortDriver.ReadLineStatus(handle);
   return (handle->LineStatus & Lsr::TransmitterEmpty) != 0;
 }
@@ -98,28 +105,32 @@ void PortDrainOutput(PortHandle handle, uint16_t ticks) {
   RaiseDrainResult(handle);
 }
 
-void PortDrainWhileSending(PortHandle handle, uint16_t ticks) {
+void PortDrainWhileSending(PortHandle handle, uint16_t ticks, uint16_t holdTicks) {
   PortStatus = 0;
-  // Sending held by flow control (CTS low): the transmitter is empty and stays so; the
-  // door does not wait on a held line.
-  if (handle == nullptr || handle->TxBlocked != 0) return;
-  // The queued bytes, and the two the UART may hold already (holding and shift register).
+  if (handle == nullptr) return;
+  // The queued bytes, and the two the UART may hold already (holding and shift register),
+  // with the time that flow control may hold them on top.
   TickTimer limit;
   TimerStart(limit,
              TicksForBits((handle->OutCount + kInUart) * FrameBits(*handle), handle->BaudRate) +
-                 static_cast<int32_t>(ticks));
-  // A stall (CTS dropping during the wait, a slow line) ends the wait after `ticks` without
-  // a byte leaving; on a line so slow that the last two characters (holding and shift
-  // register) take longer, the stall waits for them.
+                 static_cast<int32_t>(ticks) + static_cast<int32_t>(holdTicks));
+  // A stall (a slow line, bytes that stopped leaving) ends the wait after `ticks` without a
+  // byte leaving; on a line so slow that the last two characters (holding and shift
+  // register) take longer, the stall waits for them. While flow control holds the output
+  // (CTS low), the stall is `holdTicks` when that is longer.
   const int32_t lastTwo = TicksForBits(kInUart * FrameBits(*handle), handle->BaudRate) + 1;
   const int32_t stallTicks = lastTwo > ticks ? lastTwo : static_cast<int32_t>(ticks);
+  const int32_t heldTicks = holdTicks > stallTicks ? static_cast<int32_t>(holdTicks) : stallTicks;
+  bool wasHeld = handle->TxBlocked != 0;
   TickTimer stall;
-  TimerStart(stall, stallTicks);
+  TimerStart(stall, wasHeld ? heldTicks : stallTicks);
   uint16_t lastCount = handle->OutCount;
   while (PortStatus == 0 && handle->OutCount > 0) {
-    if (handle->OutCount != lastCount) {
+    const bool held = handle->TxBlocked != 0;
+    if (handle->OutCount != lastCount || held != wasHeld) {
       lastCount = handle->OutCount;
-      TimerStart(stall, stallTicks);
+      wasHeld = held;
+      TimerStart(stall, held ? heldTicks : stallTicks);
     }
     if (WhileSendingStops(handle, limit, stall)) break;
     // A caller who has hung up receives nothing more: no reason to wait for the bytes.

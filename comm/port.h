@@ -49,11 +49,11 @@ bool PortTransmitterEmpty(PortHandle handle);
 // the abort hook says so (DrainAborted).
 void PortDrainOutput(PortHandle handle, uint16_t ticks);
 // Waits while queued bytes keep leaving, and then for the UART's transmitter to empty: at
-// most the time they need at the port's line rate plus `ticks`, no longer than `ticks` (or
-// two characters' time when that is longer) without a byte leaving, not once the carrier
-// is gone (DrainAborted), and not at all when flow control holds the output. Ends as
-// PortDrainOutput does.
-void PortDrainWhileSending(PortHandle handle, uint16_t ticks);
+// most the time they need at the port's line rate plus `ticks` and `holdTicks`, no longer
+// than `ticks` (or two characters' time when that is longer) without a byte leaving, or
+// than `holdTicks` of one hold while flow control holds the output, and not once the
+// carrier is gone (DrainAborted). Ends as PortDrainOutput does.
+void PortDrainWhileSending(PortHandle handle, uint16_t ticks, uint16_t holdTicks);
 void PortOptionsOn(PortHandle handle, uint16_t bits);
 void PortOptionsOff(PortHandle handle, uint16_t bits);
 bool PortOptionsTest(PortHandle handle, uint16_t bits);

@@ -15,12 +15,23 @@ using PortHandle = PortRecord*;
 
 // The bits of PortRecord::Options.
 namespace PortOption {
+// Set by default and read by no operation of this system.
+constexpr uint16_t Unused1 = 0x0001;
+constexpr uint16_t Unused2 = 0x0002;
+constexpr uint16_t Unused4 = 0x0004;
 constexpr uint16_t RestoreUartAtClose = 0x0010;  // write back the UART and vector saved at open
 constexpr uint16_t DropLinesAtClose = 0x0020;    // DTR, RTS and OUT2 off at close: a hang-up
-constexpr uint16_t SecondController = 0x1000;    // the IRQ is on the second 8259 (UART)
-constexpr uint16_t FossilWaitingSend = 0x2000;   // send with the FOSSIL's waiting transmit
-constexpr uint16_t UartDefaults = 0x0077;
-constexpr uint16_t FossilDefaults = 0xA077;
+constexpr uint16_t Unused40 = 0x0040;
+constexpr uint16_t SecondController = 0x1000;   // the IRQ is on the second 8259 (UART)
+constexpr uint16_t FossilWaitingSend = 0x2000;  // send with the FOSSIL's waiting transmit
+// Set by default on FOSSIL ports and read by no operation of this system.
+constexpr uint16_t FossilUnused4000 = 0x4000;
+constexpr uint16_t FossilUnused8000 = 0x8000;
+constexpr uint16_t UartDefaults =
+    Unused1 | Unused2 | Unused4 | RestoreUartAtClose | DropLinesAtClose | Unused40;  // 0077h
+// What the door sets on a FOSSIL port after the open; also in the FOSSIL's defaults.
+constexpr uint16_t FossilDoorOptions = FossilWaitingSend | FossilUnused8000;  // A000h
+constexpr uint16_t FossilDefaults = UartDefaults | FossilDoorOptions;         // A077h
 // Bits that PortOptionsOn and PortOptionsOff never change.
 constexpr uint16_t Protected = SecondController;
 }  // namespace PortOption
@@ -47,7 +58,8 @@ constexpr uint8_t Mark = 3;
 constexpr uint8_t Space = 4;
 }  // namespace PortParity
 
-// The UART as found at open: registers and the interrupt vector of the port's IRQ.
+// The UART as found at open: registers, the interrupt vector of the port's IRQ and that
+// IRQ's bit in its controller's mask.
 struct UartSaveArea {
   uint8_t Ier = 0;
   uint8_t Mcr = 0;
@@ -56,6 +68,7 @@ struct UartSaveArea {
   uint8_t Dlm = 0;
   uint8_t FifoState = 0;  // IIR after a type probe; taken only on a 16550A
   PcVector Vector = 0;
+  bool IrqMasked = true;  // taken by the open only; the save step leaves it
 };
 
 using PortCloseHook = void (*)(PortHandle& handle);

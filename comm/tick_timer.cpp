@@ -3,8 +3,6 @@
 #include "pc/cpu.h"
 
 namespace {
-// BIOS ticks in 100 seconds, rounded up: 18.2065 a second.
-constexpr uint32_t kTicksPer100Seconds = 1821;
 // Bit counts above this would overflow the product below; they take over a day anyway.
 constexpr uint32_t kMostBits = 0xFFFFFFFFu / kTicksPer100Seconds;
 

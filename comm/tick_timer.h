@@ -10,6 +10,13 @@ struct TickTimer {
 };
 
 constexpr int32_t kTicksPerDay = 0x1800B0;
+// BIOS ticks in 100 seconds, rounded up: 18.2065 a second.
+constexpr uint32_t kTicksPer100Seconds = 1821;
+
+// The ticks, rounded up, in `seconds` seconds.
+constexpr int32_t TicksForSeconds(uint32_t seconds) {
+  return static_cast<int32_t>((seconds * kTicksPer100Seconds + 99) / 100);
+}
 
 // Starts `timer` to expire `ticks` ticks from now (at most a day).
 void TimerStart(TickTimer& timer, int32_t ticks);

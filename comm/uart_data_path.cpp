@@ -92,8 +92,8 @@ void UartSetHardwareFlow(PortHandle handle, bool enable, uint16_t fullMark, uint
     return;
   }
   const bool holdsInput = options & (FlowOption::DtrHoldsInput | FlowOption::RtsHoldsInput);
-  if (holdsInput &&
-      !(fullMark >= 10 && fullMark <= port.InSize && resumeMark >= 10 && resumeMark <= fullMark)) {
+  if (holdsInput && !(fullMark >= kUartSmallestRing && fullMark <= port.InSize &&
+                      resumeMark >= kUartSmallestRing && resumeMark <= fullMark)) {
     PortDriver.RaiseError(handle, PortError::BadFlowMarks);
     return;
   }

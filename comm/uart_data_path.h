@@ -6,6 +6,9 @@
 
 #include "comm/port_record.h"
 
+// The smallest ring the open accepts, and so the lowest mark of the input flow control.
+constexpr uint16_t kUartSmallestRing = 10;
+
 void UartWriteByte(PortHandle handle, uint8_t value);
 bool UartCanWrite(PortHandle handle);
 void UartKickTransmitter(PortHandle handle);

@@ -26,7 +26,6 @@ constexpr ComAddressRow kPs2Com34[2] = {{0x3220, 3, 0x0B}, {0x3228, 3, 0x0B}};
 constexpr ComAddressRow kAtCom34[2] = {kInitialComAddresses.Rows[kCom3],
                                        kInitialComAddresses.Rows[kCom4]};
 
-constexpr uint16_t kSmallestBuffer = 10;
 constexpr uint16_t kLargestBuffer = 65521;
 // PortGetLine waits at most this many LSR reads for the transmitter to empty.
 constexpr uint16_t kLineIdleReads = 30000;
@@ -84,26 +83,19 @@ void ReadDivisor(uint16_t base, uint8_t lcr, uint8_t& low, uint8_t& high) {
   PcInterruptsRestore(wereOn);
 }
 
-// The row whose vector the save step reads and the restore step puts back: the first with
-// this base. Another row with the same base names another IRQ's vector, which the saved one
-// is not.
-const ComAddressRow* FirstRowWithBase(uint16_t base) {
-  for (const ComAddressRow& row : ComAddressTable.Rows)
-    if (row.Base == base) return &row;
-  return nullptr;
-}
-
-void SaveStep(uint16_t base, UartSaveArea& area) {
+// The save and restore steps take the vector of the port's own IRQ: another row of the
+// address table with the same base names another IRQ, whose vector the port never set.
+void SaveStep(uint16_t base, uint8_t vector, UartSaveArea& area) {
   area.Ier = UartIn(base, UartRegister::InterruptEnable);
   area.Mcr = UartIn(base, UartRegister::ModemControl);
   area.Lcr = UartIn(base, UartRegister::LineControl);
   ReadDivisor(base, area.Lcr, area.Dll, area.Dlm);
   if (UartProbeType(base, false) == UartType::U16550A)
     area.FifoState = UartIn(base, UartRegister::InterruptId);
-  if (const ComAddressRow* row = FirstRowWithBase(base)) area.Vector = PcGetVector(row->Vector);
+  area.Vector = PcGetVector(vector);
 }
 
-void RestoreStep(uint16_t base, const UartSaveArea& area) {
+void RestoreStep(uint16_t base, uint8_t vector, const UartSaveArea& area) {
   UartOut(base, UartRegister::InterruptEnable, area.Ier);
   UartOut(base, UartRegister::ModemControl, area.Mcr);
   const bool wereOn = PcInterruptsOff();
@@ -113,13 +105,14 @@ void RestoreStep(uint16_t base, const UartSaveArea& area) {
   UartOut(base, UartRegister::LineControl, area.Lcr);
   PcInterruptsRestore(wereOn);
   if (UartProbeType(base, false) == UartType::U16550A) {
+    // A FIFO found on comes back at the level the door's pre-open step gives it.
     if (FifoBitsSet(area.FifoState)) {
-      UartSetFifo(base, true, 8);
+      UartSetFifo(base, true, FifoTrigger::Level8);
     } else {
       UartSetFifo(base, false, 0);
     }
   }
-  if (const ComAddressRow* row = FirstRowWithBase(base)) PcSetVector(row->Vector, area.Vector);
+  PcSetVector(vector, area.Vector);
 }
 
 // Reads LSR, MSR, RBR and IIR, which clears every pending condition; the line and modem
@@ -145,13 +138,17 @@ uint8_t MaskBit(const PortRecord& port) {
   return static_cast<uint8_t>(1u << (port.IrqNumber % Pic::IrqsPerController));
 }
 
-void ChooseCom34(ComIndex index) {
-  if (index != kCom3 && index != kCom4) return;
-  const ComAddressRow* set = nullptr;
-  if (Com34Mode == Com34::AlwaysPs2) set = kPs2Com34;
-  if (Com34Mode == Com34::AlwaysAt) set = kAtCom34;
-  if (Com34Mode == Com34::ByMachine) set = IsPs2Machine() ? kPs2Com34 : kAtCom34;
-  if (set != nullptr) ComAddressTable.Rows[index] = set[index - kCom3];
+bool IrqMasked(const PortRecord& port) {
+  return (PcPortIn(MaskPort(port)) & MaskBit(port)) != 0;
+}
+
+// The close leaves the IRQ masked; a host whose own driver had it unmasked gets it back so.
+void PutBackIrqMask(const PortRecord& port) {
+  if (port.SavedUart.IrqMasked) return;
+  const bool wereOn = PcInterruptsOff();
+  const uint16_t maskPort = MaskPort(port);
+  PcPortOut(maskPort, static_cast<uint8_t>(PcPortIn(maskPort) & ~MaskBit(port)));
+  PcInterruptsRestore(wereOn);
 }
 
 void ReleasePort(PortRecord* record) {
@@ -186,7 +183,7 @@ void UartClose(PortHandle& handle);
 void UartOpen(PortHandle& handle, ComIndex index, uint16_t inSize, uint16_t outSize) {
   PortStatus = 0;
   handle = nullptr;
-  if (inSize < kSmallestBuffer || inSize > kLargestBuffer || outSize < kSmallestBuffer ||
+  if (inSize < kUartSmallestRing || inSize > kLargestBuffer || outSize < kUartSmallestRing ||
       outSize > kLargestBuffer) {
     PortStatus = PortError::BadBufferSize;
     return;
@@ -200,8 +197,8 @@ void UartOpen(PortHandle& handle, ComIndex index, uint16_t inSize, uint16_t outS
     PortStatus = PortError::NoMemory;
     return;
   }
-  ChooseCom34(index);
-  const ComAddressRow row = ComAddressTable.Rows[index];
+  const ComAddressRow row = ComAddressForOpen(index);
+  ComAddressTable.Rows[index] = row;
   port->BaseAddress = row.Base;
   port->VectorNumber = row.Vector;
   port->ComIndex = index;
@@ -210,7 +207,7 @@ void UartOpen(PortHandle& handle, ComIndex index, uint16_t inSize, uint16_t outS
     ReleasePort(port);
     return;
   }
-  SaveStep(port->BaseAddress, port->SavedUart);
+  SaveStep(port->BaseAddress, port->VectorNumber, port->SavedUart);
   const uint8_t entry = OpenPortFreeEntry(kFirstUartEntry);
   const uint8_t isr = entry != 0 ? UartTakeEntryPoint() : 0;
   if (isr == 0) {
@@ -229,6 +226,7 @@ void UartOpen(PortHandle& handle, ComIndex index, uint16_t inSize, uint16_t outS
   bool dtr, rts;
   UartGetDtrRts(handle, dtr, rts);
   port->IrqNumber = row.Irq;
+  port->SavedUart.IrqMasked = IrqMasked(*port);
   UartDisableInterrupts(handle, false);
   UartEnableInterrupts(handle, true);
 }
@@ -265,7 +263,7 @@ void UartClose(PortHandle& handle) {
   const uint16_t base = port.BaseAddress;
   UartDisableInterrupts(handle, false);
   if (port.Options & PortOption::RestoreUartAtClose) {
-    RestoreStep(base, port.SavedUart);
+    RestoreStep(base, port.VectorNumber, port.SavedUart);
   } else {
     PcSetVector(port.VectorNumber, port.SavedUart.Vector);
     port.ModemControl = static_cast<uint8_t>(port.ModemControl & ~Mcr::Out2);
@@ -273,6 +271,7 @@ void UartClose(PortHandle& handle) {
   }
   if (port.Options & PortOption::DropLinesAtClose) UartOut(base, UartRegister::ModemControl, 0);
   ClearPending(base);
+  PutBackIrqMask(port);
   const uint8_t entry = port.TableSlot;
   UartFreeEntryPoint(port.IsrSlot);
   ReleasePort(handle);
@@ -364,12 +363,12 @@ void UartDisableInterrupts(PortHandle handle, bool restoreVector) {
 }
 
 void UartSaveUart(PortHandle handle, UartSaveArea& area) {
-  SaveStep(handle->BaseAddress, area);
+  SaveStep(handle->BaseAddress, handle->VectorNumber, area);
 }
 
 void UartRestoreUart(PortHandle handle, const UartSaveArea& area) {
   const uint16_t base = handle->BaseAddress;
-  RestoreStep(base, area);
+  RestoreStep(base, handle->VectorNumber, area);
   ClearPending(base, handle->LineStatus, handle->ModemStatus);
 }
 
@@ -461,6 +460,16 @@ void ComAddressTableReset() {
   Com34Mode = Com34::ByMachine;
 }
 
+ComAddressRow ComAddressForOpen(ComIndex index) {
+  const ComAddressRow row = ComAddressTable.Rows[index];
+  if (index != kCom3 && index != kCom4) return row;
+  const ComAddressRow* set = nullptr;
+  if (Com34Mode == Com34::AlwaysPs2) set = kPs2Com34;
+  if (Com34Mode == Com34::AlwaysAt) set = kAtCom34;
+  if (Com34Mode == Com34::ByMachine) set = IsPs2Machine() ? kPs2Com34 : kAtCom34;
+  return set != nullptr ? set[index - kCom3] : row;
+}
+
 bool IsPs2Machine() {
   if (PcBiosModelByte() > kPs2ModelByte) return false;
   uint8_t table[kConfigBytes] = {};
@@ -504,10 +513,10 @@ void UartSetFifo(uint16_t base, bool enable, uint8_t triggerLevel) {
   UartOut(base, kFifoControl, Fcr::Enable);
   uint8_t value = Fcr::Off;
   if (enable) {
-    value = triggerLevel < 4    ? Fcr::Enable
-            : triggerLevel < 8  ? Fcr::Trigger4
-            : triggerLevel < 14 ? Fcr::Trigger8
-                                : Fcr::Trigger14;
+    value = triggerLevel < FifoTrigger::Level4    ? Fcr::Enable
+            : triggerLevel < FifoTrigger::Level8  ? Fcr::Trigger4
+            : triggerLevel < FifoTrigger::Level14 ? Fcr::Trigger8
+                                                  : Fcr::Trigger14;
   }
   UartOut(base, kFifoControl, value);
 }

@@ -41,8 +41,18 @@ constexpr uint8_t U16550A = 4;
 
 // The address table and Com34Mode as at start-up.
 void ComAddressTableReset();
+// The row that PortOpen of `index` (0..7) will use: for COM3 and COM4 the set that
+// Com34Mode chooses, so that the door's steps before the open probe the same UART.
+ComAddressRow ComAddressForOpen(ComIndex index);
 // True on a PS/2: by the BIOS model byte and the system configuration table.
 bool IsPs2Machine();
+
+// The receive trigger levels that UartSetFifo tells apart.
+namespace FifoTrigger {
+constexpr uint8_t Level4 = 4;
+constexpr uint8_t Level8 = 8;
+constexpr uint8_t Level14 = 14;
+}  // namespace FifoTrigger
 
 uint8_t UartProbeType(uint16_t base, bool checkPresence);
 bool UartFifoEnabled(uint16_t base);

@@ -142,6 +142,10 @@ class LinePositions {
   int longRate_;
 };
 
+int16_t LowWord(int32_t value) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value)));
+}
+
 }  // namespace
 
 int FindLongRate(const ShortStringBase& line) {
@@ -216,4 +220,30 @@ bool ParseLogLine(const ShortStringBase& line, const ShortStringBase& upCode,
                   const ShortStringBase& downCode, LogEntry& entry) {
   LogLineTrace trace;
   return ParseLogLine(line, upCode, downCode, entry, trace);
+}
+
+SpeedSettings ReadSpeedSettings(const ShortStringBase& maxCps,
+                                const ShortStringBase& replacementCps) {
+  SpeedSettings settings;
+  if (maxCps.Empty() || replacementCps.Empty()) return settings;
+  settings.Active = true;
+  settings.MaxCps = LowWord(ReadNumber(maxCps));
+  settings.ReplacementCps = LowWord(ReadNumber(replacementCps));
+  return settings;
+}
+
+void ReplaceSpeed(LogEntry& entry, const SpeedSettings& settings) {
+  if (!settings.Active) return;
+  // Compared as 32-bit values: the unsigned speed against the signed settings.
+  int32_t cps = entry.Cps;
+  if (cps > settings.MaxCps && settings.ReplacementCps <= settings.MaxCps) {
+    entry.Cps = static_cast<uint16_t>(settings.ReplacementCps);
+  }
+}
+
+bool TakeLogLine(const ShortStringBase& line, const LineLoopSettings& settings, LogEntry& entry,
+                 LogLineTrace& trace) {
+  if (!ParseLogLine(line, settings.UpCode, settings.DownCode, entry, trace)) return false;
+  ReplaceSpeed(entry, settings.Speed);
+  return true;
 }

@@ -1,9 +1,34 @@
-// Taking a transfer-log line apart by position and blanks, as protocol drivers lay it
-// out: code character, byte count, rate, speed, a stretch of figures, file specification.
+// What the converter makes of one line of the transfer log, before anything is shown or
+// written: the entry taken apart by position and blanks, as protocol drivers lay a line
+// out (code character, byte count, rate, speed, a stretch of figures, file
+// specification), then its speed cut down by arguments 4 and 5. The line loop and the
+// tools that explain a log share it.
 #pragma once
 
-#include "converter/log_entry.h"
+#include <stdint.h>
+
 #include "runtime/short_string.h"
+
+// ---- The entry: one usable line of the log.
+
+// How the line's first character compares with the up and down codes.
+enum class EntryKind : uint8_t { Up, Down, Error };
+
+constexpr uint8_t kFilePathCapacity = 80;
+constexpr uint8_t kFileNameCapacity = 12;
+// Speeds above this are recorded as this.
+constexpr int32_t kCpsCeiling = 49500;
+
+struct LogEntry {
+  EntryKind Kind = EntryKind::Error;
+  int32_t Bytes = 0;
+  int32_t RawCps = 0;
+  uint16_t Cps = 0;
+  ShortString<kFilePathCapacity> FilePath;
+  ShortString<kFileNameCapacity> FileName;
+};
+
+// ---- The parser.
 
 // The rate field: five characters of rate, " bps" and a blank, skipped unread.
 constexpr uint8_t kRateFieldWidth = 10;
@@ -47,3 +72,32 @@ bool ParseLogLine(const ShortStringBase& line, const ShortStringBase& upCode,
 // Position of the first "115200 bps" in `line`, or -1, found with a table of skips.
 // The skips (up to ten characters a step) buy about a tenth of the converter benchmark's margin.
 int FindLongRate(const ShortStringBase& line);
+
+// ---- Speed replacement: arguments 4 (MaxCps) and 5 (ReplacementCps).
+
+struct SpeedSettings {
+  bool Active = false;  // both arguments given
+  int16_t MaxCps = 0;
+  int16_t ReplacementCps = 0;
+};
+
+// Each argument read as a number keeps its low 16 bits as a signed value; a text that is
+// not a number gives 0. Nothing is replaced when either argument is empty.
+SpeedSettings ReadSpeedSettings(const ShortStringBase& maxCps,
+                                const ShortStringBase& replacementCps);
+
+// A speed above MaxCps becomes ReplacementCps, unless that is above MaxCps itself.
+void ReplaceSpeed(LogEntry& entry, const SpeedSettings& settings);
+
+// ---- The line: parsed, then its speed replaced.
+
+struct LineLoopSettings {
+  const ShortStringBase& UpCode;
+  const ShortStringBase& DownCode;
+  SpeedSettings Speed;
+};
+
+// Fills `entry` from `line` and replaces its speed; false when the line is dropped.
+// `trace` receives where the pieces lay and the speed as parsed.
+bool TakeLogLine(const ShortStringBase& line, const LineLoopSettings& settings, LogEntry& entry,
+                 LogLineTrace& trace);

@@ -1,11 +1,14 @@
-// The 102-byte record of the transfer record file PCETRANS.<node>, little-endian, texts
-// stored with their capacity (length byte, then the characters, zeros behind them).
+// What a run leaves and counts of each entry: the 102-byte record of the transfer record
+// file PCETRANS.<node>, and the run's totals for the totals box.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
-#include "converter/log_entry.h"
+#include "converter/log_parser.h"
+
+// ---- The record: little-endian, texts stored with their capacity (length byte, then the
+// characters, zeros behind them).
 
 namespace TransferRecordField {
 constexpr size_t UpFlag = 0;
@@ -33,3 +36,25 @@ static_assert(sizeof(TransferRecord) == kTransferRecordSize, "no padding in the 
 
 // Up: flags 1 and 0; Down: 0 and 0; Error: 1 and 1.
 TransferRecord BuildTransferRecord(const LogEntry& entry);
+
+// ---- The totals. Directions are named from the board's side: an Up entry (the caller
+// uploaded) is a download of the board, counted under D/L.
+
+struct TransferTotals {
+  int32_t UpFiles = 0;
+  int32_t UpBytes = 0;
+  int32_t UpCpsSum = 0;
+  int32_t UpAverageCps = 0;
+  int32_t DownFiles = 0;
+  int32_t DownBytes = 0;
+  int32_t DownCpsSum = 0;
+  int32_t DownAverageCps = 0;
+  int32_t TotalBytes = 0;
+  int16_t ErrorCount = 0;
+};
+
+// Counts one recorded entry. Sums and counts wrap as 32-bit (ErrorCount 16-bit) numbers.
+void CountEntry(TransferTotals& totals, const LogEntry& entry);
+
+// TotalBytes and the averages (rounded down; 0 when the sum is 0), once after the loop.
+void FinishTotals(TransferTotals& totals);

@@ -294,7 +294,9 @@ void LocalAnsiText(const char* chars, size_t count) {
   while (i < count) {
     // The console leaves the parser's state alone, so a run is checked once.
     if (S.ParserState == AnsiParser::PlainText) {
-      while (i < count && IsPlainGlyph(bytes[i])) PcConsoleWrite(bytes[i++]);
+      const size_t start = i;
+      while (i < count && IsPlainGlyph(bytes[i])) ++i;
+      PcConsoleWriteText(bytes + start, i - start);
       if (i == count) return;
     }
     LocalAnsi(bytes[i++]);

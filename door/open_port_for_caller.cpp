@@ -15,8 +15,6 @@ constexpr uint8_t kNoCarrierLevel = 99;
 // The level of an open that failed: the low byte of the layer's code.
 constexpr uint16_t kLevelModulus = 256;
 
-constexpr uint16_t kFossilOptions = 0xA000;
-
 // RTS/CTS handshaking: hold the caller back at 4000 bytes queued, let go at 500.
 constexpr uint16_t kFlowFullMark = 4000;
 constexpr uint16_t kFlowResumeMark = 500;
@@ -27,7 +25,7 @@ constexpr uint8_t kFirstConfigIrq = 2;
 constexpr uint8_t kLastConfigIrq = 15;
 // No vector given: the port layer takes the IRQ's own (08h + IRQ, 70h + IRQ - 8).
 constexpr uint8_t kVectorOfIrq = 0;
-constexpr uint8_t kFifoTriggerLevel = 8;
+constexpr uint8_t kFifoTriggerLevel = FifoTrigger::Level8;
 // On an AT the bus's IRQ 2 line is wired to the second controller's IRQ 9, since the
 // first controller's input 2 carries the cascade; a port configured on IRQ 2 is served
 // there (vector 71h, both controllers' end of interrupt).
@@ -57,9 +55,10 @@ void UseConfiguredAddress(ComIndex index) {
   PortSetComAddress(index, base, served, kVectorOfIrq);
 }
 
-// The FIFO on at receive trigger level 8 unless it already runs.
+// The FIFO on at receive trigger level 8 unless it already runs, on the UART at the address
+// the open will take.
 void PrepareUart(ComIndex index) {
-  const uint16_t base = ComAddressTable.Rows[index].Base;
+  const uint16_t base = ComAddressForOpen(index).Base;
   UartProbeType(base, false);
   if (!UartFifoEnabled(base)) UartSetFifo(base, true, kFifoTriggerLevel);
 }
@@ -88,7 +87,7 @@ void OpenPortForCaller() {
   if (s.CarrierCheck && !PortCarrierPresent(s.Port)) {
     FatalPortError("No carrier...", kNoCarrierLevel);
   }
-  if (!s.UartDriver) PortOptionsOn(s.Port, kFossilOptions);
+  if (!s.UartDriver) PortOptionsOn(s.Port, PortOption::FossilDoorOptions);
   PortSetDtr(s.Port, true);
   PortSetRts(s.Port, true);
   PortHardwareFlowOn(s.Port, kFlowFullMark, kFlowResumeMark, kFlowRtsCts);

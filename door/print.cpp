@@ -1,5 +1,6 @@
 #include "door/print.h"
 
+#include "comm/tick_timer.h"
 #include "door/colour_codes.h"
 #include "door/door_state.h"
 #include "door/local_ansi.h"
@@ -16,11 +17,30 @@ constexpr uint8_t kCarrierLostLevel = 99;
 // The passes work on a copy of this many characters; a line end is cut to fit in it.
 constexpr size_t kOutputCapacity = 255;
 
-void HaltOnCarrierLoss() {
-  if (!DoorState.CarrierCheck || PortCarrierPresent(DoorState.Port)) return;
+// A wait for room in which nothing leaves for this long is a line held for good (CTS low
+// with the carrier up, or a caller gone unnoticed under -C).
+constexpr int32_t kStuckOutputTicks = TicksForSeconds(60);
+
+[[noreturn]] void HaltAsCarrierLost() {
   const char* message = "No carrier..., Exiting with error level 99.\r\n";
   while (*message != '\0') PcConsoleWrite(static_cast<uint8_t>(*message++));
   Halt(kCarrierLostLevel);
+}
+
+void HaltOnCarrierLoss() {
+  if (DoorState.CarrierCheck && !PortCarrierPresent(DoorState.Port)) HaltAsCarrierLost();
+}
+
+// The port takes a byte again as soon as one has left: the wait ends then, or the run ends
+// as for a lost carrier.
+void WaitForRoom() {
+  TickTimer stuck;
+  TimerStart(stuck, kStuckOutputTicks);
+  while (!PortCanWrite(DoorState.Port)) {
+    HaltOnCarrierLoss();
+    if (TimerExpired(stuck)) HaltAsCarrierLost();
+    ReleaseTimeSlice();
+  }
 }
 
 // Which pass acts on each character: a bar for the pipe codes, an at sign for the macros
@@ -112,13 +132,11 @@ void PrintNewLine() {
   Print(ShortString<2>("\r\n"));
 }
 
-// A caller who hangs up while the output waits for room (CTS held low) ends the run as the
-// carrier check before an output does, instead of leaving the node waiting for good.
+// A caller who hangs up while the output waits for room (CTS held low), or a line on which
+// nothing leaves for a minute, ends the run as the carrier check before an output does,
+// instead of leaving the node waiting for good.
 void SendToCaller(uint8_t ch) {
-  while (!PortCanWrite(DoorState.Port)) {
-    HaltOnCarrierLoss();
-    ReleaseTimeSlice();
-  }
+  if (!PortCanWrite(DoorState.Port)) WaitForRoom();
   PortWriteByte(DoorState.Port, ch);
 }
 

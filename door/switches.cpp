@@ -6,6 +6,7 @@
 #include "door/upper_text.h"
 #include "pc/console.h"
 #include "runtime/command_line.h"
+#include "runtime/number_text.h"
 
 namespace {
 
@@ -29,8 +30,19 @@ uint8_t NodeDigit(const ShortStringBase& argument) {
   return (digit >= '0' && digit <= '9') ? static_cast<uint8_t>(digit - '0') : 0;
 }
 
-void ActFirstPass(const ShortStringBase& argument) {
-  if (!IsSwitch(argument)) AbortOnArgument(kArgumentErrorLevel, ShortString<1>());
+// The report names the word and its position, since the program's own arguments take the
+// first positions and a stray word among the switches is otherwise hard to find.
+[[noreturn]] void AbortOnWord(uint16_t position, const ShortStringBase& argument) {
+  String255 message("argument ");
+  AppendDecimalUnsigned(message, position);
+  message.Append(", \"");
+  message.Append(argument);
+  message.Append("\", is not a switch");
+  AbortOnArgument(kArgumentErrorLevel, message);
+}
+
+void ActFirstPass(uint16_t position, const ShortStringBase& argument) {
+  if (!IsSwitch(argument)) AbortOnWord(position, argument);
   switch (SwitchLetter(argument)) {
     case '?':
       SwitchHelp();
@@ -71,7 +83,7 @@ void ActSecondPass(const ShortStringBase& argument) {
 
 void ParseSwitches() {
   const uint16_t last = ParamCount();
-  for (uint16_t i = DoorState.FirstSwitchArg; i <= last; ++i) ActFirstPass(ParamStr(i));
+  for (uint16_t i = DoorState.FirstSwitchArg; i <= last; ++i) ActFirstPass(i, ParamStr(i));
   SetBbsDirFromEnvironment();
   ReadDropFile();
   ReadNodeConfig();

@@ -93,8 +93,10 @@ echo Node %NODE%: 201/202 port not opened or run-time error.>> %NOTES%
 goto end
 
 :carrier
-rem 99: the caller hung up (no carrier at the start, or lost during the run). The
-rem records written so far are whole and stay; the log is kept until the next call.
+rem 99: the caller hung up (no carrier at the start, or lost during the run), or
+rem nothing left the port for a minute. The records written so far are whole and
+rem stay; the log is kept until the next call. Lost while the totals box was being
+rem sent, the run was complete: every record is written, the log already deleted.
 echo Node %NODE%: 99 carrier lost, the records so far are kept.>> %NOTES%
 goto end
 

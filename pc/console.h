@@ -3,6 +3,7 @@
 // from 1 at the top left; the whole screen is the window.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 constexpr uint8_t kPcScreenColumns = 80;
@@ -13,6 +14,10 @@ constexpr uint8_t kPcScreenRows = 25;
 // byte is shown with its glyph and moves the cursor right, wrapping after the last column.
 // Moving below the last row scrolls the screen up, the new row blank in the attribute.
 void PcConsoleWrite(uint8_t ch);
+
+// Writes `count` characters as PcConsoleWrite writes them one by one; a run of them along a
+// row goes onto the screen at once.
+void PcConsoleWriteText(const uint8_t* chars, size_t count);
 
 // Fills the screen with blanks in the current attribute; cursor to 1,1.
 void PcConsoleClear();

@@ -50,6 +50,7 @@ ChildRun RunChild(const std::string& program, const std::vector<std::string>& ar
   if (wait4(pid, &status, 0, &usage) != pid) return run;
   run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+  run.peakKilobytes = usage.ru_maxrss;
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }

@@ -8,7 +8,8 @@
 struct ChildRun {
   int exitStatus = -1;  // exit code, or -1 when the program could not run or was killed
   double wallSeconds = 0;
-  double cpuSeconds = 0;  // user and system time of the child
+  double cpuSeconds = 0;   // user and system time of the child
+  long peakKilobytes = 0;  // the child's largest resident set
 };
 
 ChildRun RunChild(const std::string& program, const std::vector<std::string>& args,

@@ -117,7 +117,7 @@ Figures Measure(const std::string& dir, uint32_t baud) {
   for (int i = 0; i < kLineLength; ++i) text.Append(static_cast<char>('A' + i % 26));
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kLines; ++i) PrintLine(text);
-  PortDrainWhileSending(port, 10);
+  PortDrainWhileSending(port, 10, 0);
   // The close leaves the UART's interrupt line low; the UART then sends what it still holds.
   PortClose(port);
   TheMachine().serialPorts.Stop();

@@ -151,6 +151,10 @@ void PcConsoleWrite(uint8_t ch) {
   SyncCursor();
 }
 
+void PcConsoleWriteText(const uint8_t* chars, size_t count) {
+  for (size_t i = 0; i < count; ++i) PcConsoleWrite(chars[i]);
+}
+
 void PcConsoleClear() {
   if (console.direct) {
     FarFill16(console.videoSegment, 0, Blank(), kPcScreenColumns * kPcScreenRows);

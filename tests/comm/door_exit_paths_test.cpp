@@ -2,8 +2,10 @@
 // vector are as the program found them: the door's port shut-down and the layer's exit step
 // on the real driver and models, each exit path in a child process.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include "door/door_init.h"
 #include "door/door_state.h"
@@ -53,19 +55,25 @@ void HaltFirst() {
   Halt(7);
 }
 
-[[noreturn]] void RunRemote(const std::string& bbsDir, Path path) {
-  Rig machine;
-  rig = &machine;
-  com1 =
-      &machine.AddUart(kCom1, 4, HostUartType::U16550A, "0s dcd 1\n0s dsr 1\n0s cts 1\n1s dcd 0\n");
-  atStart = Now();
-  SetExitProc(CheckState);
+// With `check` installed as the first exit procedure (the last to run), the door started
+// on the host files of `bbsDir`, which say a caller is on COM1.
+void StartDoor(const std::string& bbsDir, ExitProcedure check) {
+  SetExitProc(check);
   StartDoorModules();
   setenv("PCEXPRESS", bbsDir.c_str(), 1);
   const char* argv[] = {"C:\\DOORS\\VORTALIX.EXE"};
   PcHostSetArgs(1, argv);
   DoorState = DoorStateRecord{};
   DoorInit();
+}
+
+[[noreturn]] void RunRemote(const std::string& bbsDir, Path path) {
+  Rig machine;
+  rig = &machine;
+  com1 =
+      &machine.AddUart(kCom1, 4, HostUartType::U16550A, "0s dcd 1\n0s dsr 1\n0s cts 1\n1s dcd 0\n");
+  atStart = Now();
+  StartDoor(bbsDir, CheckState);
   PrintLine(ShortString<20>("HELLO"));
   machine.RunFor(10000000);
   switch (path) {
@@ -103,6 +111,42 @@ TEST(DoorExitPaths, EveryWayOutLeavesTheUartMasksAndVectorAsFound) {
     EXPECT_EXIT(RunRemote(dir.path(), c.path), ::testing::ExitedWithCode(c.level), "as at start")
         << static_cast<int>(c.path);
   }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kLines = 20;
+const ShortString<40> kReportLine("A REPORT LINE OF FORTY CHARACTERS, FULL.");
+
+// The last exit procedure to run: whether the caller received every line.
+void CheckAllSent() {
+  std::string expected;
+  for (int i = 0; i < kLines; ++i) expected += std::string(kReportLine.Data(), 40) + "\r\n";
+  fprintf(stderr, com1->capture.bytes == expected ? "all sent\n" : "cut off at %zu\n",
+          com1->capture.bytes.size());
+}
+
+// At 2400 bps the 840 bytes printed take 3.5 s: they are still queued when the run ends.
+// The host files then cannot be written back (a file-size limit stands for a full disk),
+// which ends the door's exit handler with run-time error 101 before its port shut-down.
+[[noreturn]] void RunWithFailingWriteBack(const std::string& bbsDir) {
+  Rig machine;
+  rig = &machine;
+  com1 = &machine.AddUart(kCom1, 4, HostUartType::U16550A, "0s dcd 1\n0s dsr 1\n0s cts 1\n", 2400);
+  StartDoor(bbsDir, CheckAllSent);
+  for (int i = 0; i < kLines; ++i) PrintLine(kReportLine);
+  signal(SIGXFSZ, SIG_IGN);
+  const struct rlimit limit = {1000, 1000};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  Halt(0);
+}
+
+TEST(DoorExitPaths, AHostFileThatCannotBeWrittenBackStillLetsTheQueuedOutputLeave) {
+  TempDir dir;
+  door_run::MakeNodeFiles(dir, 0, door_run::kRemoteCaller);
+  EXPECT_EXIT(RunWithFailingWriteBack(dir.path()), ::testing::ExitedWithCode(101), "all sent");
 }
 
 }  // namespace

@@ -286,12 +286,21 @@ TEST_F(FossilDriverTest, TheLayersExitStepClosesFossilPortsLeftOpen) {
   StartPortLayer();
 }
 
-TEST_F(FossilDriverTest, InstallLeavesTheTransmitterStartAsItWas) {
+// The slot is the FOSSIL driver's own, however the table was filled before: the UART
+// driver's transmitter start would send from a ring the port does not have, to port 0.
+TEST_F(FossilDriverTest, TheTransmitterStartOfAFossilPortTouchesNothing) {
   InstallUartDriver();
-  const auto kick = PortDriver.KickTransmitter;
-  InstallFossilDriver();
-  EXPECT_EQ(PortDriver.KickTransmitter, kick);
-  EXPECT_NE(PortDriver.Open, nullptr);
+  const auto uartKick = PortDriver.KickTransmitter;
+  Load();
+  EXPECT_NE(PortDriver.KickTransmitter, uartKick);
+  PortHandle handle = Open();
+  ASSERT_NE(handle, nullptr);
+  requests.clear();
+  PortDriver.KickTransmitter(handle);
+  Settle();
+  EXPECT_EQ(handle->OutCount, 0);
+  EXPECT_TRUE(requests.empty());
+  EXPECT_TRUE(record_.bytes.empty());
 }
 
 }  // namespace

@@ -250,3 +250,30 @@ TEST_F(PortLayerTest, StartUpLeavesTheUartDriverAndHooksTheExitStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// An empty handle is no port, whichever driver is installed: the operations built on the
+// table answer as for a port with nothing connected and hand it to no driver (both read the
+// record behind a handle).
+TEST_F(PortLayerTest, TheConvenienceOperationsTakeAnEmptyHandleForNoPort) {
+  for (void (*install)() : {InstallUartDriver, InstallFossilDriver}) {
+    install();
+    PortStatus = 0;
+    PortSetDtr(nullptr, true);
+    PortSetRts(nullptr, true);
+    PortHardwareFlowOn(nullptr, 4000, 500, 0x0A);
+    PortFlushInput(nullptr);
+    EXPECT_EQ(PortModemStatus(nullptr, 0xFF), 0);
+    EXPECT_FALSE(PortCarrierPresent(nullptr));
+    EXPECT_TRUE(PortTransmitterEmpty(nullptr));
+    PortDrainOutput(nullptr, 10);
+    PortDrainWhileSending(nullptr, 10, 92);
+    PortOptionsOn(nullptr, 0xFFFF);
+    PortOptionsOff(nullptr, 0xFFFF);
+    EXPECT_FALSE(PortOptionsTest(nullptr, 0x0010));
+    EXPECT_EQ(PortStatus, 0);
+  }
+}
+
+}  // namespace

@@ -264,27 +264,46 @@ TEST_F(UartDataPathTest, TheAbortHookEndsADrain) {
   abortNow = false;
 }
 
+// The door's exit waits through a hold of CTS of up to 92 ticks (5 s); `hold` 0 is the
+// plain stall rule of 10 ticks without a byte leaving.
 TEST_F(UartDataPathTest, TheExitDrainWaitsWhileBytesLeaveAndStopsWhenTheyDoNot) {
+  constexpr uint16_t kDoorHold = 92;
   struct Case {
     const char* script;
     uint32_t baud;
+    uint16_t hold;
     bool all;  // the caller gets every byte
     uint16_t status;
     uint64_t leastWait, mostWait;
   } cases[] = {
       // 1200 bytes at 2400 bps take 5 s: all arrive.
-      {"0s dcd 1\n0s cts 1\n", 2400, true, 0, 4900 * kMillisecond, 5100 * kMillisecond},
-      // CTS drops after 1 s for good: the wait ends 10 ticks (0.55 s) after the last byte.
-      {"0s dcd 1\n0s cts 1\n1s cts 0\n", 2400, false, 12923, 1500 * kMillisecond,
+      {"0s dcd 1\n0s cts 1\n", 2400, kDoorHold, true, 0, 4900 * kMillisecond, 5100 * kMillisecond},
+      // CTS drops after 1 s for good: the wait ends 10 ticks (0.55 s) after the last byte
+      // without a hold allowance, 92 ticks (5.05 s) after it with the door's.
+      {"0s dcd 1\n0s cts 1\n1s cts 0\n", 2400, 0, false, 12923, 1500 * kMillisecond,
        1700 * kMillisecond},
-      // CTS low from the start: the output is held, no wait at all.
-      {"0s dcd 1\n", 2400, false, 0, 0, kMillisecond},
+      {"0s dcd 1\n0s cts 1\n1s cts 0\n", 2400, kDoorHold, false, 12923, 6000 * kMillisecond,
+       6300 * kMillisecond},
+      // CTS low from the start for good: nothing leaves, the wait ends after 5 s.
+      {"0s dcd 1\n", 2400, kDoorHold, false, 12923, 5000 * kMillisecond, 5300 * kMillisecond},
+      // Holds shorter than 5 s, at the start and in the middle: every byte arrives.
+      {"0s dcd 1\n3s cts 1\n", 2400, kDoorHold, true, 0, 7900 * kMillisecond, 8100 * kMillisecond},
+      {"0s dcd 1\n0s cts 1\n1s cts 0\n4900ms cts 1\n", 2400, kDoorHold, true, 0,
+       8800 * kMillisecond, 9000 * kMillisecond},
+      // A hold of 6 s in the middle ends the wait 5 s into it, and CTS rising later is
+      // too late. (While the program waits, the clock moves from one device event to the
+      // next, so the end is seen with CTS rising at 7 s: one more byte has left then.)
+      {"0s dcd 1\n0s cts 1\n1s cts 0\n7s cts 1\n", 2400, kDoorHold, false, 12923,
+       6000 * kMillisecond, 7100 * kMillisecond},
       // The caller hangs up 1 s after the machine's start (a few microseconds before the
-      // wait's): the wait ends there.
-      {"0s dcd 1\n0s cts 1\n1s dcd 0\n", 2400, false, 12926, 990 * kMillisecond,
+      // wait's): the wait ends there, also while CTS holds the output.
+      {"0s dcd 1\n0s cts 1\n1s dcd 0\n", 2400, kDoorHold, false, 12926, 990 * kMillisecond,
        1100 * kMillisecond},
+      {"0s dcd 1\n0s cts 1\n1s cts 0\n2s dcd 0\n", 2400, kDoorHold, false, 12926,
+       1990 * kMillisecond, 2100 * kMillisecond},
       // At 5 bps a character takes 2 s, longer than 10 ticks: every one is waited for.
-      {"0s dcd 1\n0s cts 1\n", 5, true, 0, 2399 * 1000 * kMillisecond, 2410 * 1000 * kMillisecond},
+      {"0s dcd 1\n0s cts 1\n", 5, kDoorHold, true, 0, 2399 * 1000 * kMillisecond,
+       2410 * 1000 * kMillisecond},
   };
   for (const Case& c : cases) {
     Rig fresh;
@@ -295,13 +314,13 @@ TEST_F(UartDataPathTest, TheExitDrainWaitsWhileBytesLeaveAndStopsWhenTheyDoNot) 
     for (char ch : text) PortWriteByte(handle, static_cast<uint8_t>(ch));
     PcInterruptsRestore(wereOn);
     const uint64_t start = NowNanos();
-    PortDrainWhileSending(handle, 10);
+    PortDrainWhileSending(handle, 10, c.hold);
     const uint64_t waited = NowNanos() - start;
-    EXPECT_EQ(PortStatus, c.status) << c.script;
-    EXPECT_GE(waited, c.leastWait) << c.script;
-    EXPECT_LT(waited, c.mostWait) << c.script;
+    EXPECT_EQ(PortStatus, c.status) << c.script << c.hold;
+    EXPECT_GE(waited, c.leastWait) << c.script << c.hold;
+    EXPECT_LT(waited, c.mostWait) << c.script << c.hold;
     fresh.RunFor(10 * kMillisecond);
-    EXPECT_EQ(port.capture.bytes == text, c.all) << c.script;
+    EXPECT_EQ(port.capture.bytes == text, c.all) << c.script << c.hold;
   }
 }
 

@@ -275,21 +275,63 @@ TEST_F(UartSetupTest, AnEntryPointWithoutItsPortStillEndsTheInterrupt) {
   }
 }
 
-// COM1 moved to COM4's address on IRQ 11: the restore at close puts the saved vector back at
-// 73h, where it was read, and leaves 0Bh (COM4's row, the same base) alone.
-TEST_F(UartSetupTest, TheRestoreLeavesTheVectorOfAnotherRowWithTheSameBase) {
-  rig.AddUart(0x2E8, 11);
-  PortSetComAddress(0, 0x2E8, 11, 0x73);
-  const PcVector irq3Before = PcGetVector(0x0B);
-  const PcVector irq11Before = PcGetVector(0x73);
-  PortHandle handle = nullptr;
-  PortOpen(handle, 0, 5000, 5000);
-  ASSERT_EQ(PortStatus, 0);
-  EXPECT_NE(PcGetVector(0x73), irq11Before);
-  PortOptionsOff(handle, 0x20);  // the door core's options: the UART restored at close
-  PortClose(handle);
-  EXPECT_EQ(PcGetVector(0x73), irq11Before);
-  EXPECT_EQ(PcGetVector(0x0B), irq3Before);
+// A port moved to another row's base: the vector saved at open and put back at close is
+// that of the port's own IRQ, and the other row's vector is never touched.
+TEST(UartVectorRestore, TheVectorOfThePortsOwnIrqWhateverRowSharesItsBase) {
+  struct Case {
+    ComIndex index;
+    uint16_t base;
+    uint8_t irq, vector;  // as the door passes them (0: the IRQ's own)
+    uint8_t own, other;   // the port's vector and that of the other row with the base
+  } cases[] = {
+      {0, 0x2E8, 11, 0x73, 0x73, 0x0B},  // COM1 at COM4's base, IRQ 11
+      {1, 0x3F8, 3, 0, 0x0B, 0x0C},      // COM2 at COM1's base, still IRQ 3
+      {3, 0x3F8, 5, 0, 0x0D, 0x0C},      // COM4 at COM1's base, IRQ 5
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.AddUart(c.base, c.irq);
+    PortSetComAddress(c.index, c.base, c.irq, c.vector);
+    const PcVector ownBefore = PcGetVector(c.own);
+    const PcVector otherBefore = PcGetVector(c.other);
+    PortHandle handle = nullptr;
+    PortOpen(handle, c.index, 5000, 5000);
+    ASSERT_EQ(PortStatus, 0);
+    EXPECT_EQ(handle->SavedUart.Vector, ownBefore) << int(c.index);
+    EXPECT_NE(PcGetVector(c.own), ownBefore) << int(c.index);
+    EXPECT_EQ(PcGetVector(c.other), otherBefore) << int(c.index);
+    PortOptionsOff(handle, 0x20);  // the door core's options: the UART restored at close
+    PortClose(handle);
+    EXPECT_EQ(PcGetVector(c.own), ownBefore) << int(c.index);
+    EXPECT_EQ(PcGetVector(c.other), otherBefore) << int(c.index);
+  }
+}
+
+// A host with its own interrupt-driven driver had the port's IRQ unmasked: the close puts
+// the bit back unmasked; a masked IRQ is masked again. The other bits stay as they were.
+TEST(UartIrqMask, TheCloseLeavesThePortsMaskBitAsTheOpenFoundIt) {
+  struct Case {
+    uint8_t irq;
+    uint16_t maskPort;
+    uint8_t bit;
+  } cases[] = {{4, 0x21, 0x10}, {3, 0x21, 0x08}, {10, 0xA1, 0x04}};
+  for (const Case& c : cases) {
+    for (bool unmasked : {true, false}) {
+      Rig rig;
+      rig.AddUart(kCom1, c.irq);
+      PortSetComAddress(0, 0, c.irq, 0);
+      const uint8_t found = static_cast<uint8_t>(unmasked ? PcPortIn(c.maskPort) & ~c.bit
+                                                          : PcPortIn(c.maskPort) | c.bit);
+      PcPortOut(c.maskPort, found);
+      PortHandle handle = nullptr;
+      PortOpen(handle, 0, 5000, 5000);
+      ASSERT_EQ(PortStatus, 0);
+      EXPECT_EQ(PcPortIn(c.maskPort) & c.bit, 0) << "unmasked while open";
+      PortOptionsOff(handle, 0x20);
+      PortClose(handle);
+      EXPECT_EQ(PcPortIn(c.maskPort), found) << int(c.irq) << " " << unmasked;
+    }
+  }
 }
 
 // COM3 and COM4 take the PS/2 or the AT address set at open, by Com34Mode and, in mode 2,

@@ -1,5 +1,5 @@
 // The banner's title line as it goes to the print operations, piece by piece.
-#include "converter/banner.h"
+#include "converter/screen_texts.h"
 
 #include <gtest/gtest.h>
 

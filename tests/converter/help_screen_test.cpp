@@ -1,6 +1,6 @@
 // The help screen's text as it goes to the print operations, piece by piece and with every
 // blank, and when the help is wanted at all.
-#include "converter/help_screen.h"
+#include "converter/screen_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "converter/protocol_table.h"
+#include "converter/screen_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/output_sink.h"
+#include "converter/screen_texts.h"
 #include "runtime/short_string.h"
 
 struct PrintedPiece {

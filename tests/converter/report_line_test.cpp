@@ -1,4 +1,4 @@
-#include "converter/report_line.h"
+#include "converter/screen_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "converter/speed_replacement.h"
+#include "converter/log_parser.h"
 #include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>

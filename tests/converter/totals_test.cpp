@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "converter/totals_box.h"
-#include "converter/transfer_totals.h"
+#include "converter/screen_texts.h"
+#include "converter/transfer_record.h"
 #include "recording_sink.h"
 
 namespace {

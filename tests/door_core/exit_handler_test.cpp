@@ -12,9 +12,14 @@
 
 namespace {
 
+void EarlierExitProcedure() {}
+
+// A complete exit handler leaves the procedure it replaced next in the chain, nothing of
+// its own.
 TEST_F(DoorTest, ExitRestoresTheVideoModeAndTheTextAttribute) {
   DoorState.SavedVideoMode = PcVideoMode();
   DoorState.SavedTextAttr = 0x1E;
+  DoorState.SavedExitProc = EarlierExitProcedure;
   PcSetVideoMode(1);
   PcConsoleSetAttr(0x4F);
   SetShareMode(false, false);
@@ -22,6 +27,8 @@ TEST_F(DoorTest, ExitRestoresTheVideoModeAndTheTextAttribute) {
   EXPECT_EQ(PcVideoMode(), DoorState.SavedVideoMode);
   EXPECT_EQ(PcConsoleAttr(), 0x1E);
   EXPECT_EQ(FileMode(), 0x02);
+  EXPECT_EQ(CurrentExitProc(), EarlierExitProcedure);
+  SetExitProc(nullptr);
 }
 
 TEST_F(DoorTest, MissingHostFilesLeaveALocalRunWithoutCarrierCheckAndDefaultColours) {

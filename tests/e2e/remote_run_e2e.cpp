@@ -19,6 +19,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -342,8 +344,8 @@ TEST_F(RemoteRun, TheExitWaitsWhileTheReportLeavesAtALowRate) {
 }
 
 // The whole report fits in the ring, so the converter is done at once and the exit waits
-// for the bytes. CTS dropping for good stops them: the wait ends 10 ticks after the last
-// byte left, and the close discards the rest. A carrier lost during the wait ends it too.
+// for the bytes. CTS dropping for good stops them: the wait ends 5 s into the hold, and the
+// close discards the rest. A carrier lost during the wait ends it too.
 TEST_F(RemoteRun, TheExitStopsWaitingWhenCtsHoldsTheOutputOrTheCarrierIsGone) {
   struct Case {
     const char* script;
@@ -362,6 +364,62 @@ TEST_F(RemoteRun, TheExitStopsWaitingWhenCtsHoldsTheOutputOrTheCarrierIsGone) {
     EXPECT_LT(capture.times.back(), c.lastByteBefore) << c.script;
     ExpectLinesAsAtStart();
   }
+}
+
+// A modem that holds CTS while its buffer is full holds it for seconds at 2400 bps: the
+// exit waits out a hold of up to 5 s, at its start or in the middle, and every byte of the
+// report arrives; a hold of 6 s ends the wait, the rest being discarded.
+TEST_F(RemoteRun, TheExitWaitsThroughACtsHoldOfUpTo5Seconds) {
+  struct Case {
+    const char* script;
+    bool whole;
+    uint64_t firstByteAfter;
+  } cases[] = {
+      {"0s dcd 1\n0s dsr 1\n4900ms cts 1\n", true, 4900 * kSecond / 1000},
+      {"0s dcd 1\n0s dsr 1\n0s cts 1\n1s cts 0\n5900ms cts 1\n", true, 0},
+      {"0s dcd 1\n0s dsr 1\n0s cts 1\n1s cts 0\n7s cts 1\n", false, 0},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = Run(c.script, {}, Names(6), {{"PCSIM_COM1", "16550A,baud=2400"}});
+    EXPECT_EQ(run.exitLevel, 0) << c.script << "\n" << run.screen.Text();
+    const std::string expected = ExpectedReport(6);
+    EXPECT_EQ(capture.bytes == expected, c.whole) << c.script;
+    EXPECT_EQ(capture.bytes, expected.substr(0, capture.bytes.size())) << c.script;
+    ASSERT_FALSE(capture.times.empty()) << c.script;
+    EXPECT_GT(capture.times.front(), c.firstByteAfter) << c.script;
+    ExpectLinesAsAtStart();
+  }
+}
+
+// CTS held for good with the carrier up: nothing leaves while the output waits for room,
+// and after a minute of it the run ends as for a lost carrier, with or without -C.
+TEST_F(RemoteRun, OutputHeldForAMinuteEndsTheRunAsACarrierLoss) {
+  for (const std::vector<std::string>& switches : {std::vector<std::string>{}, {"-C"}}) {
+    ProgramRun run = Run("0s dcd 1\n0s dsr 1\n0s cts 1\n1s cts 0\n", {}, Names(400), {}, switches);
+    ExpectEndedByCarrierLoss(run, 400);
+    ASSERT_FALSE(capture.times.empty());
+    EXPECT_LT(capture.times.back(), kSecond + kSecond / 100) << "nothing after CTS fell";
+    EXPECT_EQ(capture.bytes, ExpectedReport(400).substr(0, capture.bytes.size()));
+    ExpectLinesAsAtStart();
+  }
+}
+
+// CTS low from the start: nothing leaves, and the 5000-byte ring fills during the totals
+// box of 63 report lines (4860 bytes come before it). The caller hangs up then: 99, after
+// a complete conversion, every record written and the log already deleted.
+TEST_F(RemoteRun, ACarrierLostWhileTheTotalsBoxWaitsEndsWith99AfterACompleteConversion) {
+  constexpr int kFiles = 63;
+  const std::string report = ExpectedReport(kFiles);
+  ASSERT_LT(report.find(".-", report.find("F1062.ZIP")), 5000u);
+  ASSERT_GT(report.size(), 5000u);
+  ProgramRun run = Run("0s dcd 1\n0s dsr 1\n1s dcd 0\n", {}, Names(kFiles));
+  EXPECT_EQ(run.exitLevel, 99) << run.screen.Text();
+  EXPECT_NE(Unwrapped(run).find("No carrier..., Exiting with error level 99."), std::string::npos)
+      << run.screen.Text();
+  EXPECT_EQ(Dir().Read("PCETRANS.1").size(), kFiles * 102u) << "every record";
+  EXPECT_FALSE(Dir().Exists("DSZ.LOG")) << "deleted before the totals";
+  EXPECT_EQ(capture.bytes, "");
+  ExpectLinesAsAtStart();
 }
 
 // A caller who hangs up while CTS holds the output back: with the carrier check (the
@@ -551,9 +609,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What a real caller received, and when the last bytes arrived.
+// What a real caller received, and when the first and the last bytes arrived.
 struct Received {
   std::string bytes;
+  Clock::time_point first;
   Clock::time_point last;
 };
 
@@ -573,6 +632,7 @@ void Listen(int fd, Received* received, const std::atomic<bool>& ended,
     const ssize_t got = read(fd, bytes, sizeof bytes);
     if (got <= 0) return;  // the end, or EIO on a pseudo-terminal's slave
     received->last = Clock::now();
+    if (received->bytes.empty()) received->first = received->last;
     received->bytes.append(bytes, static_cast<size_t>(got));
     if (received->bytes.size() >= hangUpAfter) {
       close(fd);
@@ -587,7 +647,7 @@ std::map<std::string, std::string> Live(const std::string& line, const char* uar
 }
 
 // `text` with the banner's time of day as ExpectedReport has it: in real time the clock runs
-// on from PCSIM_CLOCK while the machine waits for its caller.
+// on from PCSIM_CLOCK, and a loaded host may take the banner into the next second.
 std::string AtTheStartTime(std::string text) {
   const std::string day = "Sat 03/02/1996, ";
   const size_t at = text.find(day);
@@ -616,16 +676,25 @@ uint16_t FreePort() {
   return port;
 }
 
-// errno of a connection to the loopback port, 0 when it is answered.
-int ConnectError(uint16_t port) {
+// The caller's end of a connection to the loopback port; -1 when nobody answers, with the
+// errno in `error`.
+int CallLoopback(uint16_t port, int* error = nullptr) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(port);
-  const int result = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  const int error = result == 0 ? 0 : errno;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+  if (error != nullptr) *error = errno;
   close(fd);
+  return -1;
+}
+
+// errno of a connection to the loopback port, 0 when it is answered.
+int ConnectError(uint16_t port) {
+  int error = 0;
+  const int fd = CallLoopback(port, &error);
+  if (fd >= 0) close(fd);
   return error;
 }
 
@@ -701,6 +770,69 @@ TEST_F(RemoteRun, ACallerOnAPseudoTerminalReceivesTheReport) {
   ExpectLinesAsAtStart();
 }
 
+// The banner's day and time as the converter shows them, at `seconds` local time.
+std::string BannerTime(time_t seconds) {
+  tm local;
+  localtime_r(&seconds, &local);
+  char text[40];
+  std::strftime(text, sizeof text, "%a %m/%d/%Y, %H:%M:%S", &local);
+  return text;
+}
+
+// A board starts the door once it has answered: the machine that waits for its caller starts
+// its clock at the call, however long that took. The banner shows the time of the call (the
+// host's clock) or PCSIM_CLOCK's time, and the report comes at the line's rate, not as a
+// burst that catches up with a clock started before the wait.
+TEST_F(RemoteRun, AMachineThatWaitsForItsCallerStartsWithTheCall) {
+  const struct {
+    bool pty;
+    int waitMillis;
+    const char* clock;  // PCSIM_CLOCK; empty: the host's local time
+  } rows[] = {
+      {false, 200, ""}, {false, 3000, "1996-03-02 09:05:07"}, {false, 10000, ""}, {true, 3000, ""}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.pty ? "pty" : "tcp-listen") + " after " +
+                 std::to_string(row.waitMillis) + " ms, PCSIM_CLOCK \"" + row.clock + "\"");
+    const uint16_t port = FreePort();
+    std::map<std::string, std::string> env =
+        Live(row.pty ? std::string("pty:com1") : "tcp-listen:" + std::to_string(port),
+             "16550A,baud=2400");
+    env["PCSIM_CLOCK"] = row.clock;
+    Received received;
+    time_t called = 0;
+    ProgramRun run = RunOn(env, {}, Names(1), {}, "", [&](TempDir& dir) {
+      const std::string link = dir.path() + "/com1";
+      if (!row.pty && !WaitForListener(port, 15000)) return;
+      struct stat made;
+      for (int i = 0; row.pty && i < 1000 && lstat(link.c_str(), &made) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(row.waitMillis));
+      called = time(nullptr);
+      const int fd =
+          row.pty ? open(link.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC) : CallLoopback(port);
+      if (fd < 0) return;
+      Listen(fd, &received, programEnded);
+      close(fd);
+    });
+    ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
+    ASSERT_EQ(received.bytes, capture.bytes);
+    if (*row.clock != '\0') {
+      EXPECT_EQ(received.bytes, ExpectedReport(1)) << "the clock starts at PCSIM_CLOCK";
+    } else {
+      std::string text = received.bytes;
+      size_t at = std::string::npos;
+      for (time_t t = called; t <= called + 2 && at == std::string::npos; ++t)
+        at = text.find(BannerTime(t));
+      ASSERT_NE(at, std::string::npos) << "called at " << BannerTime(called) << ": " << text;
+      EXPECT_EQ(text.replace(at, BannerTime(called).size(), "Sat 03/02/1996, 09:05:07"),
+                ExpectedReport(1));
+    }
+    const double lineSeconds = received.bytes.size() * 10 / 2400.0;
+    const double seconds = std::chrono::duration<double>(received.last - received.first).count();
+    EXPECT_GE(seconds, 0.95 * lineSeconds) << received.bytes.size() << " bytes";
+  }
+}
+
 // The machine calls out to the test's listening socket.
 TEST_F(RemoteRun, AConnectionOutReceivesTheReport) {
   uint16_t port = 0;
@@ -730,6 +862,11 @@ TEST_F(RemoteRun, AConnectionThatCannotBeMadeEndsWith255BeforeTheRun) {
       {Live("tcp:127.0.0.1:" + port, "16550A"),
        "PCSIM: PCSIM_LINE1: cannot connect to 127.0.0.1:" + port + " (Connection refused)\n"},
       {Live("fd:77", "16550A"), "PCSIM: PCSIM_LINE1: descriptor 77 is not open\n"},
+      {Live("fd:0", "16550A"),
+       "PCSIM: PCSIM_LINE1: descriptor 0 is a character device, not a socket or a terminal\n"},
+      // The trace, which the machine opens before the line, is descriptor 3.
+      {Live("fd:3", "16550A"),
+       "PCSIM: PCSIM_LINE1: descriptor 3 was not handed over (the machine opened it itself)\n"},
       {Live("pty:DSZ.LOG", "16550A"),
        "PCSIM: PCSIM_LINE1: DSZ.LOG exists and is no symbolic link\n"},
       {{{"PCSIM_LINE1", "tcp-listen:" + port}, {"PCSIM_TIME", "virtual"}},
@@ -1069,6 +1206,115 @@ class SerialDeviceHangUp : public RemoteRun {
     EXPECT_TRUE(Dir().Exists("DSZ.LOG")) << "the log is kept";
   }
 };
+
+// ---- A signal from outside ends the run: the line is put back as at a normal exit ------
+
+// The converter started by a wrapper that leaves its process number in door.pid, and the
+// signals sent to it at their default actions (a test started in the background would
+// hand its children SIGINT ignored).
+class SignalledRun : public RemoteRun {
+ protected:
+  void SetUp() override {
+    program = tools.Write("pid.sh", "#!/bin/sh\necho $$ > door.pid\nexec \"$CONVERTER\" \"$@\"\n");
+    ASSERT_EQ(chmod(program.c_str(), 0700), 0);
+    for (int i = 0; i < kSignalCount; ++i) saved[i] = signal(kSignals[i], SIG_DFL);
+  }
+  void TearDown() override {
+    for (int i = 0; i < kSignalCount; ++i) signal(kSignals[i], saved[i]);
+  }
+
+  // A run of a long report at 2400 bps on `line`; `connect` makes the caller's end (-1 when
+  // it cannot). Once the report has begun to arrive the run is sent `signalNumber`; the
+  // caller reads on until it has ended.
+  ProgramRun RunAndSignal(const std::string& line, int signalNumber,
+                          const std::function<int(TempDir&)>& connect) {
+    std::map<std::string, std::string> env = Live(line, "16550A,baud=2400");
+    env["CONVERTER"] = DefaultProgram();
+    received = Received{};
+    return RunOn(env, {}, Names(200), {}, "", [&, signalNumber](TempDir& dir) {
+      const int fd = connect(dir);
+      if (fd < 0) return;
+      pollfd first{fd, POLLIN, 0};
+      if (poll(&first, 1, 15000) != 1) return;
+      std::ifstream pidFile(dir.path() + "/door.pid");
+      pid_t pid = 0;
+      if (pidFile >> pid && pid > 0) kill(pid, signalNumber);
+      Listen(fd, &received, programEnded);
+    });
+  }
+
+  static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+  static constexpr int kSignalCount = 3;
+  TempDir tools;
+  void (*saved[kSignalCount])(int) = {};
+  Received received;
+};
+
+constexpr int SignalledRun::kSignals[];
+
+// The slave of a pseudo-terminal opened by its link `name` in `dir` (within 10 s), -1 when
+// it does not come.
+int OpenLinkedSlave(const TempDir& dir, const std::string& name) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+  int slave = -1;
+  while (slave < 0 && Clock::now() < deadline) {
+    slave = open((dir.path() + "/" + name).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return slave;
+}
+
+// Each kind of line that the run changes outside itself, with each of the signals: the
+// handed-over socket blocks again (the board's next read would fail with EAGAIN), a
+// handed-over terminal and a serial device have their own settings back, the link goes.
+TEST_F(SignalledRun, TheLineIsPutBackAsAtANormalExit) {
+  for (int signalNumber : kSignals) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    {
+      SocketPair pair;
+      ProgramRun run =
+          RunAndSignal(FdLine(pair.fds[1]), signalNumber, [&](TempDir&) { return pair.fds[0]; });
+      EXPECT_EQ(run.exitLevel, -1) << "ended by the signal\n" << run.err;
+      EXPECT_FALSE(received.bytes.empty());
+      EXPECT_EQ(fcntl(pair.fds[1], F_GETFL) & O_NONBLOCK, 0) << "fd: socket";
+    }
+    for (bool handedOver : {true, false}) {
+      DevicePair pair;
+      ASSERT_FALSE(pair.path.empty());
+      handOver.clear();
+      const std::string line = handedOver ? FdLine(pair.slave) : "device:" + pair.path;
+      ProgramRun run = RunAndSignal(line, signalNumber, [&](TempDir&) { return pair.master; });
+      EXPECT_EQ(run.exitLevel, -1) << line << "\n" << run.err;
+      EXPECT_FALSE(received.bytes.empty()) << line;
+      EXPECT_TRUE(pair.SettingsAsBefore()) << line;
+    }
+    handOver.clear();
+    int slave = -1;
+    ProgramRun run = RunAndSignal("pty:com1", signalNumber, [&](TempDir& dir) {
+      return slave = OpenLinkedSlave(dir, "com1");
+    });
+    if (slave >= 0) close(slave);
+    EXPECT_EQ(run.exitLevel, -1) << run.err;
+    EXPECT_FALSE(received.bytes.empty());
+    EXPECT_FALSE(Dir().Exists("com1")) << "the link goes";
+  }
+}
+
+// A caller who shuts its sending side at once (as socat with its input at an end does)
+// but reads on: the whole report, and a normal end.
+TEST_F(RemoteRun, ACallerWhoClosesItsSendingSideStillReceivesTheWholeReport) {
+  const uint16_t port = FreePort();
+  std::unique_ptr<TcpCaller> caller;
+  ProgramRun run = RunOn(Live("tcp-listen:" + std::to_string(port), "16550A,baud=38400"), {},
+                         Names(6), {}, "", [&](TempDir&) {
+                           caller = std::make_unique<TcpCaller>(port);
+                           caller->ShutDownSending();
+                         });
+  ASSERT_EQ(run.exitLevel, 0) << run.err << run.screen.Text();
+  ASSERT_NE(caller, nullptr);
+  EXPECT_TRUE(caller->ReceiveUntilClosed()) << std::strerror(caller->error);
+  EXPECT_EQ(AtTheStartTime(caller->received), ExpectedReport(6));
+}
 
 TEST_F(SerialDeviceHangUp, TheCallerHangingUpEndsTheRunWith99) {
   RunAndHangUp();

@@ -25,12 +25,17 @@ const std::string kSwitchHelp =
     " " +
     Repeat(kLine, 25) + "[ The VEZIrU door kit, 2.66 ]" + Repeat(kLine, 25) + "\n";
 
-const std::string kArgumentError =
-    "\n"
-    "VEZIrU 2.66: Abnormal termination.\n"
-    "ERROR #2 Invalid or missing value in -N:x. \"x\" should be 0..9\n"
-    "\n"
-    "Use /? or -? for help with command line switches...\n";
+// The argument-error report; `named` is the word that is not a switch, with its position,
+// and is empty for an over-long -N.
+std::string ArgumentError(const std::string& named) {
+  return "\n"
+         "VEZIrU 2.66: Abnormal termination.\n"
+         "ERROR #2 " +
+         (named.empty() ? "" : named + "\n") +
+         "Invalid or missing value in -N:x. \"x\" should be 0..9\n"
+         "\n"
+         "Use /? or -? for help with command line switches...\n";
+}
 
 TEST(SwitchesE2e, SwitchHelpAtPositionTenEndsWithLevelZeroBeforeAnyWork) {
   for (const char* help : {"-?", "/?"}) {
@@ -46,22 +51,28 @@ TEST(SwitchesE2e, SwitchHelpAtPositionTenEndsWithLevelZeroBeforeAnyWork) {
 }
 
 TEST(SwitchesE2e, AnArgumentThatIsNotASwitchOrALongNodeSwitchEndsWithLevelTwo) {
-  for (const auto& switches : std::vector<std::vector<std::string>>{{"x"},
-                                                                    {"-"},
-                                                                    {"-N:7"},
-                                                                    {"-N10"},
-                                                                    {"-Q", "LOCAL"},
-                                                                    {"x", "-?"},
-                                                                    {"-Q", "-N:5"},
-                                                                    {"-N55"},
-                                                                    {"-Node"},
-                                                                    {"/n3x"}}) {
+  const struct {
+    std::vector<std::string> switches;
+    std::string named;
+  } cases[] = {
+      {{"x"}, "argument 10, \"x\", is not a switch"},
+      {{"-"}, "argument 10, \"-\", is not a switch"},
+      {{"-N:7"}, ""},
+      {{"-N10"}, ""},
+      {{"-Q", "LOCAL"}, "argument 11, \"LOCAL\", is not a switch"},
+      {{"x", "-?"}, "argument 10, \"x\", is not a switch"},
+      {{"-Q", "-N:5"}, ""},
+      {{"-N55"}, ""},
+      {{"-Node"}, ""},
+      {{"/n3x"}, ""},
+  };
+  for (const auto& c : cases) {
     TempDir dir;
     MakeNodeFiles(dir, 0, kRemoteCaller);
     std::string drop = dir.Read("PCEDOOR.DA0");
-    ProgramRun run = RunDoor(dir, switches);
-    EXPECT_EQ(run.exitLevel, 2) << switches[0];
-    EXPECT_EQ(run.screen.Text(), kArgumentError) << switches[0];
+    ProgramRun run = RunDoor(dir, c.switches);
+    EXPECT_EQ(run.exitLevel, 2) << c.switches[0];
+    EXPECT_EQ(run.screen.Text(), ArgumentError(c.named)) << c.switches[0];
     EXPECT_EQ(dir.Read("PCEDOOR.DA0"), drop) << "ends before the host files are read";
     EXPECT_TRUE(dir.Exists("DSZ.LOG"));
   }
@@ -190,7 +201,9 @@ TEST_F(SwitchRun, OnlyArgumentsFromTheTenthOnAreSwitches) {
   for (const char* tenth : {"", "N5", "5", "?"}) {
     ProgramRun bad = RunDoor(dir, {tenth});
     EXPECT_EQ(bad.exitLevel, 2) << '"' << tenth << '"';
-    EXPECT_EQ(bad.screen.Text(), kArgumentError) << '"' << tenth << '"';
+    EXPECT_EQ(bad.screen.Text(),
+              ArgumentError("argument 10, \"" + std::string(tenth) + "\", is not a switch"))
+        << '"' << tenth << '"';
   }
 }
 

@@ -168,8 +168,8 @@ TEST(CallerScriptTest, HeldBackBytesQueueBehindEarlierOnes) {
 }
 
 // The capture file: the levels and settings at start, every change, each byte at the end
-// of its last stop bit, in the file as they happen.
-TEST(LineCaptureTest, WritesEachEventAsItHappens) {
+// of its last stop bit, in the order they happen (a flush writes out the lines held).
+TEST(LineCaptureTest, WritesEachEventInTheOrderItHappens) {
   TempDir dir;
   HostLineCapture capture;
   std::string error;
@@ -177,6 +177,7 @@ TEST(LineCaptureTest, WritesEachEventAsItHappens) {
   HostUart uart(HostUartType::U16550A, 38400, "COM1", nullptr, nullptr, &capture);
   uart.Write(0, 0x41);
   uart.RunUntil(1000000);
+  capture.Flush();
   EXPECT_EQ(dir.Read("capture.txt"), "0 dtr 1\n0 rts 1\n0 line 38400 8N1\n260416 tx 41\n");
   uart.Write(4, 0x09);  // RTS off
   uart.Write(4, 0x08);  // DTR off
@@ -189,6 +190,7 @@ TEST(LineCaptureTest, WritesEachEventAsItHappens) {
   uart.Write(3, 0x1E);  // 7E2
   uart.Write(0, 0x0D);
   uart.RunUntil(10000000);
+  capture.Flush();
   EXPECT_EQ(dir.Read("capture.txt"),
             "0 dtr 1\n0 rts 1\n0 line 38400 8N1\n260416 tx 41\n1000000 rts 0\n1000000 dtr 0\n"
             "1000000 line 2400 7E1\n1000000 line 2400 7E2\n5583333 tx 0D\n");

@@ -6,21 +6,31 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pc/host/machine/clock.h"
 
 namespace {
 
+// The machine clock and the wall clock, which keep together unless a test parts them.
 uint64_t fakeNow = 0;
+uint64_t fakeLag = 0;
 uint64_t FakeClock() {
   return fakeNow;
+}
+uint64_t FakeWall() {
+  return fakeNow + fakeLag;
 }
 
 // A connection that takes at most `room` bytes until given more, and hands over `incoming`.
 struct FakeState {
   std::string sent;
+  std::vector<std::pair<uint64_t, size_t>> writes;  // the wall time and count of each
   std::string incoming;
   size_t room = SIZE_MAX;
+  bool commandsOnly = false;  // the incoming bytes carry no data (a protocol's commands)
+  size_t commandBytes = 0;    // read without data since the line asked
   bool gone = false;
   bool dtr = false, rts = false;
   HostLineSettings settings;
@@ -35,12 +45,20 @@ class FakeConnection final : public HostConnection {
     const size_t count = std::min(size, state_->incoming.size());
     state_->incoming.copy(reinterpret_cast<char*>(bytes), count);
     state_->incoming.erase(0, count);
-    return static_cast<long>(count);
+    if (!state_->commandsOnly) return static_cast<long>(count);
+    state_->commandBytes += count;
+    return 0;
+  }
+  size_t TakeCommandBytes() override {
+    const size_t count = state_->commandBytes;
+    state_->commandBytes = 0;
+    return count;
   }
   long Write(const uint8_t* bytes, size_t size) override {
     if (state_->gone) return -1;
     const size_t count = std::min(size, state_->room);
     state_->room -= count;
+    if (count > 0) state_->writes.emplace_back(FakeWall(), count);
     state_->sent.append(reinterpret_cast<const char*>(bytes), count);
     return static_cast<long>(count);
   }
@@ -63,8 +81,9 @@ class ConnectionLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fakeNow = 1000;
+    fakeLag = 0;
     line.reset(new HostConnectionLine(std::unique_ptr<HostConnection>(new FakeConnection(&state)),
-                                      FakeClock));
+                                      FakeClock, FakeWall));
   }
   // On past the time the line looks at the connection again.
   static void Later() { fakeNow += kHostLinePollNanos; }
@@ -83,11 +102,93 @@ class ConnectionLineTest : public ::testing::Test {
   std::unique_ptr<HostConnectionLine> line;
 };
 
-TEST_F(ConnectionLineTest, EachByteGoesToTheConnectionWhenItLeavesThePort) {
+// The first byte goes at once; those that leave within the next millisecond go together.
+TEST_F(ConnectionLineTest, TheBytesGoToTheConnectionAsTheyLeaveAtMostOneWriteAMillisecond) {
   EXPECT_EQ(line->ModemLines(), kUp);
   Transmit("AT");
-  EXPECT_EQ(state.sent, "AT");
+  EXPECT_EQ(state.sent, "A");
+  EXPECT_EQ(line->WakeNanos(), fakeNow + kHostLineWriteNanos);
+  fakeNow += kHostLineWriteNanos - 1;
+  Transmit("Z");
+  line->NextChangeNanos();
+  EXPECT_EQ(state.sent, "A");
+  ++fakeNow;
+  line->NextChangeNanos();
+  EXPECT_EQ(state.sent, "ATZ");
+  EXPECT_EQ(state.writes.size(), 2u);
   EXPECT_EQ(line->Queued(), 0u);
+  EXPECT_EQ(line->WakeNanos(), UINT64_MAX);
+}
+
+// The machine clock lags the wall clock (the host stopped, or the caller came long after the
+// start) and catches up: the port lets a run of bytes go at once on the wall clock. They
+// still reach the caller a frame apart, within a millisecond, in a write a millisecond at
+// most; a look that comes late sends no burst either.
+TEST_F(ConnectionLineTest, NoByteLeavesSoonerAfterTheOneBeforeThanItsFrameOnTheWallClock) {
+  const struct {
+    uint32_t baud;
+    uint64_t lateLookNanos;  // the host stops this long once, halfway
+  } rows[] = {{2400, 0},
+              {2400, 50 * kNanosPerMillisecond},
+              {115200, 0},
+              {115200, 20 * kNanosPerMillisecond}};
+  constexpr uint64_t kStep = 50 * 1000;  // how often the scheduler looks
+  constexpr size_t kBytes = 100;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.baud) + " bps, late look " + std::to_string(row.lateLookNanos));
+    state = FakeState{};
+    SetUp();
+    HostLineSettings settings;
+    settings.baud = row.baud;
+    line->LineSettings(fakeNow, settings);
+    const uint64_t frame = 10 * kNanosPerSecond / row.baud;
+    fakeLag = 10 * kNanosPerSecond;
+    const uint64_t start = FakeWall();
+    for (size_t i = 0; i < kBytes; ++i) line->LineTransmit(fakeNow + i * frame, 'x');
+    std::vector<uint64_t> left(state.sent.size(), start);  // when each byte reached it
+    fakeNow += kBytes * frame;  // caught up on the machine clock, not yet on the wall
+    fakeLag -= kBytes * frame;
+    bool stopped = row.lateLookNanos == 0;
+    while (state.sent.size() < kBytes &&
+           FakeWall() < start + 2 * kBytes * frame + row.lateLookNanos) {
+      fakeNow += kStep;
+      if (!stopped && state.sent.size() >= kBytes / 2) fakeLag += row.lateLookNanos, stopped = true;
+      line->NextChangeNanos();
+      left.resize(state.sent.size(), FakeWall());
+    }
+    ASSERT_EQ(state.sent.size(), kBytes);
+    for (size_t i = 1; i < kBytes; ++i)
+      ASSERT_GE(left[i] + kHostLineWriteNanos, left[i - 1] + frame) << "byte " << i;
+    EXPECT_GE(left.back() - left.front() + kHostLineWriteNanos, (kBytes - 1) * frame);
+    for (size_t i = 1; i < state.writes.size(); ++i)
+      ASSERT_GE(state.writes[i].first - state.writes[i - 1].first, kHostLineWriteNanos);
+  }
+}
+
+// The scheduler sleeps until a queued byte may leave, or, while the connection is full,
+// until it has room.
+TEST_F(ConnectionLineTest, AWaitEndsWhenTheNextByteMayLeaveOrWhenAFullConnectionHasRoom) {
+  HostLineSettings settings;
+  settings.baud = 2400;
+  line->LineSettings(fakeNow, settings);
+  Transmit("ab");
+  EXPECT_EQ(state.sent, "a");
+  const uint64_t frame = 10 * kNanosPerSecond / 2400;
+  EXPECT_GE(line->WakeNanos(), fakeNow + frame - kHostLineWriteNanos) << "a little early";
+  EXPECT_LE(line->WakeNanos(), fakeNow + frame);
+  bool toRead = false, toWrite = true;
+  line->WaitFd(&toRead, &toWrite);
+  EXPECT_FALSE(toWrite) << "room is no reason to wake";
+  state.room = 0;
+  fakeNow = line->WakeNanos();
+  line->NextChangeNanos();
+  EXPECT_EQ(line->WakeNanos(), UINT64_MAX);
+  line->WaitFd(&toRead, &toWrite);
+  EXPECT_TRUE(toWrite);
+  state.room = SIZE_MAX;
+  line->Woken();
+  line->NextChangeNanos();
+  EXPECT_EQ(state.sent, "ab");
 }
 
 TEST_F(ConnectionLineTest, WhatTheConnectionCannotTakeStaysQueuedInOrderAndCtsDropsWhileMuchIs) {
@@ -96,6 +197,8 @@ TEST_F(ConnectionLineTest, WhatTheConnectionCannotTakeStaysQueuedInOrderAndCtsDr
   for (size_t i = 0; expected.size() < 5000; ++i)
     expected.push_back(static_cast<char>('a' + i % 26));
   Transmit(expected.substr(0, 4096));
+  Later();
+  line->NextChangeNanos();
   EXPECT_EQ(state.sent, "012");
   EXPECT_EQ(line->ModemLines() & 0x04, 0x04) << "at the mark CTS is still up";
   Transmit(expected.substr(4096));
@@ -165,6 +268,32 @@ TEST_F(ConnectionLineTest, OnlyAReadAheadIsTakenFromTheConnection) {
   EXPECT_EQ(Take(), std::string(10, 'k'));
 }
 
+// A caller who sends only commands (IAC NOP without end) fills the read-ahead as data does;
+// each of those bytes leaves it when its frame time has passed, so the caller is read at
+// the line's rate (240 bytes a second at 2400 bps 8N1) and the rest waits in the connection.
+TEST_F(ConnectionLineTest, BytesWithoutDataCountInTheReadAheadUntilTheirFrameTimeHasPassed) {
+  HostLineSettings settings;
+  settings.baud = 2400;
+  line->LineSettings(fakeNow, settings);
+  line->LineControl(fakeNow, true, true);
+  state.commandsOnly = true;
+  const size_t sent = 100000;
+  state.incoming = std::string(sent, 'n');
+  line->NextChangeNanos();
+  EXPECT_EQ(sent - state.incoming.size(), kHostLineReadAhead);
+  bool toRead = true, toWrite = true;
+  line->WaitFd(&toRead, &toWrite);
+  EXPECT_FALSE(toRead) << "a read-ahead full of commands waits for no input";
+  for (int i = 0; i < 1000; ++i) {  // one second of machine time
+    Later();
+    line->NextChangeNanos();
+  }
+  const size_t read = sent - state.incoming.size();
+  EXPECT_GE(read, kHostLineReadAhead + 239);
+  EXPECT_LE(read, kHostLineReadAhead + 240);
+  EXPECT_EQ(Take(), "");
+}
+
 TEST_F(ConnectionLineTest, ALostConnectionDropsTheModemLinesAndDiscardsWhatWasQueued) {
   state.room = 0;
   Transmit("lost");
@@ -194,17 +323,19 @@ TEST_F(ConnectionLineTest, DtrRtsAndTheSettingsGoOnToTheConnection) {
 // then, not before.
 TEST_F(ConnectionLineTest, TheDrainSendsEachQueuedByteAtItsTime) {
   struct Stepping {
-    static uint64_t Clock() { return fakeNow += 100; }
+    static uint64_t Clock() { return fakeNow += 100 * 1000; }
   };
   line.reset(new HostConnectionLine(std::unique_ptr<HostConnection>(new FakeConnection(&state)),
-                                    Stepping::Clock));
+                                    Stepping::Clock, Stepping::Clock));
   fakeNow = 0;
-  line->LineTransmit(50000, 'a');
-  line->LineTransmit(90000, 'b');
+  line->LineTransmit(5 * kNanosPerMillisecond, 'a');
+  line->LineTransmit(9 * kNanosPerMillisecond, 'b');
   EXPECT_EQ(state.sent, "");
   line->Drain(kNanosPerSecond);
   EXPECT_EQ(state.sent, "ab");
-  EXPECT_GE(fakeNow, 90000u);
+  ASSERT_EQ(state.writes.size(), 2u);
+  EXPECT_GE(state.writes[0].first, 5 * kNanosPerMillisecond);
+  EXPECT_GE(state.writes[1].first, 9 * kNanosPerMillisecond);
 }
 
 TEST_F(ConnectionLineTest, TheDrainGivesUpOnAConnectionThatTakesNothing) {

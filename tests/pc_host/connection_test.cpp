@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "pc/host/lines/connection_line.h"
 #include "pc/host/lines/pty_connection.h"
 #include "pc/host/lines/socket_connection.h"
 #include "tests/support/socket_pair.h"
@@ -124,6 +127,74 @@ TEST(FdConnectionTest, TheHangUpOfTheControllingTerminalIsALossNotASignal) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the connection was not seen to be gone";
 }
 
+// A caller who shuts its sending side (socat with its input at an end does) and goes on
+// reading is still on line: the door writes to it, and only its full close ends the
+// connection.
+TEST(FdConnectionTest, ACallerWhoClosesOnlyItsSendingSideStaysOnLine) {
+  SocketPair pair;
+  HostFdConnection connection(pair.fds[1], false);
+  pair.fds[1] = -1;
+  ASSERT_EQ(write(pair.fds[0], "hi", 2), 2);
+  ASSERT_EQ(shutdown(pair.fds[0], SHUT_WR), 0);
+  EXPECT_EQ(ReadSome(connection), "hi");
+  uint8_t byte;
+  EXPECT_EQ(connection.Read(&byte, 1), 0) << "the end of its input is no hang-up";
+  EXPECT_FALSE(connection.WantsInput()) << "no wait wakes for input that cannot come";
+  EXPECT_EQ(connection.ModemLines(), kUp);
+  const uint8_t report[] = {'o', 'k'};
+  EXPECT_EQ(connection.Write(report, sizeof report), 2);
+  char got[4] = {};
+  EXPECT_EQ(read(pair.fds[0], got, sizeof got), 2);
+  close(pair.fds[0]);
+  pair.fds[0] = -1;
+  EXPECT_EQ(connection.Read(&byte, 1), -1) << "closed both ways: gone";
+  EXPECT_EQ(connection.ModemLines(), 0);
+}
+
+// fd:<n> takes a socket or a terminal handed over through the exec; anything else, and any
+// descriptor of the process's own making (close-on-exec), is refused with what it is.
+TEST(FdConnectionTest, OnlyAHandedOverSocketOrTerminalIsTaken) {
+  TempDir dir;
+  dir.Write("file", "x");
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  int own[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, own), 0);
+  int handed[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, handed), 0);
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const int closed = 999;  // above every descriptor the test opens
+  ASSERT_LT(fcntl(closed, F_GETFD), 0);
+  const struct {
+    int fd;
+    const char* is;  // the end of the message, "" when taken
+  } cases[] = {
+      {open((dir.path() + "/file").c_str(), O_RDONLY),
+       "is a regular file, not a socket or a terminal"},
+      {pipeEnds[0], "is a pipe, not a socket or a terminal"},
+      {open("/dev/null", O_RDWR), "is a character device, not a socket or a terminal"},
+      {eventfd(0, 0), "is no file of a known kind, not a socket or a terminal"},
+      {open(dir.path().c_str(), O_RDONLY | O_DIRECTORY),
+       "is a directory, not a socket or a terminal"},
+      {own[1], "was not handed over (the machine opened it itself)"},
+      {closed, "is not open"},
+      {handed[1], ""},
+      {slave, ""},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    std::unique_ptr<HostConnection> connection = HostOpenInherited(c.fd, &error);
+    EXPECT_EQ(connection != nullptr, *c.is == '\0') << c.fd << ": " << error;
+    if (*c.is != '\0') {
+      EXPECT_EQ(error, "descriptor " + std::to_string(c.fd) + " " + c.is);
+    }
+    connection.reset();
+    if (c.fd != closed) close(c.fd);
+  }
+  for (int fd : {pipeEnds[1], own[0], handed[0], master}) close(fd);
+}
+
 // A pseudo-terminal line with its link in `dir`, and the caller who opens its slave by the
 // link; `slave` is -1 when the caller could not.
 std::unique_ptr<HostConnection> PtyWithCaller(const TempDir& dir, int* slave) {
@@ -180,6 +251,31 @@ TEST(PtyConnectionTest, DtrDroppedHangsTheCallerUpAtOnce) {
   close(slave);
   connection.reset();
   EXPECT_FALSE(dir.Exists("com1"));
+}
+
+// At the exit the caller has read nothing, so the port's bytes wait for room that never
+// comes; the caller's hang-up then ends the drain at once, not after its wait for progress.
+TEST(PtyConnectionTest, ACallerWhoHangsUpDuringTheExitsDrainEndsItAtOnce) {
+  TempDir dir;
+  int slave;
+  std::unique_ptr<HostConnection> connection = PtyWithCaller(dir, &slave);
+  ASSERT_NE(connection, nullptr);
+  ASSERT_GE(slave, 0);
+  HostConnectionLine line(std::move(connection), HostMonotonicNanos);
+  // Until the pseudo-terminal is full and the port's bytes queue.
+  for (int i = 0; i < 1024 * 1024 && line.Queued() < 4096; ++i) line.LineTransmit(0, 'r');
+  ASSERT_GT(line.Queued(), 0u) << "more than the pseudo-terminal holds";
+  std::thread hangUp([slave] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    close(slave);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  line.Drain(60 * kNanosPerSecond);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  hangUp.join();
+  EXPECT_LT(seconds, 20.0) << "the drain waited for progress after the hang-up";
+  EXPECT_EQ(line.Queued(), 0u) << "the caller's bytes go with the caller";
 }
 
 TEST(PtyConnectionTest, ALinkOverAFileThatIsNoLinkIsRefused) {

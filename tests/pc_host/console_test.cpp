@@ -200,6 +200,58 @@ TEST_F(ConsoleTest, ResetStartsAfresh) {
 // A row goes out cell by cell as its glyphs, whatever mix of printable ASCII (taken eight
 // cells at a time) and other bytes it holds: every byte at the edges of those groups, among
 // ASCII neighbours that sit next to the range's ends.
+// A text written at once leaves the screen, the cursor, the scroll count and the speaker
+// as the same characters written one by one: runs cut by each control byte, by a row's
+// end and by a scroll, from every column of a row.
+TEST_F(ConsoleTest, TextAtOnceIsTheSameAsCharacterByCharacter) {
+  struct State {
+    std::string cells;
+    std::pair<int, int> cursor;
+    uint16_t scrolls;
+    std::string speaker;
+  };
+  auto take = [] {
+    State state{"", Cursor(), PcConsoleScrollCount(), PcHostSpeakerLog()};
+    for (uint8_t row = 1; row <= kPcScreenRows; ++row)
+      for (uint8_t column = 1; column <= kPcScreenColumns; ++column) {
+        state.cells += static_cast<char>(PcHostScreenChar(column, row));
+        state.cells += static_cast<char>(PcHostScreenAttr(column, row));
+      }
+    return state;
+  };
+  std::string long_text;
+  for (int i = 0; i < 30; ++i) long_text += "line " + std::to_string(i) + "\r\n";
+  const std::string texts[] = {
+      "plain",
+      std::string(79, 'a') + "bc" + std::string(85, 'd'),
+      "tab\tff\x0c vt\x0b nul"s + '\0' + "\x01\x1b\xdb\xff",  // shown as glyphs
+      "CR\rBS\b\b\bx\nLF\r\nBEL\x07end",
+      "\b\b" + std::string(80, 'w') + "\r" + std::string(160, 'z'),
+      long_text,
+  };
+  for (const std::string& text : texts) {
+    for (uint8_t start = 1; start <= kPcScreenColumns; start += 13) {
+      SCOPED_TRACE(text.substr(0, 20) + " from column " + std::to_string(start));
+      PcHostConsoleReset();
+      PcHostSpeakerLogClear();
+      PcConsoleGoto(start, 24);
+      PcConsoleSetAttr(0x1E);
+      Write(text);
+      const State one = take();
+      PcHostConsoleReset();
+      PcHostSpeakerLogClear();
+      PcConsoleGoto(start, 24);
+      PcConsoleSetAttr(0x1E);
+      PcConsoleWriteText(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+      const State all = take();
+      EXPECT_EQ(all.cells, one.cells);
+      EXPECT_EQ(all.cursor, one.cursor);
+      EXPECT_EQ(all.scrolls, one.scrolls);
+      EXPECT_EQ(all.speaker, one.speaker);
+    }
+  }
+}
+
 TEST(ConsoleRowTextTest, EveryByteAtEveryGroupEdgeAsItsGlyph) {
   const uint8_t neighbours[] = {0x20, 0x7E, 'A'};
   for (int ch = 0; ch < 256; ++ch) {

@@ -1,4 +1,5 @@
 // DOS file services on host files: paths, error numbers, reading and writing, a full disk.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -400,3 +401,129 @@ TEST_F(DosFilesTest, AFileSizeLimitWritesShortWithoutEndingTheProgram) {
 }
 
 }  // namespace
+
+// ---- Positions and the read-ahead ------------------------------------------------------
+
+class DosFilePositionTest : public DosFilesTest {
+ protected:
+  std::string Read(PcHandle handle, uint16_t count) {
+    std::string bytes(count, '\0');
+    uint16_t done = 0;
+    EXPECT_EQ(PcFileRead(handle, &bytes[0], count, &done), 0);
+    bytes.resize(done);
+    return bytes;
+  }
+  void Write(PcHandle handle, const std::string& bytes) {
+    uint16_t done = 0;
+    EXPECT_EQ(PcFileWrite(handle, bytes.data(), static_cast<uint16_t>(bytes.size()), &done), 0);
+    EXPECT_EQ(done, bytes.size());
+  }
+  uint32_t Seek(PcHandle handle, int32_t offset, uint8_t origin) {
+    uint32_t position = 0xDEADBEEF;
+    EXPECT_EQ(PcFileSeek(handle, offset, origin, &position), 0);
+    return position;
+  }
+  // Another program on the host writes the file, outside the DOS calls.
+  void HostWrite(const std::string& name, const std::string& bytes, off_t at, bool append) {
+    const int fd = open((dir.path() + "/" + name).c_str(), O_WRONLY | (append ? O_APPEND : 0));
+    ASSERT_GE(fd, 0);
+    const ssize_t put =
+        append ? write(fd, bytes.data(), bytes.size()) : pwrite(fd, bytes.data(), bytes.size(), at);
+    EXPECT_EQ(put, static_cast<ssize_t>(bytes.size()));
+    close(fd);
+  }
+  static std::string Pattern(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('A' + (i * 7 + i / 251) % 26);
+    return bytes;
+  }
+};
+
+// Each read and write moves the handle's position by what it did; the end of the file gives
+// fewer bytes, then none, and leaves the position at the end.
+TEST_F(DosFilePositionTest, ReadsAndWritesMoveThePositionByWhatTheyDid) {
+  const std::string content = Pattern(40000);  // more than the read-ahead holds, twice
+  dir.Write("BIG.DAT", content);
+  PcHandle handle;
+  ASSERT_EQ(Open(Dos("BIG.DAT"), PcOpenMode::ReadWrite | PcOpenMode::DenyNone, &handle), 0);
+  // Small reads, one larger than the read-ahead, small reads again, to the end.
+  const uint16_t sizes[] = {1, 1023, 1024, 20000, 1024, 7, 1024, 9000, 60000, 1024};
+  std::string got;
+  for (uint16_t size : sizes) {
+    const std::string part = Read(handle, size);
+    EXPECT_EQ(part, content.substr(got.size(), size)) << "at " << got.size();
+    got += part;
+  }
+  EXPECT_EQ(got, content);
+  EXPECT_EQ(Seek(handle, 0, PcSeekOrigin::Current), 40000u);
+  EXPECT_EQ(Read(handle, 10), "");
+  EXPECT_EQ(Seek(handle, 0, PcSeekOrigin::Current), 40000u);
+  // A write goes where the position is, and the next read continues after it.
+  EXPECT_EQ(Seek(handle, 100, PcSeekOrigin::Start), 100u);
+  EXPECT_EQ(Read(handle, 10), content.substr(100, 10));
+  Write(handle, "0123");
+  EXPECT_EQ(Read(handle, 6), content.substr(114, 6));
+  EXPECT_EQ(Seek(handle, 0, PcSeekOrigin::Current), 120u);
+  EXPECT_EQ(Seek(handle, -10, PcSeekOrigin::Current), 110u);
+  EXPECT_EQ(Read(handle, 4), "0123");
+  // Past the end: a write extends the file from the position.
+  EXPECT_EQ(Seek(handle, 2, PcSeekOrigin::End), 40002u);
+  Write(handle, "zz");
+  EXPECT_EQ(Seek(handle, 0, PcSeekOrigin::End), 40004u);
+  Close(handle);
+  EXPECT_EQ(dir.Read("BIG.DAT"),
+            content.substr(0, 110) + "0123" + content.substr(114) + std::string(2, '\0') + "zz");
+}
+
+// What the process writes, cuts or creates through one handle, another handle's next read
+// sees, with no seek in between, as DOS's shared buffers show it.
+TEST_F(DosFilePositionTest, AReadSeesWhatAnotherHandleOfTheProcessChanged) {
+  struct Row {
+    const char* change;
+    std::string expected;  // what the reader's next 8 bytes are after reading 2
+  };
+  const Row rows[] = {{"write", "XYZfghij"}, {"cut", "cd"}, {"create", ""}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.change);
+    dir.Write("SHARED.DAT", "abcdefghijklmnop");
+    PcHandle reader, writer;
+    ASSERT_EQ(Open(Dos("SHARED.DAT"), PcOpenMode::ReadOnly | PcOpenMode::DenyNone, &reader), 0);
+    EXPECT_EQ(Read(reader, 2), "ab");
+    const std::string change = row.change;
+    if (change == "create") {
+      ASSERT_EQ(Create(Dos("SHARED.DAT"), &writer), 0);
+    } else {
+      ASSERT_EQ(Open(Dos("SHARED.DAT"), PcOpenMode::ReadWrite | PcOpenMode::DenyNone, &writer), 0);
+      Seek(writer, 2, PcSeekOrigin::Start);
+      if (change == "write") Write(writer, "XYZ");
+      if (change == "cut") {
+        Seek(writer, 4, PcSeekOrigin::Start);
+        EXPECT_EQ(PcFileTruncate(writer), 0);
+      }
+    }
+    EXPECT_EQ(Read(reader, 8), row.expected);
+    Close(reader);
+    Close(writer);
+  }
+}
+
+// Another program's changes: what it appends is read when the reader gets there, at the end
+// of the file or before it; a seek reads the file afresh, so that bytes it wrote over are
+// seen after one.
+TEST_F(DosFilePositionTest, AReadSeesWhatAnotherProgramAppendsAndASeekRereads) {
+  dir.Write("GROWING.LOG", "line 1\r\n");
+  PcHandle handle;
+  ASSERT_EQ(Open(Dos("GROWING.LOG"), PcOpenMode::ReadOnly | PcOpenMode::DenyNone, &handle), 0);
+  EXPECT_EQ(Read(handle, 4), "line");
+  HostWrite("GROWING.LOG", "line 2\r\n", 0, true);
+  EXPECT_EQ(Read(handle, 100), " 1\r\nline 2\r\n");
+  EXPECT_EQ(Read(handle, 100), "");
+  HostWrite("GROWING.LOG", "line 3\r\n", 0, true);
+  EXPECT_EQ(Read(handle, 100), "line 3\r\n");
+  HostWrite("GROWING.LOG", "LINE", 0, false);
+  EXPECT_EQ(Seek(handle, 0, PcSeekOrigin::Start), 0u);
+  EXPECT_EQ(Read(handle, 8), "LINE 1\r\n");
+  HostWrite("GROWING.LOG", "LINE 2", 8, false);  // bytes the read-ahead holds
+  EXPECT_EQ(Seek(handle, 8, PcSeekOrigin::Start), 8u);
+  EXPECT_EQ(Read(handle, 8), "LINE 2\r\n");
+}

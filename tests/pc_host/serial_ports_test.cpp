@@ -3,7 +3,10 @@
 // capture of a real run, whatever way it ends.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -137,6 +140,7 @@ TEST_F(SerialPortsTest, MisuseGoesToTheTrace) {
   PcPortOut(0x2FB, 0x80);
   PcPortOut(0x2F8, 0x01);  // 115200 bps while 41h is being sent
   PcPortOut(0x2FB, 0x03);
+  PcHostMachineReset();  // writes out the trace
   std::vector<std::string> lines;
   for (const std::string& line : TextLines(dir.Read("trace.txt")))
     lines.push_back(line.substr(line.find(' ') + 1));  // without the time
@@ -178,6 +182,7 @@ TEST_F(SerialPortsTest, HandlerSendsOneFrameAfterAnotherIntoTheCapture) {
   PcPortOut(kCom1 + 1, 0x03);  // THR empty at once: the handler starts sending
   PcDelay(5);
   EXPECT_EQ(PcPortIn(kCom1 + 1), 0x01);
+  PcHostMachineReset();  // writes out the capture
   const std::vector<std::string> lines = TextLines(dir.Read("capture.txt"));
   ASSERT_EQ(lines.size(), 8u);
   const uint64_t first = std::stoull(lines[3]);
@@ -214,7 +219,9 @@ TEST(SerialPortsRunTest, TheCaptureIsCompleteWhateverTheExit) {
     const char* ending;
     int level;
   };
-  const Row rows[] = {{"exit:3", 3}, {"fault:div", 100}, {"text:returns", 0}};
+  // A program that releases its time slice with nothing left to happen ends fatally.
+  const Row rows[] = {
+      {"exit:3", 3}, {"fault:div", 100}, {"text:returns", 0}, {"release:5000", 255}};
   // 9600 bps: a frame of 10 bits is 1041666 ns.
   const std::vector<std::string> program = {"out:3FB:80", "out:3F8:0C", "out:3F9:00", "out:3FB:03",
                                             "out:3FC:09", "out:3F8:41", "out:3F8:42"};
@@ -237,6 +244,41 @@ TEST(SerialPortsRunTest, TheCaptureIsCompleteWhateverTheExit) {
     EXPECT_EQ(lines[5], std::to_string(settings + 2000 + 1041666) + " tx 41");
     EXPECT_EQ(lines[6], std::to_string(settings + 2000 + 2 * 1041666) + " tx 42");
   }
+}
+
+// Ended by a signal from outside, the run leaves in the capture and the trace every line of
+// what happened before it; the screen's plain lines go to a file, so the console's own
+// signal handling is not involved.
+TEST(SerialPortsRunTest, TheCaptureAndTraceAreCompleteAfterATerminatingSignal) {
+  TempDir dir;
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(127);
+    const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(127);
+    setenv("PCSIM_TIME", "real", 1);
+    setenv("PCSIM_CAPTURE1", "capture.txt", 1);
+    setenv("PCSIM_TRACE", "trace.txt", 1);
+    execl(PC_HOST_PROBE, PC_HOST_PROBE, "out:3FB:80", "out:3F8:0C", "out:3F9:00", "out:3FB:03",
+          "out:3FD:00", "write:READY.TXT:1", "delay:20000", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const timespec pause = {0, 10 * 1000 * 1000};
+  for (int i = 0; i < 2000 && !dir.Exists("READY.TXT"); ++i) nanosleep(&pause, nullptr);
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  const std::vector<std::string> capture = TextLines(dir.Read("capture.txt"));
+  ASSERT_GE(capture.size(), 4u) << dir.Read("capture.txt");
+  EXPECT_EQ(capture[0], "0 dtr 1");
+  EXPECT_EQ(capture[2], "0 line 38400 8N1");
+  EXPECT_NE(capture[3].find(" line 9600 8N1"), std::string::npos) << capture[3];
+  EXPECT_NE(dir.Read("trace.txt").find(" COM1: write 00h to read-only register 5\n"),
+            std::string::npos)
+      << dir.Read("trace.txt");
 }
 
 TEST(SerialPortsRunTest, ABadLineOrCaptureEndsTheRunBeforeItStarts) {
@@ -302,7 +344,8 @@ class ConnectedPortTest : public SerialPortsTest {
   void Connect(HostUartType type, uint32_t baud) {
     PcHostMachineReset();
     CloseSockets();
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    // Not close-on-exec, as a descriptor that a board hands over through the exec.
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
     HostMachineConfig config = HostTestMachineConfig();
     config.virtualTime = false;
     if (type != HostUartType::None) config.com[0].type = type;
@@ -342,7 +385,15 @@ TEST_F(ConnectedPortTest, TheCallersBytesReachTheUartAndTheUartsReachTheCaller) 
   PcPortOut(0x3F8, 'O');
   PcPortOut(0x3F8, 'K');
   ASSERT_TRUE(WaitFor([] { return (PcPortIn(0x3FD) & 0x40) != 0; })) << "the transmitter empties";
-  EXPECT_EQ(Received(2), "OK");
+  // The bytes that leave within a millisecond go together, at a look while the program runs.
+  std::string sent;
+  EXPECT_TRUE(WaitFor([&] {
+    char bytes[8];
+    const ssize_t n = recv(fds[0], bytes, sizeof bytes, MSG_DONTWAIT);
+    if (n > 0) sent.append(bytes, static_cast<size_t>(n));
+    return sent.size() >= 2;
+  }));
+  EXPECT_EQ(sent, "OK");
 }
 
 TEST_F(ConnectedPortTest, TheCallerHangingUpDropsDcd) {

@@ -174,6 +174,37 @@ TEST_F(TelnetOverSocketTest, WhatIsPendingAtTheCloseIsSent) {
   EXPECT_TRUE(allFF);
 }
 
+// A caller who sends refused negotiation without end and never reads the refusals: the door
+// stops reading once a few kilobytes of them wait, so the caller's own connection holds it
+// back; once it reads them, the door reads on.
+TEST_F(TelnetOverSocketTest, ACallerWhoNegotiatesAndNeverReadsIsHeldByItsOwnConnection) {
+  std::vector<uint8_t> requests;
+  for (int i = 0; i < 1000; ++i) {
+    const std::vector<uint8_t> request = TelnetBytes("FF FD 18");
+    requests.insert(requests.end(), request.begin(), request.end());
+  }
+  size_t written = 0;
+  int refused = 0;
+  uint8_t buffer[4096];
+  for (int i = 0; i < 4000 && refused < 100; ++i) {
+    const ssize_t n = write(caller_, requests.data(), requests.size());
+    if (n > 0) written += static_cast<size_t>(n);
+    refused = n > 0 ? 0 : refused + 1;
+    EXPECT_GE(telnet_->Read(buffer, sizeof buffer), 0);
+  }
+  EXPECT_EQ(refused, 100) << "the caller's writes were never held back";
+  EXPECT_LT(written, 2u * 1024 * 1024);
+  EXPECT_FALSE(telnet_->WantsInput()) << "refusals wait for room: no input is read";
+  EXPECT_TRUE(telnet_->WantsRoom());
+  // The caller reads: the refusals (one for each request read) go, and the door reads on.
+  size_t replies = CallerReceives().size();
+  EXPECT_EQ(telnet_->Read(buffer, sizeof buffer), 0);
+  EXPECT_TRUE(telnet_->WantsInput());
+  replies += CallerReceives().size();
+  EXPECT_GT(replies, 0u);
+  EXPECT_LE(replies, written + 15) << "the greeting and one refusal a request at most";
+}
+
 // An inner connection that takes one byte a call, and none every other call.
 class TrickleConnection : public HostConnection {
  public:

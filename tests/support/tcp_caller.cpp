@@ -104,6 +104,10 @@ bool TcpCaller::Send(const std::string& bytes) {
   return fd_ >= 0;
 }
 
+bool TcpCaller::ShutDownSending() {
+  return fd_ >= 0 && shutdown(fd_, SHUT_WR) == 0;
+}
+
 bool TcpCaller::ReceiveAtLeast(size_t count, int timeoutMs) {
   while (received.size() < count)
     if (ReceiveSome(timeoutMs) <= 0) return false;

@@ -26,6 +26,9 @@ class TcpCaller {
   bool Connected() const { return fd_ >= 0; }
   // Sends all of `bytes`; false when the connection is gone.
   bool Send(const std::string& bytes);
+  // Closes the sending side only (a half-close: the far side reads the end, and this side
+  // goes on receiving); false when that fails.
+  bool ShutDownSending();
   // Adds what arrives to `received` until it holds `count` bytes, the far side closes or
   // `timeoutMs` pass without a byte; true when it holds that many.
   bool ReceiveAtLeast(size_t count, int timeoutMs = 10000);

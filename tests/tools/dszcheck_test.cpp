@@ -70,19 +70,19 @@ TEST_F(DszcheckTest, EveryLineAsTheConverterTakesIt) {
                       LogLine("=", "100", "19200", "10", "-EVIL,\"NAME\"")}));
   const Outcome outcome = Check({"--csv", log, "z", "Z", "6000", "3000"});
   EXPECT_EQ(outcome.out,
-            "line,kind,code,bytes,raw_cps,cps_before,cps,name,path,reason\n"
-            "1,up,z,5000,1678,1678,1678,FILE.ZIP,C:\\UPLOAD\\FILE.ZIP,\n"
-            "2,down,Z,15211,11520,11520,3000,NEWS.TXT,D:/DL/NEWS.TXT,\n"
-            "3,error,L,5000,1678,1678,1678,BAD.ZIP,C:\\UPLOAD\\BAD.ZIP,first character L is "
+            "line,kind,letter,code,bytes,raw_cps,cps_before,cps,name,path,reason\n"
+            "1,download,up,z,5000,1678,1678,1678,FILE.ZIP,C:\\UPLOAD\\FILE.ZIP,\n"
+            "2,upload,down,Z,15211,11520,11520,3000,NEWS.TXT,D:/DL/NEWS.TXT,\n"
+            "3,error,,L,5000,1678,1678,1678,BAD.ZIP,C:\\UPLOAD\\BAD.ZIP,first character L is "
             "neither the up letter z nor the down letter Z\n"
-            "4,down,Z,70000,65535,49500,3000,BIG.ARJ,BIG.ARJ,\n"
-            "5,dropped,z,0,0,0,0,,,byte count 0\n"
-            "6,dropped,z,-5,0,0,0,,,byte count -5 is negative\n"
-            "7,dropped,z,0,0,0,0,,,\"byte count \"\"5k\"\" is not a number\"\n"
-            "8,dropped,z,0,0,0,0,,,no blank after the byte count: the line is too short\n"
-            "9,dropped,,0,0,0,0,,,empty line\n"
-            "10,dropped,\" \",0,0,0,0,,,blank line\n"
-            "11,error,'=,100,10,10,10,\"'-EVIL,\"\"NAME\"\"\",\"'-EVIL,\"\"NAME\"\"\",first "
+            "4,upload,down,Z,70000,65535,49500,3000,BIG.ARJ,BIG.ARJ,\n"
+            "5,dropped,up,z,0,0,0,0,,,byte count 0\n"
+            "6,dropped,up,z,-5,0,0,0,,,byte count -5 is negative\n"
+            "7,dropped,up,z,0,0,0,0,,,\"byte count \"\"5k\"\" is not a number\"\n"
+            "8,dropped,up,z,0,0,0,0,,,no blank after the byte count: the line is too short\n"
+            "9,dropped,,,0,0,0,0,,,empty line\n"
+            "10,dropped,,\" \",0,0,0,0,,,blank line\n"
+            "11,error,,'=,100,10,10,10,\"'-EVIL,\"\"NAME\"\"\",\"'-EVIL,\"\"NAME\"\"\",first "
             "character = is neither the up letter z nor the down letter Z\n");
   EXPECT_EQ(outcome.code, dszcheck::ExitCode::Warnings);
   EXPECT_EQ(CsvWarnings(outcome),
@@ -96,7 +96,7 @@ TEST_F(DszcheckTest, EveryLineAsTheConverterTakesIt) {
 }
 
 // The records the converter writes for a log are the lines that dszcheck shows with an
-// entry, with the same direction, figures and texts.
+// entry, with the same figures and texts, and the same direction word as pcetrans gives.
 TEST_F(DszcheckTest, AgreesWithTheConvertersRecords) {
   const std::string log = Log(
       {kUp, kDown, kError, LogLine("z", "0", "19200", "0", "ZERO.ZIP"),
@@ -118,14 +118,12 @@ TEST_F(DszcheckTest, AgreesWithTheConvertersRecords) {
   expected.erase(expected.begin());  // the header
   std::vector<std::string> recorded;
   for (const pcetrans::TransferRow& record : records)
-    recorded.push_back(std::string(record.direction == pcetrans::Direction::Error ? "error"
-                                   : record.upFlag == 1                           ? "up"
-                                                                                  : "down") +
-                       "," + std::to_string(record.bytes) + "," + std::to_string(record.cps) + "," +
+    recorded.push_back(std::string(pcetrans::DirectionWord(record.direction)) + "," +
+                       std::to_string(record.bytes) + "," + std::to_string(record.cps) + "," +
                        record.name + "," + record.path);
   ASSERT_EQ(recorded.size(), expected.size()) << checked.out;
   for (size_t i = 0; i < recorded.size(); ++i) {
-    // line,kind,code,bytes,raw_cps,cps_before,cps,name,path,reason
+    // line,kind,letter,code,bytes,raw_cps,cps_before,cps,name,path,reason
     std::vector<std::string> fields;
     std::string field;
     for (char ch : expected[i] + ",") {
@@ -137,7 +135,7 @@ TEST_F(DszcheckTest, AgreesWithTheConvertersRecords) {
       field.clear();
     }
     EXPECT_EQ(recorded[i],
-              fields[1] + "," + fields[3] + "," + fields[6] + "," + fields[7] + "," + fields[8])
+              fields[1] + "," + fields[4] + "," + fields[7] + "," + fields[8] + "," + fields[9])
         << expected[i];
   }
 }
@@ -184,18 +182,32 @@ INSTANTIATE_TEST_SUITE_P(
                     Log({kUp, kUp, kDown, kError}),
                     {"h", "H"},
                     {"no line starts with the up letter h or the down letter H, so no file "
-                     "counts as up or down: the letters are probably wrong or swapped (case "
+                     "counts as a download or an upload: the letters are probably wrong (case "
                      "matters); the log's lines start with z (2 lines), L (1 line), Z (1 line)"}},
         WarningCase{"LetterOfTwoCharacters",
                     Log({kDown}),
                     {"zz", "Z"},
                     {"the up letter \"zz\" is not one character: no line can match it"}},
-        WarningCase{"SameLetters", Log({kUp}), {"z", "z"}, {"both z: the converter takes every"}},
+        WarningCase{"SameLetters",
+                    Log({kUp}),
+                    {"z", "z"},
+                    {"both z: the converter takes every such line as the down letter's, an "
+                     "upload"}},
         WarningCase{"LoneLineFeeds",
                     kUp + "\n" + kUp + "\n" + kUp + "\r\n" + kDown + "\r\n",
                     {"z", "Z"},
                     {"line 1: 2 LFs without CR: 3 log lines are read as one, since only CR ends a "
                      "line"}},
+        // A log saved with LF line ends is one line; its last LF starts no further line.
+        WarningCase{"LineFeedEndsTheLog",
+                    kUp + "\n" + kUp + "\n",
+                    {"z", "Z"},
+                    {"line 1: 2 LFs without CR: 2 log lines are read as one"}},
+        WarningCase{"OneLineEndingInALineFeed",
+                    Log({kDown}) + kUp + "\n",
+                    {"z", "Z"},
+                    {"line 2: ends in an LF without CR: the converter reads the LF as part of "
+                     "the line"}},
         WarningCase{"FourCharacterRate",
                     Log({"z  228 9600 bps 228 cps   0 errors     0 1024 A.ZIP -1"}),
                     {"z", "Z"},
@@ -271,21 +283,23 @@ TEST_F(DszcheckTest, JsonHasTheLinesCountsAndWarnings) {
   EXPECT_EQ(outcome.out,
             "{\n"
             "  \"lines\": [\n"
-            "    {\"line\": 1, \"kind\": \"up\", \"code\": \"z\", \"bytes\": 5000, \"raw_cps\": "
-            "1678, \"cps_before\": 1678, \"cps\": 1678, \"name\": \"FILE.ZIP\", \"path\": "
+            "    {\"line\": 1, \"kind\": \"download\", \"letter\": \"up\", \"code\": \"z\", "
+            "\"bytes\": 5000, \"raw_cps\": 1678, \"cps_before\": 1678, \"cps\": 1678, \"name\": "
+            "\"FILE.ZIP\", \"path\": "
             "\"C:\\\\UPLOAD\\\\FILE.ZIP\", \"reason\": \"\"},\n"
-            "    {\"line\": 2, \"kind\": \"dropped\", \"code\": \"Z\", \"bytes\": 0, \"raw_cps\": "
-            "0, \"cps_before\": 0, \"cps\": 0, \"name\": \"\", \"path\": \"\", \"reason\": "
+            "    {\"line\": 2, \"kind\": \"dropped\", \"letter\": \"down\", \"code\": \"Z\", "
+            "\"bytes\": 0, \"raw_cps\": 0, \"cps_before\": 0, \"cps\": 0, \"name\": \"\", "
+            "\"path\": \"\", \"reason\": "
             "\"byte count 0\"}\n"
             "  ],\n"
-            "  \"counts\": {\"up\": 1, \"down\": 0, \"error\": 0, \"dropped\": 1},\n"
+            "  \"counts\": {\"download\": 1, \"upload\": 0, \"error\": 0, \"dropped\": 1},\n"
             "  \"warnings\": [\n"
             "    \"line 2: byte count 0: dropped, no record and not in the totals\"\n"
             "  ]\n"
             "}\n");
   dir_.Write("EMPTY.LOG", "");
   EXPECT_EQ(Check({"--json", dir_.path() + "/EMPTY.LOG", "z", "Z"}).out,
-            "{\n  \"lines\": [],\n  \"counts\": {\"up\": 0, \"down\": 0, \"error\": 0, "
+            "{\n  \"lines\": [],\n  \"counts\": {\"download\": 0, \"upload\": 0, \"error\": 0, "
             "\"dropped\": 0},\n  \"warnings\": []\n}\n");
 }
 
@@ -294,14 +308,14 @@ TEST_F(DszcheckTest, TableLinesUpAndEndsWithTheWarnings) {
   const Outcome clean = Check({log, "z", "Z"});
   EXPECT_EQ(clean.code, 0);
   EXPECT_EQ(clean.out,
-            "Line  Kind   Bytes  Cps read   Cps  Name      Path                Reason\n"
-            "----  -----  -----  --------  ----  --------  ------------------  "
+            "Line  Kind      Letter  Bytes  Cps read   Cps  Name      Path                Reason\n"
+            "----  --------  ------  -----  --------  ----  --------  ------------------  "
             "------------------------------------------------------------------\n"
-            "   1  up      5000      1678  1678  FILE.ZIP  C:\\UPLOAD\\FILE.ZIP\n"
-            "   2  error   5000      1678  1678  BAD.ZIP   C:\\UPLOAD\\BAD.ZIP   first character L "
-            "is neither the up letter z nor the down letter Z\n"
+            "   1  download  up       5000      1678  1678  FILE.ZIP  C:\\UPLOAD\\FILE.ZIP\n"
+            "   2  error              5000      1678  1678  BAD.ZIP   C:\\UPLOAD\\BAD.ZIP   first "
+            "character L is neither the up letter z nor the down letter Z\n"
             "\n"
-            "2 lines: 1 up, 0 down, 1 error, 0 dropped\n"
+            "2 lines: 1 download, 0 upload, 1 error, 0 dropped\n"
             "Nothing to warn about.\n");
   const Outcome warned = Check({log, "h", "H"});
   EXPECT_EQ(warned.code, 1);
@@ -339,7 +353,8 @@ TEST_F(DszcheckTest, NegativeNumbersAndDoubleDash) {
   dir_.Write("-x", Log({kUp}));
   const Outcome outcome = Check({"--csv", "--", dir_.path() + "/-x", "z", "Z", "-1", "-2"});
   EXPECT_EQ(outcome.code, 1) << outcome.err;
-  EXPECT_NE(outcome.out.find("\n1,up,z,5000,1678,1678,65534,"), std::string::npos) << outcome.out;
+  EXPECT_NE(outcome.out.find("\n1,download,up,z,5000,1678,1678,65534,"), std::string::npos)
+      << outcome.out;
 }
 
 TEST_F(DszcheckTest, HelpNamesTheLettersAsTheReportDoes) {
@@ -350,7 +365,10 @@ TEST_F(DszcheckTest, HelpNamesTheLettersAsTheReportDoes) {
        {"Usage: dszcheck [--csv | --json] LOG UP DOWN [MAXCPS REPLACEMENT]", "caller UPLOADED",
         "as a Download and counts it under D/L", "caller\n               DOWNLOADED",
         "shown as an Upload, counted under U/L", "changes\nnothing", "0 nothing to warn about",
-        "1 warnings", "2 wrong usage"})
+        "download (the UP letter: the board received the file)",
+        "upload (the DOWN letter: the board sent it)", "Swapped letters cannot be detected",
+        "upload a\nsmall file to the board yourself and download one", "1 warnings",
+        "2 wrong usage"})
     EXPECT_NE(outcome.out.find(text), std::string::npos) << text;
 }
 
@@ -381,8 +399,10 @@ TEST_F(DszcheckTest, BuiltProgramChangesNothing) {
     int level;
     const char* out;
   } runs[] = {
-      {{"DSZ.LOG", "z", "Z"}, 1, "   3  dropped      0"},
-      {{"--csv", "DSZ.LOG", "z", "Z", "6000", "3000"}, 1, "\n2,down,Z,15211,11520,11520,3000,"},
+      {{"DSZ.LOG", "z", "Z"}, 1, "   3  dropped   up          0"},
+      {{"--csv", "DSZ.LOG", "z", "Z", "6000", "3000"},
+       1,
+       "\n2,upload,down,Z,15211,11520,11520,3000,"},
       {{"--json", "DSZ.LOG", "q", "Q"}, 1, "\"no line starts with the up letter q"},
       {{"NONE.LOG", "z", "Z"}, 2, ""},
       {{"DSZ.LOG"}, 2, ""},

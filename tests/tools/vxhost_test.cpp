@@ -213,6 +213,30 @@ TEST(VxhostTest, DevicesAndFifosAreReadForOneRecordAtMost) {
   alarm(0);
 }
 
+// A file that cannot be made for want of a directory names the first directory missing on
+// its way (or the file that stands where a directory should).
+TEST(VxhostTest, NamesTheMissingDirectory) {
+  TempDir dir;
+  dir.Write("FILE", "x");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"node", dir.path() + "/BBS/NODE", "1"},
+       dir.path() + "/BBS/NODE/PCEDOOR.DA1: cannot be written: the directory " + dir.path() +
+           "/BBS does not exist"},
+      {{"drop", dir.path() + "/FILE/PCEDOOR.DA0"},
+       dir.path() + "/FILE/PCEDOOR.DA0: cannot be written: " + dir.path() +
+           "/FILE is not a directory"},
+      {{"config", dir.path() + "/EXPRESS.CF0", "--size", "1"}, ""},
+  };
+  for (const auto& c : cases) {
+    const Result r = Vxhost(c.args);
+    EXPECT_EQ(r.code, c.message.empty() ? 0 : 1) << r.err;
+    EXPECT_EQ(r.err, c.message.empty() ? "" : "vxhost: " + c.message + "\n");
+  }
+}
+
 // The exit levels, as pcetrans has them: 2 wrong usage, 1 a file that cannot be read or
 // written. Under a file-size limit the failure is reported, the old file stays, and
 // nothing is left beside it.

@@ -12,12 +12,13 @@ using toolcommon::CsvTextField;
 using toolcommon::JsonString;
 
 const std::vector<Column> kTableColumns = {
-    {"Line", Align::Right},     {"Kind", Align::Left},   {"Bytes", Align::Right},
-    {"Cps read", Align::Right}, {"Cps", Align::Right},   {"Name", Align::Left},
-    {"Path", Align::Left},      {"Reason", Align::Left},
+    {"Line", Align::Right},  {"Kind", Align::Left},      {"Letter", Align::Left},
+    {"Bytes", Align::Right}, {"Cps read", Align::Right}, {"Cps", Align::Right},
+    {"Name", Align::Left},   {"Path", Align::Left},      {"Reason", Align::Left},
 };
 
-const LineKind kKinds[] = {LineKind::Up, LineKind::Down, LineKind::Error, LineKind::Dropped};
+const LineKind kKinds[] = {LineKind::Download, LineKind::Upload, LineKind::Error,
+                           LineKind::Dropped};
 
 // Figures of a line without an entry are not shown.
 bool HasEntry(const CheckedLine& line) {
@@ -28,6 +29,7 @@ std::vector<std::string> TableCells(const CheckedLine& line) {
   const bool entry = HasEntry(line);
   return {std::to_string(line.number),
           KindWord(line.kind),
+          LetterWord(line.letter),
           std::to_string(line.bytes),
           entry ? std::to_string(line.cpsBefore) : "",
           entry ? std::to_string(line.cps) : "",
@@ -37,17 +39,18 @@ std::vector<std::string> TableCells(const CheckedLine& line) {
 }
 
 std::string CsvLine(const CheckedLine& line) {
-  return std::to_string(line.number) + ',' + KindWord(line.kind) + ',' + CsvTextField(line.code) +
-         ',' + std::to_string(line.bytes) + ',' + std::to_string(line.rawCps) + ',' +
-         std::to_string(line.cpsBefore) + ',' + std::to_string(line.cps) + ',' +
-         CsvTextField(line.name) + ',' + CsvTextField(line.path) + ',' + CsvTextField(line.reason) +
-         '\n';
+  return std::to_string(line.number) + ',' + KindWord(line.kind) + ',' + LetterWord(line.letter) +
+         ',' + CsvTextField(line.code) + ',' + std::to_string(line.bytes) + ',' +
+         std::to_string(line.rawCps) + ',' + std::to_string(line.cpsBefore) + ',' +
+         std::to_string(line.cps) + ',' + CsvTextField(line.name) + ',' + CsvTextField(line.path) +
+         ',' + CsvTextField(line.reason) + '\n';
 }
 
 std::string JsonObject(const CheckedLine& line) {
   return "    {\"line\": " + std::to_string(line.number) +
-         ", \"kind\": " + JsonString(KindWord(line.kind)) + ", \"code\": " + JsonString(line.code) +
-         ", \"bytes\": " + std::to_string(line.bytes) +
+         ", \"kind\": " + JsonString(KindWord(line.kind)) +
+         ", \"letter\": " + JsonString(LetterWord(line.letter)) +
+         ", \"code\": " + JsonString(line.code) + ", \"bytes\": " + std::to_string(line.bytes) +
          ", \"raw_cps\": " + std::to_string(line.rawCps) +
          ", \"cps_before\": " + std::to_string(line.cpsBefore) +
          ", \"cps\": " + std::to_string(line.cps) + ", \"name\": " + JsonString(line.name) +
@@ -88,7 +91,7 @@ void CheckFormatter::FitTo(const CheckedLine& line) {
 std::string CheckFormatter::Header() const {
   switch (format_) {
     case OutputFormat::Csv:
-      return "line,kind,code,bytes,raw_cps,cps_before,cps,name,path,reason\n";
+      return "line,kind,letter,code,bytes,raw_cps,cps_before,cps,name,path,reason\n";
     case OutputFormat::Json:
       return "{\n  \"lines\": [";
     case OutputFormat::Table:

@@ -1,6 +1,7 @@
 #include "log_check.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "cp437_utf8.h"
 #include "runtime/number_reading.h"
@@ -39,16 +40,22 @@ String255 Cp437(const std::string& text) {
   return converted;
 }
 
-LineKind KindOf(EntryKind kind) {
-  switch (kind) {
-    case EntryKind::Up:
-      return LineKind::Up;
-    case EntryKind::Down:
-      return LineKind::Down;
-    case EntryKind::Error:
-      break;
-  }
-  return LineKind::Error;
+// What each of the converter's entry kinds is called here: the line's kind from the
+// board's side and its letter position from the caller's.
+constexpr struct {
+  EntryKind entry;
+  LineKind kind;
+  LetterPosition letter;
+} kEntryKinds[] = {
+    {EntryKind::Up, LineKind::Download, LetterPosition::Up},
+    {EntryKind::Down, LineKind::Upload, LetterPosition::Down},
+    {EntryKind::Error, LineKind::Error, LetterPosition::None},
+};
+
+const auto& Named(EntryKind entry) {
+  for (const auto& named : kEntryKinds)
+    if (named.entry == entry) return named;
+  return kEntryKinds[std::size(kEntryKinds) - 1];  // not reached: every kind is listed
 }
 
 bool IsDigit(char ch) {
@@ -129,6 +136,19 @@ std::string NumberWarning(const char* what, const std::string& text, int16_t tak
   return "";
 }
 
+// Line feeds inside a line: the lines they end in the log's own eyes, which the converter
+// reads as one. A last LF ends a line of its own and starts none.
+std::string LineFeedWarning(const std::string& text) {
+  const size_t lineFeeds = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  if (lineFeeds == 0) return "";
+  const std::string advice = "since only CR ends a line; save the log with CR LF line ends";
+  const size_t lines = lineFeeds + (text.back() == '\n' ? 0 : 1);
+  if (lines == 1)
+    return "ends in an LF without CR: the converter reads the LF as part of the line, " + advice;
+  return Counted(lineFeeds, "LF") + " without CR: " + std::to_string(lines) +
+         " log lines are read as one, " + advice;
+}
+
 std::string CodeText(uint8_t code) {
   return code == ' ' ? "a blank" : Utf8(std::string(1, static_cast<char>(code)));
 }
@@ -137,16 +157,28 @@ std::string CodeText(uint8_t code) {
 
 const char* KindWord(LineKind kind) {
   switch (kind) {
-    case LineKind::Up:
-      return "up";
-    case LineKind::Down:
-      return "down";
+    case LineKind::Download:
+      return "download";
+    case LineKind::Upload:
+      return "upload";
     case LineKind::Error:
       return "error";
     case LineKind::Dropped:
       break;
   }
   return "dropped";
+}
+
+const char* LetterWord(LetterPosition letter) {
+  switch (letter) {
+    case LetterPosition::Up:
+      return "up";
+    case LetterPosition::Down:
+      return "down";
+    case LetterPosition::None:
+      break;
+  }
+  return "";
 }
 
 LogChecker::LogChecker(const CheckArguments& arguments)
@@ -175,9 +207,10 @@ CheckedLine LogChecker::Check(const ShortStringBase& line, bool cut) {
   if (!text.empty()) checked.code = Utf8(text.substr(0, 1));
   if (!AllBlank(text)) ++codes_[static_cast<uint8_t>(text[0])];
   if (entry.Kind != EntryKind::Error) ++matched_;
+  checked.letter = !text.empty() ? Named(entry.Kind).letter : LetterPosition::None;
   checked.bytes = entry.Bytes;
   if (kept) {
-    checked.kind = KindOf(entry.Kind);
+    checked.kind = Named(entry.Kind).kind;
     checked.rawCps = entry.RawCps;
     checked.cpsBefore = trace.ParsedCps;
     checked.cps = entry.Cps;
@@ -197,13 +230,8 @@ CheckedLine LogChecker::Check(const ShortStringBase& line, bool cut) {
            checked.reason + ": dropped, no record and not in the totals");
     }
   }
-  const size_t lineFeeds = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-  if (lineFeeds > 0) {
-    Warn(LoneLineFeeds, checked.number,
-         Counted(lineFeeds, "LF") + " without CR: " + std::to_string(lineFeeds + 1) +
-             " log lines are read as one, since only CR ends a line; save the log with CR LF "
-             "line ends");
-  }
+  const std::string lineFeeds = LineFeedWarning(text);
+  if (!lineFeeds.empty()) Warn(LoneLineFeeds, checked.number, lineFeeds);
   if (cut) {
     Warn(LongLines, checked.number,
          "longer than " + std::to_string(kLineCapacity) +
@@ -273,7 +301,7 @@ std::string LogChecker::LetterWarning() const {
     used += " and " + Counted(byCount.size() - kNamedCodes, "other character");
   return "no line starts with the up letter " + Utf8(arguments_.upCode) + " or the down letter " +
          Utf8(arguments_.downCode) +
-         ", so no file counts as up or down: the letters are probably wrong or swapped "
+         ", so no file counts as a download or an upload: the letters are probably wrong "
          "(case matters); the log's lines start with " +
          used;
 }
@@ -292,7 +320,7 @@ std::vector<std::string> LogChecker::ArgumentWarnings() const {
   }
   if (arguments_.upCode.size() == 1 && arguments_.upCode == arguments_.downCode) {
     warnings.push_back("the up and the down letter are both " + Utf8(arguments_.upCode) +
-                       ": the converter takes every such line as down");
+                       ": the converter takes every such line as the down letter's, an upload");
   }
   const bool maxGiven = !arguments_.maxCps.empty();
   const bool replacementGiven = !arguments_.replacementCps.empty();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/log_line.h"
+#include "converter/log_parser.h"
 #include "runtime/short_string.h"
 
 namespace dszcheck {
@@ -22,16 +22,26 @@ struct CheckArguments {
   std::string replacementCps;
 };
 
-// What becomes of a line: an entry of one of the three kinds, or nothing.
-enum class LineKind { Up, Down, Error, Dropped };
+// What becomes of a line, named from the board's side as the report and pcetrans name it: a
+// file the board received (the caller uploaded it, the up letter) is a download, one it sent
+// an upload; a line of neither letter a failed transfer; a line without an entry dropped.
+enum class LineKind { Download, Upload, Error, Dropped };
 
-// "up", "down", "error" or "dropped".
+// "download", "upload", "error" or "dropped".
 const char* KindWord(LineKind kind);
+
+// Which of the converter's letters the line's first character is: argument 2 (up) or
+// argument 3 (down), the caller's view of the transfer; none for any other character.
+enum class LetterPosition { None, Up, Down };
+
+// "up", "down" or "" (none).
+const char* LetterWord(LetterPosition letter);
 
 struct CheckedLine {
   size_t number = 0;  // 1 for the log's first line
   LineKind kind = LineKind::Dropped;
-  std::string code;  // the line's first character, "" for an empty line
+  LetterPosition letter = LetterPosition::None;  // also for a dropped line
+  std::string code;                              // the line's first character, "" for an empty line
   int32_t bytes = 0;
   int32_t rawCps = 0;      // the speed figure as read
   uint16_t cpsBefore = 0;  // with the ceiling, before the replacement

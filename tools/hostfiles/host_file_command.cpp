@@ -43,7 +43,9 @@ bool EditFile(const std::string& path, RecordKind kind, Changes changes, bool re
   const uint64_t length = sizeLimit >= 0 ? static_cast<uint64_t>(sizeLimit)
                                          : std::max<uint64_t>(file.Length(), base + size);
   if (!file.Write(base, bytes, length)) {
-    *failure = {ExitCode::BadFile, path + ": cannot be written"};
+    const std::string cause = DirectoryProblem(path);
+    *failure = {ExitCode::BadFile,
+                path + ": cannot be written" + (cause.empty() ? "" : ": " + cause)};
     return false;
   }
   return true;

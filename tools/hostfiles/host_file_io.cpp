@@ -45,6 +45,19 @@ ssize_t ReadSome(int fd, uint8_t* buffer, size_t count, off_t position) {
 
 }  // namespace
 
+std::string DirectoryProblem(const std::string& path) {
+  // Each directory on the way in turn, so that the first missing one is named.
+  for (size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    const std::string directory = path.substr(0, slash);
+    struct stat info;
+    if (stat(directory.c_str(), &info) != 0)
+      return errno == ENOENT ? "the directory " + directory + " does not exist" : "";
+    if (!S_ISDIR(info.st_mode)) return directory + " is not a directory";
+  }
+  return "";
+}
+
 HostFile::~HostFile() {
   if (fd_ >= 0) close(fd_);
 }

@@ -10,6 +10,11 @@
 
 namespace vxhost {
 
+// Why nothing can be made at `path` when a directory on its way is the cause: "the
+// directory D does not exist" or "D is not a directory" for the first such D; "" when all
+// of them are there.
+std::string DirectoryProblem(const std::string& path);
+
 class HostFile {
  public:
   HostFile() = default;

@@ -108,6 +108,55 @@ bool CarryOutControl(uint8_t ch) {
   }
 }
 
+// The bytes that PcConsoleWrite carries out instead of showing.
+bool IsControl(uint8_t ch) {
+  return ch <= kCarriageReturn &&
+         (ch == kCarriageReturn || ch == kLineFeed || ch == kBackspace || ch == kBell);
+}
+
+// The cursor moves on past `count` characters shown from `column`, to the next row after
+// the last column.
+inline void MoveOn(uint8_t column, uint8_t count) {
+  if (column + count < kPcScreenColumns) {
+    screen.column = static_cast<uint8_t>(column + count);
+  } else {
+    screen.column = 0;
+    LineFeed();
+  }
+}
+
+// Puts up to `limit` characters from the cursor's column into its row in the attribute, as
+// far as the first control byte; the number put. The cursor stays.
+inline size_t PutShown(const uint8_t* chars, size_t limit) {
+  uint8_t* const rowChars = cursorRowChars + screen.column;
+  uint8_t* const rowAttrs = cursorRowAttrs + screen.column;
+  const uint8_t attr = screen.attr;
+  size_t run = 0;
+  for (; run < limit && !IsControl(chars[run]); ++run) {
+    rowChars[run] = chars[run];
+    rowAttrs[run] = attr;
+  }
+  return run;
+}
+
+// The text a run at a time: up to a control byte, carried out, or the row's end.
+void WriteTextInPieces(const uint8_t* chars, size_t count) {
+  while (count > 0) {
+    const uint8_t column = screen.column;
+    const size_t room = kPcScreenColumns - column;
+    size_t run = PutShown(chars, count < room ? count : room);
+    if (run == 0) {
+      (void)CarryOutControl(*chars);
+      run = 1;
+    } else {
+      ConsoleOutputRowChanged(screen.row);
+      MoveOn(column, static_cast<uint8_t>(run));
+    }
+    chars += run;
+    count -= run;
+  }
+}
+
 }  // namespace
 
 ConsoleScreen& TheScreen() {
@@ -128,15 +177,24 @@ int LastNonBlankRow() {
 
 void PcConsoleWrite(uint8_t ch) {
   if (ch <= kCarriageReturn && CarryOutControl(ch)) return;
-  cursorRowChars[screen.column] = ch;
-  cursorRowAttrs[screen.column] = screen.attr;
+  const uint8_t column = screen.column;
+  cursorRowChars[column] = ch;
+  cursorRowAttrs[column] = screen.attr;
   ConsoleOutputRowChanged(screen.row);
-  if (screen.column + 1 < kPcScreenColumns) {
-    ++screen.column;
-  } else {
-    screen.column = 0;
-    LineFeed();
+  MoveOn(column, 1);
+}
+
+void PcConsoleWriteText(const uint8_t* chars, size_t count) {
+  // Commonest: shown characters alone, ending before the row's end, so that nothing but the
+  // cells and the column change. Otherwise the text goes in piece by piece, from its start
+  // again: the cells written so far are written with the same again.
+  const uint8_t column = screen.column;
+  if (count < static_cast<size_t>(kPcScreenColumns - column) && PutShown(chars, count) == count) {
+    ConsoleOutputRowChanged(screen.row);
+    screen.column = static_cast<uint8_t>(column + count);
+    return;
   }
+  WriteTextInPieces(chars, count);
 }
 
 void PcConsoleClear() {

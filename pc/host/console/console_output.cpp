@@ -10,6 +10,7 @@
 #include "pc/host/console/console_terminal.h"
 #include "pc/host/console/cp437_table.h"
 #include "pc/host/machine/clock.h"
+#include "pc/host/machine/terminating_signals.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ ConsoleSink sink = ConsoleSink::None;
 bool linesToTerminal = false;
 std::string buffer;
 uint64_t lastFlushNanos = 0;
+sigset_t signalsBeforeScroll;
 
 void WriteBuffer() {
   const char* data = buffer.data();
@@ -103,12 +105,10 @@ size_t RowUtf8(uint8_t row, uint8_t length, char* text) {
   return static_cast<size_t>(at - text);
 }
 
-// The row is written straight into the output, sized for the longest glyphs and cut back.
 void AppendRowUtf8(std::string* out, uint8_t row, bool trimmed) {
   const uint8_t length = trimmed ? RowTextLength(TheScreen().CharsOf(row)) : kPcScreenColumns;
-  const size_t start = out->size();
-  out->resize(start + length * sizeof(Utf8Glyph::bytes));
-  out->resize(start + RowUtf8(row, length, &(*out)[start]));
+  char text[kRowUtf8Capacity];
+  out->append(text, RowUtf8(row, length, text));
 }
 
 std::string ConsoleRowUtf8(uint8_t row, bool trimmed) {
@@ -132,6 +132,9 @@ void ConsoleOutputAttachStdout() {
 void ConsoleOutputBeforeScroll() {
   if (sink == ConsoleSink::Lines) {
     AppendLine(0);
+    // To a terminal the row goes out at once; a signal that would write the screen's rows
+    // waits until the row has left the screen, so that it is not written twice.
+    if (linesToTerminal) HostHoldTerminatingSignals(&signalsBeforeScroll);
     if (linesToTerminal || buffer.size() >= kFlushSize) WriteBuffer();
   } else if (sink == ConsoleSink::Terminal) {
     TerminalSync();
@@ -139,6 +142,7 @@ void ConsoleOutputBeforeScroll() {
 }
 
 void ConsoleOutputAfterScroll() {
+  if (linesToTerminal) HostLetTerminatingSignalsThrough(signalsBeforeScroll);
   if (sink != ConsoleSink::Terminal) return;
   TerminalScroll();
   if (buffer.size() >= kFlushSize) WriteBuffer();

@@ -11,11 +11,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 
 #include "pc/host/console/console_output.h"
 #include "pc/host/console/console_screen.h"
 #include "pc/host/console/cp437_table.h"
+#include "pc/host/machine/terminating_signals.h"
 
 namespace {
 
@@ -98,18 +98,16 @@ void SyncRow(int row) {
 
 // Interrupted from outside (Ctrl-C, a hang-up, kill), the run ends without its exit: the
 // terminal's attributes are reset first, so that the shell does not go on in colour.
-void OnTerminatingSignal(int signalNumber) {
+void ResetColoursAtSignal() {
   static const char kReset[] = "\x1b[0m\r\n";
   if (write(STDOUT_FILENO, kReset, sizeof kReset - 1) < 0) {
   }
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
 }
 
 // Interrupted from outside while the plain lines go to the terminal, the run writes the
 // rows still on the screen (those above went out as they left it), so that the last screen
 // stays. Only memory reads and write(2): a signal handler may do no more.
-void OnTerminatingSignalInLines(int signalNumber) {
+void WriteRowsAtSignal() {
   const int last = LastNonBlankRow();
   for (int row = 0; row <= last; ++row) {
     const uint8_t screenRow = static_cast<uint8_t>(row);
@@ -124,23 +122,6 @@ void OnTerminatingSignalInLines(int signalNumber) {
         break;  // nowhere to write to: the rest is lost, as in the run
       }
     }
-  }
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
-}
-
-constexpr int kTerminatingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-// A signal that the run was started ignoring (nohup, a background job) stays ignored.
-void CatchTerminatingSignals(void (*handler)(int)) {
-  for (int signalNumber : kTerminatingSignals) {
-    struct sigaction previous;
-    if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
-      continue;
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    sigaction(signalNumber, &action, nullptr);
   }
 }
 
@@ -173,7 +154,7 @@ bool TerminalHoldsScreen() {
 }
 
 void TerminalStart(std::string* out) {
-  CatchTerminatingSignals(OnTerminatingSignal);
+  HostAddLastStep(ResetColoursAtSignal);
   CatchResize();
   term = TerminalState{};
   term.out = out;
@@ -185,16 +166,11 @@ void TerminalStart(std::string* out) {
 }
 
 void TerminalLinesStart() {
-  CatchTerminatingSignals(OnTerminatingSignalInLines);
+  HostAddLastStep(WriteRowsAtSignal);
 }
 
 void TerminalLinesFinish() {
-  for (int signalNumber : kTerminatingSignals) {
-    struct sigaction current;
-    if (sigaction(signalNumber, nullptr, &current) == 0 &&
-        current.sa_handler == OnTerminatingSignalInLines)
-      signal(signalNumber, SIG_DFL);
-  }
+  HostRemoveLastStep(WriteRowsAtSignal);
 }
 
 void TerminalRowChanged(uint8_t row) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "pc/console.h"
 #include "pc/host/dos/dos_errors.h"
@@ -26,6 +27,13 @@ constexpr PcHandle kHandleCount = kHostHandleCount;
 
 // DOS keeps a file's size and positions in 32 bits: a file ends at 4 GiB - 1 at most.
 constexpr uint64_t kLargestFileSize = 0xFFFFFFFFu;
+
+// A read of a regular file is served from this much read ahead on its handle. What another
+// process writes is seen as DOS sees it through its own buffers: bytes the read-ahead holds
+// stay as read until this process writes or cuts the file (through any handle), the handle
+// seeks, or the reader passes them; past them the host file is read afresh, so that what
+// is appended meanwhile is read when the reader gets there.
+constexpr size_t kReadAheadSize = 16 * 1024;
 
 using OpenFile = HostOpenFile;
 
@@ -65,9 +73,93 @@ uint16_t Install(int fd, bool canRead, bool canWrite, PcHandle* handle) {
     return PcDosError::TooManyOpenFiles;
   }
   struct stat info;
-  const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  files[slot] = OpenFile{true, fd, canRead, canWrite, regular};
+  const bool known = fstat(fd, &info) == 0;
+  const bool regular = known && S_ISREG(info.st_mode);
+  OpenFile& file = files[slot];
+  file = OpenFile{};
+  file.used = true;
+  file.fd = fd;
+  file.canRead = canRead;
+  file.canWrite = canWrite;
+  file.regular = regular;
+  file.device = known ? info.st_dev : 0;
+  file.inode = known ? info.st_ino : 0;
   *handle = static_cast<PcHandle>(slot);
+  return 0;
+}
+
+// The handles that have read ahead since the process started (a hint: a bit stays when its
+// handle's bytes are dropped), so that a write looks at those alone.
+uint32_t handlesAhead = 0;
+static_assert(kHandleCount <= 32, "a bit for each handle");
+
+// The file changed through `changed`: no handle of the process may read it from what it
+// read ahead before.
+void ForgetReadAhead(const OpenFile& changed) {
+  for (uint32_t rest = handlesAhead; rest != 0; rest &= rest - 1) {
+    OpenFile& file = files[__builtin_ctz(rest)];
+    if (file.device == changed.device && file.inode == changed.inode) file.aheadFilled = 0;
+  }
+}
+
+// Up to `count` bytes of the host file at `offset`, fewer only at its end; -1 with errno
+// when the first read fails.
+ssize_t ReadAt(int fd, uint8_t* bytes, size_t count, uint64_t offset) {
+  size_t got = 0;
+  while (got < count) {
+    const ssize_t part = pread(fd, bytes + got, count - got, static_cast<off_t>(offset + got));
+    if (part < 0 && errno == EINTR) continue;
+    if (part < 0) return got > 0 ? static_cast<ssize_t>(got) : -1;
+    if (part == 0) break;
+    got += static_cast<size_t>(part);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+// A regular file's read at its handle's position: from the read-ahead where it holds the
+// bytes, else from the host, straight into `bytes` when the read is as large as the
+// read-ahead.
+uint16_t ReadRegular(OpenFile* file, uint8_t* bytes, uint16_t count, uint16_t* done) {
+  uint64_t at = file->position;
+  while (*done < count) {
+    const size_t want = count - *done;
+    if (at >= file->aheadStart && at - file->aheadStart < file->aheadFilled) {
+      const size_t offset = static_cast<size_t>(at - file->aheadStart);
+      const size_t part = std::min(want, file->aheadFilled - offset);
+      std::memcpy(bytes + *done, file->ahead.data() + offset, part);
+      *done = static_cast<uint16_t>(*done + part);
+      at += part;
+      continue;
+    }
+    const bool direct = want >= kReadAheadSize;
+    if (!direct && file->ahead.empty()) file->ahead.resize(kReadAheadSize);
+    uint8_t* into = direct ? bytes + *done : file->ahead.data();
+    const size_t size = direct ? want : kReadAheadSize;
+    file->aheadFilled = 0;
+    const ssize_t got = ReadAt(file->fd, into, size, at);
+    if (got < 0) {
+      file->position = at;
+      return *done > 0 ? 0 : DosErrorFromErrno(errno);
+    }
+    if (direct) {
+      *done = static_cast<uint16_t>(*done + got);
+      at += static_cast<uint64_t>(got);
+      break;
+    }
+    file->aheadStart = at;
+    file->aheadFilled = static_cast<size_t>(got);
+    handlesAhead |= 1u << (file - files);
+    // A short read was the end of the file: what it got is served, and the next read asks
+    // the host again.
+    if (static_cast<size_t>(got) < size) {
+      const size_t part = std::min(want, file->aheadFilled);
+      std::memcpy(bytes + *done, file->ahead.data(), part);
+      *done = static_cast<uint16_t>(*done + part);
+      at += part;
+      break;
+    }
+  }
+  file->position = at;
   return 0;
 }
 
@@ -100,6 +192,23 @@ int OpenHost(const std::string& path, uint8_t access, int extraFlags, bool devic
     return -1;
   }
   return fd;
+}
+
+// Writes `count` bytes, a regular file's at its handle's position, a device's as it takes
+// them.
+uint16_t WriteBytes(OpenFile* file, const uint8_t* bytes, uint16_t count, uint16_t* done) {
+  while (*done < count) {
+    const ssize_t put = file->regular ? pwrite(file->fd, bytes + *done, count - *done,
+                                               static_cast<off_t>(file->position + *done))
+                                      : write(file->fd, bytes + *done, count - *done);
+    if (put < 0 && errno == EINTR) continue;
+    // A full disk or the file-size limit: DOS reports success with fewer bytes written.
+    if (put < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) break;
+    if (put < 0) return *done > 0 ? 0 : DosErrorFromErrno(errno);
+    if (put == 0) break;
+    *done = static_cast<uint16_t>(*done + put);
+  }
+  return 0;
 }
 
 uint16_t WriteToConsole(const void* buffer, uint16_t count, uint16_t* done) {
@@ -171,7 +280,9 @@ uint16_t PcFileCreate(const char* path, PcHandle* handle) {
     close(fd);
     return DosErrorFromErrno(error);
   }
-  return Install(fd, true, true, handle);
+  const uint16_t error = Install(fd, true, true, handle);
+  if (error == 0) ForgetReadAhead(files[*handle]);  // emptied under its other handles
+  return error;
 }
 
 uint16_t PcFileRead(PcHandle handle, void* buffer, uint16_t count, uint16_t* done) {
@@ -181,13 +292,14 @@ uint16_t PcFileRead(PcHandle handle, void* buffer, uint16_t count, uint16_t* don
   if (file == nullptr) return PcDosError::BadHandle;
   if (!file->canRead) return PcDosError::AccessDenied;
   uint8_t* bytes = static_cast<uint8_t*>(buffer);
+  if (file->regular) return ReadRegular(file, bytes, count, done);
   while (*done < count) {
     const ssize_t got = read(file->fd, bytes + *done, count - *done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return *done > 0 ? 0 : DosErrorFromErrno(errno);
     if (got == 0) break;
     *done = static_cast<uint16_t>(*done + got);
-    if (!file->regular) break;
+    break;  // a device gives what it has
   }
   return 0;
 }
@@ -209,22 +321,15 @@ uint16_t PcFileWrite(PcHandle handle, const void* buffer, uint16_t count, uint16
   // full disk.
   uint16_t allowed = count;
   if (file->regular) {
-    const off_t position = lseek(file->fd, 0, SEEK_CUR);
-    const uint64_t room =
-        position < 0 ? 0 : kLargestFileSize - std::min<uint64_t>(position, kLargestFileSize);
+    const uint64_t room = kLargestFileSize - std::min(file->position, kLargestFileSize);
     if (room < count) allowed = static_cast<uint16_t>(room);
   }
-  const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
-  while (*done < allowed) {
-    const ssize_t put = write(file->fd, bytes + *done, allowed - *done);
-    if (put < 0 && errno == EINTR) continue;
-    // A full disk or the file-size limit: DOS reports success with fewer bytes written.
-    if (put < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) break;
-    if (put < 0) return *done > 0 ? 0 : DosErrorFromErrno(errno);
-    if (put == 0) break;
-    *done = static_cast<uint16_t>(*done + put);
+  const uint16_t error = WriteBytes(file, static_cast<const uint8_t*>(buffer), allowed, done);
+  if (file->regular) {
+    file->position += *done;
+    if (*done > 0) ForgetReadAhead(*file);
   }
-  return 0;
+  return error;
 }
 
 uint16_t PcFileSeek(PcHandle handle, int32_t offset, uint8_t origin, uint32_t* position) {
@@ -236,7 +341,7 @@ uint16_t PcFileSeek(PcHandle handle, int32_t offset, uint8_t origin, uint32_t* p
   if (file == nullptr) return PcDosError::BadHandle;
   int64_t base = 0;
   if (origin == PcSeekOrigin::Current) {
-    base = lseek(file->fd, 0, SEEK_CUR);
+    base = file->regular ? static_cast<int64_t>(file->position) : lseek(file->fd, 0, SEEK_CUR);
   } else if (origin == PcSeekOrigin::End) {
     base = lseek(file->fd, 0, SEEK_END);
   } else if (origin != PcSeekOrigin::Start) {
@@ -247,6 +352,12 @@ uint16_t PcFileSeek(PcHandle handle, int32_t offset, uint8_t origin, uint32_t* p
   const uint32_t target = origin == PcSeekOrigin::Start
                               ? static_cast<uint32_t>(offset)
                               : static_cast<uint32_t>(base + static_cast<int64_t>(offset));
+  if (file->regular) {
+    file->position = target;
+    file->aheadFilled = 0;  // a seek reads the file afresh, as DOS does
+    *position = target;
+    return 0;
+  }
   if (lseek(file->fd, static_cast<off_t>(target), SEEK_SET) < 0 && errno != ESPIPE)
     return DosErrorFromErrno(errno);
   *position = target;
@@ -259,9 +370,8 @@ uint16_t PcFileTruncate(PcHandle handle) {
   if (file == nullptr) return PcDosError::BadHandle;
   if (!file->canWrite) return PcDosError::AccessDenied;
   if (!file->regular) return 0;
-  const off_t position = lseek(file->fd, 0, SEEK_CUR);
-  if (position < 0) return DosErrorFromErrno(errno);
-  if (ftruncate(file->fd, position) != 0) {
+  ForgetReadAhead(*file);
+  if (ftruncate(file->fd, static_cast<off_t>(file->position)) != 0) {
     // Extending past the file-size limit: as a full disk, nothing happens.
     if (errno == EFBIG || errno == ENOSPC) return 0;
     return DosErrorFromErrno(errno);

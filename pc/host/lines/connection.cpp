@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "pc/host/machine/clock.h"
+#include "pc/host/machine/terminating_signals.h"
 
 namespace {
 
@@ -34,6 +36,9 @@ HostFdConnection::HostFdConnection(int fd, bool keepOpen)
       socket_(IsSocket(fd)),
       controllingTerminal_(isatty(fd) && tcgetsid(fd) == getsid(0)),
       flags_(fcntl(fd, F_GETFL)) {
+  // The open file is shared with whoever handed it over: a signal that ends the run gives
+  // it its flags back too (a board whose next read failed with EAGAIN would lose the call).
+  if (keepOpen_ && flags_ >= 0) flagsUndoSlot_ = HostUndoFileFlagsAtSignal(fd_, flags_);
   if (flags_ >= 0) fcntl(fd_, F_SETFL, flags_ | O_NONBLOCK);
   // The board's terminal passes the bytes unchanged while the door runs: no echo, no line
   // editing, no CR LF for LF. (A line of its own sets its terminal itself.)
@@ -54,6 +59,7 @@ HostFdConnection::~HostFdConnection() {
   if (controllingTerminal_) sigaction(SIGHUP, &hangUpAction_, nullptr);
   // The descriptor's open file is shared with whoever handed it over: its flags go back.
   if (keepOpen_ && flags_ >= 0) fcntl(fd_, F_SETFL, flags_);
+  HostDropSignalUndo(flagsUndoSlot_);
   if (keepOpen_) return;
   if (socket_) FinishSending();
   close(fd_);
@@ -83,8 +89,23 @@ void HostFdConnection::FinishSending() {
 
 long HostFdConnection::Read(uint8_t* bytes, size_t size) {
   if (gone_) return -1;
+  if (inputEnded_) {
+    // Nothing more comes; the socket says when the rest of the connection goes too.
+    pollfd state{fd_, 0, 0};
+    if (poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR)) != 0) {
+      HangUp();
+      return -1;
+    }
+    return 0;
+  }
   const ssize_t n = read(fd_, bytes, size);
   if (n > 0) return n;
+  // A socket's end of input is the caller's half-close (shutdown of its sending side); it
+  // may still be reading, so the connection stays up for what the port sends.
+  if (n == 0 && socket_) {
+    inputEnded_ = true;
+    return Read(bytes, size);
+  }
   if (n == 0 || Lost(errno)) {
     HangUp();
     return -1;
@@ -113,6 +134,35 @@ void HostFdConnection::SetControl(bool dtr, bool) {
   // is opened, which is no hang-up.
   if (dtr_ && !dtr) HangUp();
   dtr_ = dtr;
+}
+
+std::unique_ptr<HostConnection> HostOpenInherited(int fd, std::string* error) {
+  const std::string named = "descriptor " + std::to_string(fd);
+  struct stat file;
+  const int descriptorFlags = fcntl(fd, F_GETFD);
+  if (descriptorFlags < 0 || fstat(fd, &file) != 0) {
+    *error = named + " is not open";
+    return nullptr;
+  }
+  if ((descriptorFlags & FD_CLOEXEC) != 0) {
+    *error = named + " was not handed over (the machine opened it itself)";
+    return nullptr;
+  }
+  if (!S_ISSOCK(file.st_mode) && !isatty(fd)) {
+    *error = named + " is " + HostFileKind(file.st_mode) + ", not a socket or a terminal";
+    return nullptr;
+  }
+  return std::unique_ptr<HostConnection>(new HostFdConnection(fd, true));
+}
+
+const char* HostFileKind(mode_t mode) {
+  if (S_ISREG(mode)) return "a regular file";
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISCHR(mode)) return "a character device";
+  return "no file of a known kind";
 }
 
 void HostFdConnection::HangUp() {

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <sys/types.h>
 
 #include <memory>
 #include <string>
@@ -33,11 +34,23 @@ class HostConnection {
   virtual void SetControl(bool dtr, bool rts) = 0;
   // The port's rate and framing, for a connection that has a real line to set.
   virtual void ApplySettings(const HostLineSettings& settings) = 0;
+
+  // Whether reading may bring something now: false once the caller has closed its sending
+  // side (a half-close: the connection is still up for what the port sends), and while
+  // bytes of the connection's own wait for room. A wait then wakes for no input.
+  virtual bool WantsInput() const { return true; }
+  // Bytes of the connection's own (a protocol's replies) wait for room on the wire.
+  virtual bool WantsRoom() const { return false; }
+  // The bytes taken from the wire by the reads since the last call that carried nothing
+  // for the port (a protocol's commands): the read-ahead counts them as it counts data.
+  virtual size_t TakeCommandBytes() { return 0; }
 };
 
 // A connection over an open stream descriptor (a socket, a terminal, a pseudo-terminal's
 // master): non-blocking reads and writes, DCD, DSR and CTS on while it is up, DTR dropped
-// hangs it up; the hang-up of a controlling terminal is no signal. Owns the descriptor
+// hangs it up; the hang-up of a controlling terminal is no signal. A socket whose caller
+// has closed only its sending side stays up: it is gone when a write fails or the socket
+// reports a reset or both directions closed. Owns the descriptor
 // unless `keepOpen` (a descriptor inherited from the BBS, left open to it at exit, with
 // its file flags and, for a terminal, its settings as they were: such a terminal is raw
 // while the line uses it). A socket of its own ends with a normal close even when the
@@ -56,6 +69,7 @@ class HostFdConnection : public HostConnection {
   uint8_t ModemLines() override;
   void SetControl(bool dtr, bool rts) override;
   void ApplySettings(const HostLineSettings&) override {}
+  bool WantsInput() const override { return !inputEnded_; }
 
  protected:
   int Fd() const { return fd_; }
@@ -74,12 +88,23 @@ class HostFdConnection : public HostConnection {
   // open (its earlier action comes back at the end).
   bool controllingTerminal_;
   struct sigaction hangUpAction_ = {};
-  int flags_;  // the file status flags as they were, -1 when unknown
+  int flags_;               // the file status flags as they were, -1 when unknown
+  int flagsUndoSlot_ = -1;  // the flags a terminating signal puts back
   // An inherited terminal, raw while the line uses it.
   HostRawTerminal terminal_;
   bool gone_ = false;
+  bool inputEnded_ = false;  // a socket's caller has closed its sending side
   bool dtr_ = false;
 };
+
+// The descriptor of an fd:<n> line: one handed over to the program, open, and a socket or a
+// terminal. A file, a pipe, /dev/null or an event descriptor is refused, and so is one that
+// the machine opened itself (every one of those is close-on-exec, which a descriptor that
+// came through the exec is not). Null with the reason in `error`.
+std::unique_ptr<HostConnection> HostOpenInherited(int fd, std::string* error);
+
+// What a file that is no terminal or socket is, for messages: "a regular file", "a pipe", ...
+const char* HostFileKind(mode_t mode);
 
 // A real serial device through termios (PCSIM_LINE<n>=device:<path>): the port's rate and
 // framing applied, DCD/DSR/CTS/RI read from the device, DTR/RTS set on it. Null with the

@@ -14,11 +14,32 @@ namespace {
 constexpr size_t kWriteChunk = 512;
 // How often the exit's drain tries a connection that has nothing to wait on.
 constexpr uint64_t kRetryNanos = 10 * kNanosPerMillisecond;
+// How long before its end on the wall clock a byte may leave (the machine clock lags the wall
+// clock by up to that much, see the release of the time slice), and how far behind the wall
+// clock a late look puts the end of the next byte: a write a little late (the host's wake-up)
+// costs the line nothing of its rate, one much later sends at most two milliseconds' worth.
+constexpr uint64_t kEarlyNanos = kHostLineWriteNanos;
+constexpr uint64_t kLateNanos = kHostLineWriteNanos;
+// Reads of what the caller still sent, at most, when the drain looks whether it is gone.
+constexpr int kGoneReads = 64;
+
+// The time a frame of `settings` takes on the line: start bit, data, parity, stop bits (the
+// stop bits counted in halves); 0 for no rate.
+constexpr uint64_t FrameNanos(const HostLineSettings& settings) {
+  const uint64_t halfBits =
+      2 * (1 + settings.dataBits + (settings.parity != 'N' ? 1 : 0)) + settings.stopHalfBits;
+  return settings.baud == 0 ? 0 : halfBits * kNanosPerSecond / (2 * settings.baud);
+}
+
+// Until the port reports its settings, bytes leave unpaced and a command byte counts for a
+// frame of the fastest rate (the shortest time).
+constexpr uint64_t kFastestFrameNanos = 10 * kNanosPerSecond / 115200;
 
 }  // namespace
 
-HostConnectionLine::HostConnectionLine(std::unique_ptr<HostConnection> connection, Clock clock)
-    : connection_(std::move(connection)), clock_(clock) {
+HostConnectionLine::HostConnectionLine(std::unique_ptr<HostConnection> connection, Clock clock,
+                                       Clock wall)
+    : connection_(std::move(connection)), clock_(clock), wall_(wall) {
   UpdateLines();
   changed_ = false;  // the port reads the lines as it starts
 }
@@ -42,7 +63,7 @@ bool HostConnectionLine::TakeByte(uint8_t* byte) {
 
 void HostConnectionLine::LineTransmit(uint64_t nanos, uint8_t byte) {
   seen_ = std::max(seen_, nanos);
-  out_.push_back(Outgoing{nanos, byte});
+  out_.push_back(Outgoing{nanos, wall_(), byte});
   SendDue(clock_());
   UpdateLines();
 }
@@ -56,17 +77,37 @@ void HostConnectionLine::LineControl(uint64_t nanos, bool dtr, bool rts) {
 
 void HostConnectionLine::LineSettings(uint64_t nanos, const HostLineSettings& settings) {
   seen_ = std::max(seen_, nanos);
+  frameNanos_ = FrameNanos(settings);
   connection_->ApplySettings(settings);
 }
 
 int HostConnectionLine::WaitFd(bool* toRead, bool* toWrite) {
-  *toRead = in_.size() < kHostLineReadAhead;
-  *toWrite = !out_.empty();
+  *toRead = WatchesInput();
+  *toWrite = (blocked_ && !out_.empty()) || connection_->WantsRoom();
   return connection_->WaitFd();
+}
+
+bool HostConnectionLine::WatchesInput() const {
+  return ReadRoom() >= kHostLineWakeRoom && connection_->WantsInput();
+}
+
+uint64_t HostConnectionLine::WakeNanos() {
+  if (out_.empty() || blocked_) return UINT64_MAX;
+  const uint64_t wall = wall_();
+  // A byte not due yet in machine time (the port ran ahead at exit) is due no sooner on
+  // the wall clock, which the machine clock never passes.
+  const uint64_t leaves = LeavesAt(0, lineFree_, wall);
+  const uint64_t due = std::max(out_.front().due, leaves - std::min(leaves, kEarlyNanos));
+  return wroteAny_ ? std::max(due, written_ + kHostLineWriteNanos) : due;
 }
 
 void HostConnectionLine::Poll() {
   const uint64_t now = clock_();
+  // The scheduler asks many times at one machine time; what can change by then was done at
+  // the first (a byte the port let go meanwhile was offered as it came, and a wait that the
+  // connection ended says so), unless the connection had no room.
+  if (now == lastPoll_ && !pollNow_ && !blocked_) return;
+  lastPoll_ = now;
   const size_t queued = out_.size();
   const bool changedBefore = changed_;
   SendDue(now);
@@ -74,7 +115,9 @@ void HostConnectionLine::Poll() {
   if (look) {
     pollNow_ = false;
     polled_ = now;
-    Receive();
+    ReleaseCommands(now);
+    if (!quiet_) Receive();
+    quiet_ = false;
   }
   if (look || out_.size() != queued) UpdateLines();
   // What this look found happens now, not when the port last reported: dated back, the
@@ -83,26 +126,76 @@ void HostConnectionLine::Poll() {
   if (changed_ && !changedBefore) seen_ = std::max(seen_, now);
 }
 
+// Each byte ends its frame on the wall clock a frame after the one before, and not before
+// the port let it go; the first of a write ends a frame after the last write at the
+// earliest, so that a byte that left early never lets the next leave sooner still. A look
+// that comes late (the host busy, a long sleep) dates the next byte's end at most
+// kLateNanos back, so that it sends no burst.
+uint64_t HostConnectionLine::LeavesAt(size_t i, uint64_t before, uint64_t wall) const {
+  const uint64_t late = wall - std::min(wall, kLateNanos);
+  uint64_t next = i > 0 || wroteAny_ ? before + frameNanos_ : 0;
+  if (i == 0 && wroteAny_) next = std::max(next, written_ + frameNanos_);
+  return std::max(std::max(out_[i].sent, next), late);
+}
+
+// At most one write a millisecond while the connection takes everything; once it has been
+// full, the rest goes as soon as it has room.
 void HostConnectionLine::SendDue(uint64_t now) {
-  while (!out_.empty() && out_.front().due <= now) {
+  if (out_.empty()) return;
+  // The machine clock never runs ahead of the wall clock, so it says the same sooner than
+  // the wall clock (a system call) could, each time the scheduler looks.
+  const bool waiting = wroteAny_ && !blocked_;
+  if (waiting && now - std::min(now, writtenMachine_) < kHostLineWriteNanos) return;
+  const uint64_t wall = wall_();
+  if (waiting && wall - written_ < kHostLineWriteNanos) return;
+  for (size_t count = kWriteChunk; count == kWriteChunk && !out_.empty();) {
     uint8_t chunk[kWriteChunk];
-    size_t count = 0;
-    while (count < out_.size() && count < kWriteChunk && out_[count].due <= now)
-      chunk[count] = out_[count].byte, ++count;
+    uint64_t ends[kWriteChunk];
+    count = 0;
+    for (uint64_t end = lineFree_; count < out_.size() && count < kWriteChunk; ++count) {
+      end = LeavesAt(count, end, wall);
+      if (out_[count].due > now || end > wall + kEarlyNanos) break;
+      chunk[count] = out_[count].byte;
+      ends[count] = end;
+    }
+    if (count == 0) return;
     const long taken = connection_->Write(chunk, count);
     if (taken < 0) {
       out_.clear();  // the caller is gone: nobody will read them
       return;
     }
+    blocked_ = static_cast<size_t>(taken) < count;
+    if (taken == 0) return;
     out_.erase(out_.begin(), out_.begin() + taken);
-    if (static_cast<size_t>(taken) < count) return;
+    lineFree_ = ends[taken - 1];
+    written_ = wall;
+    writtenMachine_ = now;
+    wroteAny_ = true;
+    if (blocked_) return;
   }
 }
 
+size_t HostConnectionLine::ReadRoom() const {
+  const size_t held = in_.size() + commandBytes_;
+  return held < kHostLineReadAhead ? kHostLineReadAhead - held : 0;
+}
+
+void HostConnectionLine::ReleaseCommands(uint64_t now) {
+  if (commandBytes_ == 0 || now <= commandsSince_) return;
+  const uint64_t frame = frameNanos_ != 0 ? frameNanos_ : kFastestFrameNanos;
+  const uint64_t frames = std::min<uint64_t>((now - commandsSince_) / frame, commandBytes_);
+  commandBytes_ -= static_cast<size_t>(frames);
+  commandsSince_ += frames * frame;
+}
+
 void HostConnectionLine::Receive() {
-  if (in_.size() >= kHostLineReadAhead) return;
+  const size_t room = ReadRoom();
+  if (room == 0) return;
   uint8_t bytes[kHostLineReadAhead];
-  const long got = connection_->Read(bytes, kHostLineReadAhead - in_.size());
+  const long got = connection_->Read(bytes, room);
+  const size_t commands = connection_->TakeCommandBytes();
+  if (commands > 0 && commandBytes_ == 0) commandsSince_ = clock_();
+  commandBytes_ += commands;
   if (got <= 0) return;
   in_.insert(in_.end(), bytes, bytes + got);
   changed_ = true;
@@ -121,21 +214,40 @@ void HostConnectionLine::UpdateLines() {
 void HostConnectionLine::Drain(uint64_t stallNanos) {
   uint64_t lastProgress = HostMonotonicNanos();
   for (;;) {
-    const uint64_t now = clock_();
     const size_t before = out_.size();
-    SendDue(now);
+    SendDue(clock_());
     if (out_.empty()) return;
     const uint64_t wall = HostMonotonicNanos();
     if (out_.size() < before) lastProgress = wall;
     if (wall - lastProgress >= stallNanos) return;
-    // Not yet due: sleep until it is; due but not taken: wait for room.
-    const uint64_t due = out_.front().due;
+    // Not yet time: sleep until it is; the connection full: wait for room.
+    const uint64_t next = WakeNanos();
     pollfd room{connection_->WaitFd(), POLLOUT, 0};
-    const bool early = due > now;
-    const uint64_t wait = early          ? due - now
+    const uint64_t lineWall = wall_();
+    const bool early = next != UINT64_MAX;
+    const uint64_t wait = early          ? next - std::min(next, lineWall)
                           : room.fd >= 0 ? stallNanos - (wall - lastProgress)
                                          : kRetryNanos;
     const timespec time = HostTimespecOf(wait);
-    ppoll(&room, early || room.fd < 0 ? 0 : 1, &time, nullptr);
+    const bool waitsForRoom = !early && room.fd >= 0;
+    const int ready = ppoll(&room, waitsForRoom ? 1 : 0, &time, nullptr);
+    // A wait for room that ends without it is a hang-up or a failure: the drain ends at once
+    // when the caller is gone, and otherwise does not turn into a spin.
+    if (waitsForRoom && ready > 0 && (room.revents & POLLOUT) == 0) {
+      if (FoundGone()) return;
+      const timespec retry = HostTimespecOf(kRetryNanos);
+      ppoll(nullptr, 0, &retry, nullptr);
+    }
   }
+}
+
+bool HostConnectionLine::FoundGone() {
+  uint8_t discarded[kWriteChunk];
+  long got = 0;
+  for (int i = 0; i < kGoneReads && (got = connection_->Read(discarded, sizeof discarded)) > 0;
+       ++i) {
+  }
+  if (got >= 0) return false;
+  out_.clear();  // nobody will read them
+  return true;
 }

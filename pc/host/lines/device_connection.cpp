@@ -69,16 +69,6 @@ tcflag_t StopFlags(uint8_t stopHalfBits) {
   return stopHalfBits > 2 ? CSTOPB : 0;
 }
 
-// What a file that is no character device is, for the message.
-const char* KindOf(mode_t mode) {
-  if (S_ISREG(mode)) return "a regular file";
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a pipe";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISBLK(mode)) return "a block device";
-  return "no character device";
-}
-
 // A pseudo-terminal's master has a slave number (opening /dev/ptmx makes a new pair).
 bool IsPseudoTerminalMaster(int fd) {
   int number = 0;
@@ -216,7 +206,7 @@ std::unique_ptr<HostConnection> HostOpenDevice(const std::string& path, std::str
     return nullptr;
   }
   if (!S_ISCHR(named.st_mode)) {
-    *error = shown + ": is " + KindOf(named.st_mode) + ", not a terminal";
+    *error = shown + ": is " + HostFileKind(named.st_mode) + ", not a terminal";
     return nullptr;
   }
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);

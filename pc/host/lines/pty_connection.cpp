@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "pc/host/machine/message.h"
+#include "pc/host/machine/terminating_signals.h"
 
 namespace {
 
@@ -28,10 +29,13 @@ constexpr int kTakenChecks = 200;
 class PtyConnection final : public HostFdConnection {
  public:
   PtyConnection(int fd, std::string slave, std::string link)
-      : HostFdConnection(fd, false), slave_(std::move(slave)), link_(std::move(link)) {}
+      : HostFdConnection(fd, false), slave_(std::move(slave)), link_(std::move(link)) {
+    if (!link_.empty()) linkUndoSlot_ = HostUndoLinkAtSignal(link_.c_str());
+  }
   ~PtyConnection() override {
     if (!Gone()) WaitUntilRead();
     if (!link_.empty()) unlink(link_.c_str());
+    HostDropSignalUndo(linkUndoSlot_);
   }
 
   void SetControl(bool dtr, bool rts) override {
@@ -68,6 +72,7 @@ class PtyConnection final : public HostFdConnection {
 
   std::string slave_;
   std::string link_;
+  int linkUndoSlot_ = -1;  // a signal that ends the run removes the link too
 };
 
 // The slave passes bytes unchanged: no echo, no line editing, no CR/LF translation.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "pc/host/machine/clock.h"
+#include "pc/host/machine/terminating_signals.h"
 
 namespace {
 
@@ -59,6 +60,11 @@ bool HostRawTerminal::Enter(int fd, bool portWorksModemLines) {
   if (tcsetattr(fd, TCSANOW, &settings) != 0) return false;
   fd_ = fd;
   original_ = original;
+  // A signal that ends the run gives the terminal its settings back as the end does while
+  // the call is up: a device's hang-up on close stays off.
+  termios atSignal = original;
+  if (portWorksModemLines) atSignal.c_cflag &= ~HUPCL;
+  undoSlot_ = HostUndoTerminalAtSignal(fd, atSignal);
   return true;
 }
 
@@ -72,6 +78,8 @@ void HostRawTerminal::Restore(bool discard, bool keepCallUp) {
   }
   if (keepCallUp) restored.c_cflag &= ~HUPCL;
   tcsetattr(fd_, TCSANOW, &restored);
+  HostDropSignalUndo(undoSlot_);
+  undoSlot_ = -1;
   fd_ = -1;
 }
 

@@ -22,7 +22,8 @@ class HostRawTerminal {
   // reads and sets) also no RTS/CTS flow control of the terminal's own (the port works them
   // itself), carrier from the line (no CLOCAL) and no hang-up at the last close (HUPCL off);
   // otherwise (a terminal the board handed over) those stay as the board set them. Its own
-  // settings are kept for Restore. False (errno says why) when it is no terminal or refuses.
+  // settings are kept for Restore and for a signal that ends the run. False (errno says why)
+  // when it is no terminal or refuses.
   bool Enter(int fd, bool portWorksModemLines);
   bool Entered() const { return fd_ >= 0; }
   // At the end: what the terminal still holds goes out first, for no longer than that takes
@@ -36,4 +37,5 @@ class HostRawTerminal {
 
   int fd_ = -1;
   termios original_ = {};
+  int undoSlot_ = -1;  // the settings a terminating signal puts back
 };

@@ -2,6 +2,7 @@
 // rest of the connection (its descriptor, modem lines, control lines, settings) passed on.
 #include <poll.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "pc/host/lines/telnet_connection.h"
@@ -11,6 +12,10 @@ namespace {
 
 // At the end, how long the wire may take no byte before what is left unsent is given up.
 constexpr int kCloseStallMillis = 1000;
+// The most wire bytes waiting for room: no more of the caller's bytes are read while as
+// many wait, so that a caller who sends negotiation and never reads the replies is held by
+// its own connection's flow control. A read never brings more replies than bytes.
+constexpr size_t kPendingLimit = 4096;
 
 class TelnetConnection final : public HostConnection {
  public:
@@ -31,6 +36,15 @@ class TelnetConnection final : public HostConnection {
   }
   void SetControl(bool dtr, bool rts) override { inner_->SetControl(dtr, rts); }
   void ApplySettings(const HostLineSettings& settings) override { inner_->ApplySettings(settings); }
+  bool WantsInput() const override {
+    return pending_.size() < kPendingLimit && inner_->WantsInput();
+  }
+  bool WantsRoom() const override { return !pending_.empty() || inner_->WantsRoom(); }
+  size_t TakeCommandBytes() override {
+    const size_t count = commandBytes_;
+    commandBytes_ = 0;
+    return count;
+  }
 
  private:
   // Sends what is pending as far as the inner connection takes it; false when it is gone.
@@ -39,6 +53,7 @@ class TelnetConnection final : public HostConnection {
   std::unique_ptr<HostConnection> inner_;
   TelnetProtocol protocol_;
   std::vector<uint8_t> pending_;  // bytes for the wire that the inner connection has not taken
+  size_t commandBytes_ = 0;       // bytes read that carried no data, since the line asked
 };
 
 TelnetConnection::~TelnetConnection() {
@@ -63,14 +78,17 @@ bool TelnetConnection::Flush() {
 }
 
 long TelnetConnection::Read(uint8_t* bytes, size_t size) {
+  if (!Flush()) return -1;
+  if (pending_.size() >= kPendingLimit) return 0;
   // The data is never longer than what arrived, so it is decoded in place.
-  const long n = inner_->Read(bytes, size);
+  const long n = inner_->Read(bytes, std::min(size, kPendingLimit - pending_.size()));
   if (n <= 0) return n;
   size_t count = 0;
   for (long i = 0; i < n; ++i) {
     uint8_t data = 0;
     if (protocol_.Receive(bytes[i], &data, &pending_)) bytes[count++] = data;
   }
+  commandBytes_ += static_cast<size_t>(n) - count;
   // A reply that finds the connection gone shows at the next call; the data is the caller's.
   Flush();
   return static_cast<long>(count);

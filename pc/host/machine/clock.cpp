@@ -77,7 +77,14 @@ void HostClockMoveTo(uint64_t nanos) {
 }
 
 uint64_t HostClockWallNanos() {
-  return WallNanos(Clock());
+  HostClockState& clock = Clock();
+  clock.wallSeen = std::max(clock.wallSeen, WallNanos(clock));
+  return clock.wallSeen;
+}
+
+uint64_t HostClockWallReaching(uint64_t nanos) {
+  const HostClockState& clock = Clock();
+  return clock.wallSeen >= nanos ? clock.wallSeen : HostClockWallNanos();
 }
 
 void HostClockFollowWall() {

@@ -28,6 +28,8 @@ struct HostClockState {
   uint64_t monotonicStart = 0;
   // Real time after the run: the machine clock reads the wall clock.
   bool followingWall = false;
+  // The latest reading of the wall clock.
+  uint64_t wallSeen = 0;
   // The time of day at machine time `originMachine`.
   int64_t originLocal = 0;
   uint64_t originMachine = 0;
@@ -65,6 +67,10 @@ void HostClockMoveTo(uint64_t nanos);
 
 // The wall clock in machine time: nanoseconds of the host's monotonic clock since start.
 uint64_t HostClockWallNanos();
+// The wall clock, or an earlier reading of it when that already reaches `nanos` (the wall
+// clock only moves on): a question "has the wall clock passed `nanos`?" that spares the host
+// a reading of its clock while the machine clock lags.
+uint64_t HostClockWallReaching(uint64_t nanos);
 
 // Real time, once the program has ended: the machine clock reads the wall clock from now on,
 // so that what the ports still hold leaves at its time with nothing left to move the clock.

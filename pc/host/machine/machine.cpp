@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdarg>
+#include <cstdio>
 
 #include "pc/host/console/console.h"
 #include "pc/host/console/console_dump.h"
@@ -15,6 +16,7 @@
 #include "pc/host/devices/uart_registers.h"
 #include "pc/host/lines/open_without_waiting.h"
 #include "pc/host/machine/message.h"
+#include "pc/host/machine/terminating_signals.h"
 #include "pc/host/machine/trace_events.h"
 
 namespace {
@@ -30,8 +32,7 @@ void CloseFiles(HostMachine& machine) {
 }
 
 void CloseTrace(HostMachine& machine) {
-  if (machine.trace != nullptr) std::fclose(machine.trace);
-  machine.trace = nullptr;
+  machine.trace.reset();
 }
 
 // Not waiting for a reader: a pipe that nobody reads is an error, not a hang.
@@ -39,13 +40,10 @@ void OpenTrace(HostMachine& machine) {
   if (machine.config.trace.empty()) return;
   const int fd =
       HostOpenWithoutWaiting(machine.config.trace, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
-  if (fd >= 0) {
-    machine.trace = fdopen(fd, "w");
-    if (machine.trace == nullptr) close(fd);
-  }
-  if (machine.trace == nullptr)
+  if (fd < 0)
     HostFatal("PCSIM_TRACE: cannot write \"%s\"", HostEscaped(machine.config.trace).c_str());
-  setvbuf(machine.trace, nullptr, _IOLBF, 0);
+  machine.trace.reset(new HostEventLog);
+  machine.trace->Attach(fd, "");
 }
 
 // The UART registers that reading leaves alone: IER, LCR and MCR.
@@ -132,6 +130,11 @@ void HostMachineReset(const HostMachineConfig& config) {
   OpenTrace(machine);
   std::string error;
   if (!machine.serialPorts.Start(machine.config, &error)) HostFatal("%s", error.c_str());
+  // As a board starts its door once it has answered, the machine starts when its lines are
+  // up: the clock and the time of day from the call, not from the wait for the caller.
+  // Nothing has moved the clock yet.
+  HostClockStart(&machine.clock, machine.config);
+  machine.timer.Reset();
   machine.atStart = TakeState(machine);
 }
 
@@ -144,6 +147,8 @@ void HostMachineStart(int argc, char** argv) {
   // ending the process; a closed output pipe loses the output but not the run.
   signal(SIGXFSZ, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);
+  // Before any line is opened: a signal that ends the run puts back what the lines changed.
+  HostCatchTerminatingSignals();
   HostMachineConfig config;
   std::string error;
   if (!HostReadMachineConfig(&config, &error)) {
@@ -170,12 +175,21 @@ void HostMachineShutdown() {
 }
 
 void HostTrace(const char* format, ...) {
-  std::FILE* trace = TheMachine().trace;
+  HostEventLog* trace = TheMachine().trace.get();
   if (trace == nullptr) return;
-  std::fprintf(trace, "%llu ", static_cast<unsigned long long>(HostClockNanos()));
+  char text[512];
   va_list arguments;
   va_start(arguments, format);
-  std::vfprintf(trace, format, arguments);
+  const int size = std::vsnprintf(text, sizeof text, format, arguments);
   va_end(arguments);
-  std::fputc('\n', trace);
+  if (size < 0) return;
+  if (static_cast<size_t>(size) < sizeof text) {
+    trace->Append(HostClockNanos(), text, static_cast<size_t>(size));
+    return;
+  }
+  std::string longer(static_cast<size_t>(size) + 1, '\0');
+  va_start(arguments, format);
+  std::vsnprintf(&longer[0], longer.size(), format, arguments);
+  va_end(arguments);
+  trace->Append(HostClockNanos(), longer.data(), static_cast<size_t>(size));
 }

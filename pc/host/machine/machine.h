@@ -16,6 +16,7 @@
 #include "pc/host/machine/bios.h"
 #include "pc/host/machine/bus.h"
 #include "pc/host/machine/clock.h"
+#include "pc/host/machine/event_log.h"
 #include "pc/host/machine/interrupts.h"
 #include "pc/host/machine/machine_config.h"
 #include "pc/host/machine/scheduler.h"
@@ -36,8 +37,8 @@ struct HostMachine {
   ConsoleScreen console = {};  // the text screen; the console's operations start it
   // Other devices made for this machine, destroyed with it.
   std::vector<std::unique_ptr<HostPortDevice>> devices;
-  HostSerialPorts serialPorts;  // COM1..COM8 with their lines and captures
-  std::FILE* trace = nullptr;   // PCSIM_TRACE, null when off
+  HostSerialPorts serialPorts;          // COM1..COM8 with their lines and captures
+  std::unique_ptr<HostEventLog> trace;  // PCSIM_TRACE, null when off
   bool programRunning = false;  // set up for the program: the screen dump is written at exit
   std::string speakerLog;
   // What a program must leave as it found it, taken when it starts: the controllers' masks,

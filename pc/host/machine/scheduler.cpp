@@ -20,6 +20,10 @@ namespace {
 constexpr uint32_t kReleasesBeforeDeadlock = 1000;
 // The longest sleep of a real-time wait: the timer's tick comes sooner on a running machine.
 constexpr uint64_t kLongestNapNanos = 100 * kNanosPerMillisecond;
+// How far past the next event a real-time release sleeps: the events due meanwhile then come
+// one by one at the releases that follow, as for a clock that lags, so that a line wakes the
+// host about once a millisecond or once a byte, not once an event.
+constexpr uint64_t kReleaseLateNanos = kNanosPerMillisecond;
 // A device that keeps its event at the same time after running to it.
 constexpr int kStuckRounds = 1000;
 
@@ -61,13 +65,14 @@ void AdvanceTo(uint64_t target) {
   HostDeliverInterrupts();
 }
 
-// Real time: sleeps until the wall clock reaches machine time `until` or until a connection has
-// input (or room for what it holds), whichever comes first.
+// Real time: sleeps until the wall clock reaches machine time `until`, until a connection has
+// input (or room for what it holds) or until one wants a look, whichever comes first.
 void SleepUntil(uint64_t until) {
+  std::vector<HostWaitSource*>& sources = Scheduler().waitSources;
+  for (HostWaitSource* source : sources) until = std::min(until, source->WakeNanos());
   const uint64_t now = HostClockWallNanos();
   if (until <= now) return;
   const timespec wait = HostTimespecOf(std::min(until - now, kLongestNapNanos));
-  std::vector<HostWaitSource*>& sources = Scheduler().waitSources;
   std::vector<pollfd> fds(sources.size(), pollfd{-1, 0, 0});
   for (size_t i = 0; i < sources.size(); ++i) {
     bool toRead = false, toWrite = false;
@@ -76,14 +81,24 @@ void SleepUntil(uint64_t until) {
     fds[i].fd = fds[i].events != 0 ? fd : -1;  // -1 is left out by ppoll
   }
   // An interrupted wait is over early; the caller looks at the clock again.
-  if (ppoll(fds.data(), fds.size(), &wait, nullptr) <= 0) return;
-  for (size_t i = 0; i < sources.size(); ++i)
-    if (fds[i].revents != 0) sources[i]->Woken();
+  const int ready = ppoll(fds.data(), fds.size(), &wait, nullptr);
+  if (ready < 0) return;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (fds[i].revents != 0)
+      sources[i]->Woken();
+    else if (fds[i].fd >= 0)
+      sources[i]->Quiet();
+  }
 }
 
 // Real time: the wall clock, where the machine clock catches up to.
 uint64_t WallTime() {
   return std::max(HostClockNanos(), HostClockWallNanos());
+}
+
+// Real time: `nanos`, or the wall clock if that comes first.
+uint64_t UpToTheWall(uint64_t nanos) {
+  return std::min(nanos, std::max(HostClockNanos(), HostClockWallReaching(nanos)));
 }
 
 bool InterruptsOn() {
@@ -99,7 +114,7 @@ bool InterruptsOn() {
 // all that passes: on a PC such code runs for microseconds.
 uint64_t RealTarget(uint64_t nanos) {
   const uint64_t step = InterruptsOn() ? std::max(nanos, kHostCatchUpStepNanos) : nanos;
-  return std::min(HostClockNanos() + step, WallTime());
+  return UpToTheWall(HostClockNanos() + step);
 }
 
 // Machine time of the next event of a device other than the BIOS timer.
@@ -194,11 +209,13 @@ void PcReleaseTimeSlice() {
   for (size_t i = 0; i < scheduler.idleHooks.size(); ++i) scheduler.idleHooks[i]();
   if (!HostClockIsVirtual()) {
     // The release is a wait for the next event, not past it: a clock that lags the wall
-    // clock moves on by one event (or one step) per release, without sleeping. The next
+    // clock moves on by one event (or one step) per release, without sleeping; one that
+    // does not sleeps until kReleaseLateNanos past the event and then lags. The next
     // event is asked for again after the sleep: input that woke it is the next event then,
     // and a byte it brings completes only at a later release.
-    SleepUntil(HostNextEventNanos());
-    AdvanceTo(std::min(WallTime(), std::max(HostNextEventNanos(), RealTarget(0))));
+    const uint64_t next = HostNextEventNanos();
+    if (HostClockWallReaching(next) < next) SleepUntil(next + kReleaseLateNanos);
+    AdvanceTo(UpToTheWall(std::max(HostNextEventNanos(), RealTarget(0))));
     return;
   }
   const uint64_t device = NextDeviceEvent();

@@ -24,6 +24,11 @@ class HostWaitSource {
   virtual int WaitFd(bool* toRead, bool* toWrite) = 0;
   // The wait ended with the descriptor ready.
   virtual void Woken() = 0;
+  // The wait ended with the descriptor not ready.
+  virtual void Quiet() {}
+  // The wall clock (HostClockWallNanos) at which the source wants a look, whatever the
+  // descriptor does; UINT64_MAX for none.
+  virtual uint64_t WakeNanos() { return UINT64_MAX; }
 };
 void HostAddWaitSource(HostWaitSource* source);
 void HostRemoveWaitSource(HostWaitSource* source);

@@ -1,8 +1,6 @@
 // The COM ports: each UART with its line and capture, on the bus and in the scheduler.
 #include "pc/host/machine/serial_ports.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -31,11 +29,7 @@ std::unique_ptr<HostConnection> OpenConnection(const HostLineAddress& address,
     case HostLineKind::Tcp:
       return HostConnectTo(address.host, address.port, error);
     case HostLineKind::Fd:
-      if (fcntl(address.fd, F_GETFD) < 0) {
-        *error = "descriptor " + std::to_string(address.fd) + " is not open";
-        return nullptr;
-      }
-      return std::unique_ptr<HostConnection>(new HostFdConnection(address.fd, true));
+      return HostOpenInherited(address.fd, error);
     case HostLineKind::Pty:
       return HostOpenPty(address.path, label, error);
     case HostLineKind::Device:
@@ -145,7 +139,8 @@ bool HostSerialPorts::StartConnection(int index, const HostLineAddress& address,
   }
   if (address.telnet) connection = HostTelnetConnection(std::move(connection));
   Port& port = ports_[index];
-  port.connection = new HostConnectionLine(std::move(connection), HostClockNanos);
+  port.connection =
+      new HostConnectionLine(std::move(connection), HostClockNanos, HostClockWallNanos);
   port.line.reset(port.connection);
   HostAddWaitSource(port.connection);
   return true;
@@ -158,8 +153,8 @@ std::string HostSerialPorts::SharerOf(int index) const {
   for (int i = 0; i < index; ++i)
     if (ports_[i].capture != nullptr && capture.SameFileAs(ports_[i].capture->FileDescriptor()))
       return "PCSIM_CAPTURE" + std::to_string(i + 1);
-  std::FILE* trace = TheMachine().trace;
-  if (trace != nullptr && capture.SameFileAs(fileno(trace))) return "PCSIM_TRACE";
+  const HostEventLog* trace = TheMachine().trace.get();
+  if (trace != nullptr && capture.SameFileAs(trace->FileDescriptor())) return "PCSIM_TRACE";
   return "";
 }
 
