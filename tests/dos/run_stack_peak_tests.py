@@ -238,7 +238,7 @@ def main():
     need = deepest + interrupt
     say(f"deepest stack use of {PROGRAM}: {deepest} bytes ({where}), and {interrupt} "
         f"for an interrupt there: {need} bytes; stack built {stack} bytes")
-    if args.readme:
+    if args.readme and not failed:
         write_readme_row(args.readme, f"| {README_ROW} | {need:,} bytes: {deepest:,} in "
                          f"{where}, {interrupt:,} for an interrupt on top |")
     if MARGIN * need > stack:
