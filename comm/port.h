@@ -5,10 +5,12 @@
 
 #include <stdint.h>
 
+#include "comm/com_address_table.h"
 #include "comm/fossil_driver.h"
 #include "comm/null_driver.h"
 #include "comm/port_driver_table.h"
 #include "comm/port_record.h"
+#include "comm/uart_probe.h"
 #include "comm/uart_setup.h"
 
 inline void PortOpen(PortHandle& handle, ComIndex index, uint16_t inSize, uint16_t outSize) {

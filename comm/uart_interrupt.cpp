@@ -1,5 +1,6 @@
 #include "comm/uart_interrupt.h"
 
+#include "comm/com_address_table.h"
 #include "comm/open_port_table.h"
 #include "comm/port_record.h"
 #include "comm/uart_data_path.h"
@@ -87,6 +88,15 @@ void EndInterrupt(PortRecord& port) {
   UartOut(port.BaseAddress, UartRegister::InterruptEnable, ier);
 }
 
+// The controller is chosen by the IRQ number: the open's first disable step runs before
+// the second-controller option is set.
+uint16_t MaskPort(const PortRecord& port) {
+  return port.IrqNumber >= Pic::IrqsPerController ? Pic::SecondMask : Pic::FirstMask;
+}
+uint8_t MaskBit(const PortRecord& port) {
+  return static_cast<uint8_t>(1u << (port.IrqNumber % Pic::IrqsPerController));
+}
+
 }  // namespace
 
 void UartEntryPointsStart() {
@@ -153,4 +163,72 @@ void UartInterruptService(uint8_t entry) {
     }
   }
   EndInterrupt(port);
+}
+
+void UartClearPending(uint16_t base, uint8_t& lineStatus, uint8_t& modemStatus) {
+  lineStatus = UartIn(base, UartRegister::LineStatus);
+  modemStatus = UartIn(base, UartRegister::ModemStatus);
+  UartIn(base, UartRegister::Data);
+  UartIn(base, UartRegister::InterruptId);
+}
+
+void UartClearPending(uint16_t base) {
+  uint8_t lineStatus, modemStatus;
+  UartClearPending(base, lineStatus, modemStatus);
+}
+
+bool UartIrqMasked(const PortRecord& port) {
+  return (PcPortIn(MaskPort(port)) & MaskBit(port)) != 0;
+}
+
+void UartPutBackIrqMask(const PortRecord& port) {
+  if (port.SavedUart.IrqMasked) return;
+  const bool wereOn = PcInterruptsOff();
+  const uint16_t maskPort = MaskPort(port);
+  PcPortOut(maskPort, static_cast<uint8_t>(PcPortIn(maskPort) & ~MaskBit(port)));
+  PcInterruptsRestore(wereOn);
+}
+
+void UartEnableInterrupts(PortHandle handle, bool setVector) {
+  PortRecord& port = *handle;
+  const uint16_t base = port.BaseAddress;
+  const bool wereOn = PcInterruptsOff();
+  UartOut(base, UartRegister::InterruptEnable, 0);
+  UartOut(base, UartRegister::InterruptEnable, Ier::Idle);
+  UartClearPending(base, port.LineStatus, port.ModemStatus);
+  port.IrqNumber = ComAddressTable.Rows[port.ComIndex].Irq;
+  if (port.IrqNumber < Pic::IrqsPerController) {
+    port.Options = static_cast<uint16_t>(port.Options & ~PortOption::SecondController);
+  } else {
+    port.Options = static_cast<uint16_t>(port.Options | PortOption::SecondController);
+  }
+  if (setVector) {
+    PcSetVector(port.VectorNumber, UartEntryVector(port.IsrSlot));
+    UartBindEntryPoint(port.IsrSlot, port.IrqNumber >= Pic::IrqsPerController);
+  }
+  const uint16_t maskPort = MaskPort(port);
+  PcPortOut(maskPort, static_cast<uint8_t>(PcPortIn(maskPort) & ~MaskBit(port)));
+  if (port.IrqNumber >= Pic::IrqsPerController) {
+    PcPortOut(Pic::FirstMask,
+              static_cast<uint8_t>(PcPortIn(Pic::FirstMask) & ~(1u << Pic::CascadeIrq)));
+  }
+  port.ModemControl = static_cast<uint8_t>(UartIn(base, UartRegister::ModemControl) | Mcr::Out2);
+  UartOut(base, UartRegister::ModemControl, port.ModemControl);
+  port.TxIdle = true;
+  port.ThreActive = false;
+  PcInterruptsRestore(wereOn);
+}
+
+void UartDisableInterrupts(PortHandle handle, bool restoreVector) {
+  PortRecord& port = *handle;
+  const uint16_t base = port.BaseAddress;
+  const bool wereOn = PcInterruptsOff();
+  port.ModemControl = static_cast<uint8_t>(port.ModemControl & ~Mcr::Out2);
+  UartOut(base, UartRegister::ModemControl, port.ModemControl);
+  UartOut(base, UartRegister::InterruptEnable, 0);
+  UartClearPending(base);
+  const uint16_t maskPort = MaskPort(port);
+  PcPortOut(maskPort, static_cast<uint8_t>(PcPortIn(maskPort) | MaskBit(port)));
+  if (restoreVector) PcSetVector(port.VectorNumber, port.SavedUart.Vector);
+  PcInterruptsRestore(wereOn);
 }

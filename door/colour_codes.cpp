@@ -1,9 +1,18 @@
 #include "door/colour_codes.h"
 
-#include "door/bbs_colour.h"
 #include "door/door_state.h"
 
 namespace {
+
+struct DefaultColour {
+  TextField field;
+  uint8_t colour;
+};
+
+constexpr DefaultColour kDefaultColours[] = {
+    {Config::BbsColour1, 7}, {Config::BbsColour2, 9},  {Config::BbsColour3, 15},
+    {Config::BbsColour4, 1}, {Config::BbsColour5, 14}, {Config::BbsColour6, 11},
+};
 
 bool IsDecimalDigit(char ch) {
   return ch >= '0' && ch <= '9';
@@ -22,7 +31,6 @@ constexpr uint8_t kPipeCodeLength = 3;
 constexpr uint8_t kLastPlainColour = 15;
 constexpr uint8_t kFirstBlinkCode = 20;
 constexpr uint8_t kLastBlinkCode = 35;
-constexpr uint8_t kBlinkColourBase = 128;
 constexpr uint8_t kFirstBackgroundCode = 40;
 constexpr uint8_t kLastBackgroundCode = 47;
 constexpr uint8_t kFirstBbsColourCode = 51;
@@ -38,7 +46,7 @@ void AppendPipeReplacement(ShortStringBase& out, uint8_t n) {
     out.Append(ForegroundSgr(n));
     out.Append('m');
   } else if (n >= kFirstBlinkCode && n <= kLastBlinkCode) {
-    out.Append(ForegroundSgr(static_cast<uint8_t>(n - kFirstBlinkCode + kBlinkColourBase)));
+    out.Append(ForegroundSgr(static_cast<uint8_t>(n - kFirstBlinkCode + Sgr::Blink)));
     out.Append('m');
   } else if (n >= kFirstBackgroundCode && n <= kLastBackgroundCode) {
     out.Append(BackgroundSgr(static_cast<uint8_t>(n - kFirstBackgroundCode), false));
@@ -83,6 +91,59 @@ uint8_t ReadAtCode(const ShortStringBase& text, uint8_t at, ShortStringBase& out
 }
 
 }  // namespace
+
+ShortString<10> ForegroundSgr(uint8_t colour) {
+  ShortString<10> text;
+  text.Append(Sgr::Escape);
+  text.Append('[');
+  if (colour >= Sgr::Blink) {
+    colour = static_cast<uint8_t>(colour - Sgr::Blink);
+    text.Append("5;");
+  } else {
+    text.Append("0;");
+  }
+  if (colour >= Sgr::Bright) {
+    colour = static_cast<uint8_t>(colour - Sgr::Bright);
+    text.Append("1;");
+  }
+  text.Append('3');
+  text.Append(AnsiDigits[colour & 7]);
+  return text;
+}
+
+ShortString<5> BackgroundSgr(uint8_t colour, bool semicolonForm) {
+  ShortString<5> text;
+  if (semicolonForm) {
+    text.Append(";4");
+  } else {
+    text.Append(Sgr::Escape);
+    text.Append("[4");
+  }
+  text.Append(AnsiDigits[colour & 7]);
+  return text;
+}
+
+BbsColourText ReadBbsColour(const TextField& field) {
+  const uint8_t* bytes = DoorState.Config.bytes + field.offset;
+  uint8_t length = bytes[0] <= field.capacity ? bytes[0] : field.capacity;
+  return BbsColourText(reinterpret_cast<const char*>(bytes + 1), length);
+}
+
+void WriteBbsColour(const TextField& field, const ShortStringBase& text) {
+  uint8_t* bytes = DoorState.Config.bytes + field.offset;
+  uint8_t length = text.Length() <= field.capacity ? text.Length() : field.capacity;
+  bytes[0] = length;
+  for (uint8_t i = 0; i < field.capacity; ++i)
+    bytes[1 + i] = i < length ? static_cast<uint8_t>(text.At(i)) : 0;
+}
+
+void FillDefaultColours() {
+  for (const DefaultColour& entry : kDefaultColours) {
+    BbsColourText text = ForegroundSgr(entry.colour);
+    text.Append('m');
+    WriteBbsColour(entry.field, text);
+  }
+}
 
 void ReplaceMarkedCodes(ShortStringBase& text, char marker, MarkedCodeReader readCode) {
   String255 out;

@@ -1,12 +1,42 @@
-// Colour codes in printed texts, replaced in place: pipe codes (|07), @X codes (@X1F) and
-// the rebuild that both share.
+// The door's colours as texts: SGR texts of PC colour numbers, the board's colour texts in
+// the node configuration, and the colour codes in printed texts, replaced in place: pipe
+// codes (|07), @X codes (@X1F) and the rebuild that both share.
 #pragma once
 
 #include <stdint.h>
 
-#include "door/sgr.h"
+#include "door/host_files.h"
 #include "runtime/short_string.h"
 
+// SGR texts for PC colour numbers (without the final "m").
+namespace Sgr {
+constexpr char Escape = 27;
+// The bits of a PC colour number above its eight colours.
+constexpr uint8_t Bright = 8;
+constexpr uint8_t Blink = 128;
+}  // namespace Sgr
+
+// ANSI colour digit of each PC colour number 0..7.
+constexpr char AnsiDigits[] = "04261537";
+
+// ESC "[" then "5;" or "0;", "1;" for bright colours, "3" and the ANSI digit.
+ShortString<10> ForegroundSgr(uint8_t colour);
+// With `semicolonForm`: ";4" and the digit; otherwise ESC "[4" and the digit.
+ShortString<5> BackgroundSgr(uint8_t colour, bool semicolonForm);
+
+// The board's colour texts (BbsColour1..6) in the node configuration record: a length byte
+// and up to ten characters each.
+using BbsColourText = ShortString<10>;
+
+// The text of `field` in the door's configuration record; a length byte above the field's
+// capacity is taken as the capacity, so a damaged record never reads into the next field.
+BbsColourText ReadBbsColour(const TextField& field);
+// Stores `text` (cut to the field's capacity) with the rest of the field zeroed.
+void WriteBbsColour(const TextField& field, const ShortStringBase& text);
+// The six colour texts of the node configuration when no configuration file was read.
+void FillDefaultColours();
+
+// The colour codes.
 void ReplacePipeCodes(ShortStringBase& text);
 void ReplaceAtCodes(ShortStringBase& text);
 
@@ -39,9 +69,7 @@ struct AtCodeTableData {
 
 namespace at_code_rules {
 
-constexpr char kEscape = 27;
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-constexpr uint8_t kBrightBit = 8;
 
 constexpr void Put(AtCodeEntry& entry, const char* text) {
   while (*text != '\0') entry.text[entry.length++] = *text++;
@@ -52,9 +80,9 @@ constexpr void Put(AtCodeEntry& entry, char ch) {
 
 // ESC "[" B(l) ";3" F(l): the bold digit and the foreground colour digit.
 constexpr void PutForeground(AtCodeEntry& entry, uint8_t l) {
-  Put(entry, kEscape);
+  Put(entry, Sgr::Escape);
   Put(entry, '[');
-  Put(entry, l >= kBrightBit ? '1' : '0');
+  Put(entry, l >= Sgr::Bright ? '1' : '0');
   Put(entry, ";3");
   Put(entry, AnsiDigits[l % 8]);
 }
@@ -78,7 +106,7 @@ constexpr AtCodeEntry MakeEntry(uint8_t h, uint8_t l) {
     Put(entry, 'm');
   } else if (h == 8) {
     // 89..8F repeat 81..87: blinking colours without bold.
-    PutForeground(entry, l > kBrightBit ? static_cast<uint8_t>(l - kBrightBit) : l);
+    PutForeground(entry, l > Sgr::Bright ? static_cast<uint8_t>(l - Sgr::Bright) : l);
     Put(entry, 'm');
     Put(entry, "\x1b[5m");
   } else if (l == 0) {

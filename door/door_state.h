@@ -1,10 +1,11 @@
-// The door layer's process-wide state, alive from start to exit.
+// The door layer's process-wide state, alive from start to exit (defined with the start-up),
+// and the constants that the door's parts share.
 #pragma once
 
 #include <stdint.h>
 
 #include "comm/port.h"
-#include "door/host_records.h"
+#include "door/host_files.h"
 #include "runtime/halt.h"
 #include "runtime/record_file.h"
 #include "runtime/short_string.h"
@@ -42,5 +43,13 @@ struct DoorStateRecord {
 constexpr char kRemoteClsSequence[] = "\x1b[2J";
 constexpr uint16_t kPortInputBufferSize = 5000;
 constexpr uint16_t kPortOutputBufferSize = 5000;
+
+// The door kit's version, as its screens and the KITVERSION@ macro give it.
+constexpr char kKitVersion[] = "2.66";
+
+// A run without carrier, at the open or at any output, ends with this level and the
+// console's word for it.
+constexpr uint8_t kNoCarrierLevel = 99;
+constexpr char kNoCarrierText[] = "No carrier...";
 
 extern DoorStateRecord DoorState;

@@ -1,16 +1,12 @@
 #include "door/exit_handler.h"
 
 #include "comm/tick_timer.h"
-#include "door/console_text.h"
 #include "door/door_state.h"
 #include "door/error_report.h"
 #include "door/host_files.h"
-#include "door/time_left.h"
 #include "pc/console.h"
-#include "runtime/bytes.h"
 #include "runtime/file_mode.h"
 #include "runtime/halt.h"
-#include "runtime/number_text.h"
 
 namespace {
 
@@ -20,31 +16,6 @@ constexpr uint16_t kDrainTicks = 10;
 // A modem holding CTS while its buffer is full needs 4.3 s to send 1 KiB at 2400 bps: a
 // hold up to 5 s at exit is waited out; a longer one is taken as a line held for good.
 constexpr uint16_t kCtsHoldTicks = TicksForSeconds(5);
-
-// Writes `record` over the first record of the file just opened exclusively. A file that
-// stayed locked is skipped; a failing write or close ends the program with a run-time error.
-void WriteBack(RecordFile& file, const uint8_t* record, bool opened) {
-  if (!opened) return;
-  file.Write(record);
-  file.Close();
-}
-
-void WriteBackDropFile() {
-  DoorStateRecord& s = DoorState;
-  if (!s.DropFileRead) return;
-  SetShareMode(false, false);
-  bool opened = OpenRecordFile(s.DropFile, NodeFilePath(kDropFileStem), kDropFileRecordSize);
-  if (s.TrackTime) SetI16(s.Drop.bytes, Drop::TimeLeft, TimeLeftNow());
-  WriteBack(s.DropFile, s.Drop.bytes, opened);
-}
-
-void WriteBackNodeConfig() {
-  DoorStateRecord& s = DoorState;
-  if (!s.ConfigRead) return;
-  SetShareMode(false, false);
-  bool opened = OpenRecordFile(s.ConfigFile, NodeFilePath(kNodeConfigStem), kNodeConfigRecordSize);
-  WriteBack(s.ConfigFile, s.Config.bytes, opened);
-}
 
 void ShutDownPort() {
   DoorStateRecord& s = DoorState;
@@ -82,15 +53,4 @@ void ExitHandler() {
   ShutDownPort();
   SetFileMode(kDefaultFileMode);
   RestoreScreen();
-}
-
-void FatalPortError(const char* message, uint8_t code) {
-  ConsoleText("\r\n");
-  ConsoleText(message);
-  ConsoleLine("\a");
-  ShortString<20> line("Error code: ");
-  AppendDecimal(line, code);
-  ConsoleText(line);
-  ConsoleText("\r\n");
-  Halt(code);
 }

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr uint8_t kHighestConference = 200;
+constexpr int32_t kMinutesPerDay = 24 * 60;
 
 // Reads the first record of an existing host file into `record`. A file shorter than a
 // record leaves the bytes past its end as they were.
@@ -21,6 +22,14 @@ bool ReadFirstRecord(RecordFile& file, const ShortStringBase& path, uint16_t siz
   file.TryRead(record);
   file.TryClose();
   return true;
+}
+
+// Writes `record` over the first record of the file just opened exclusively, unless it
+// stayed locked.
+void WriteBack(RecordFile& file, const uint8_t* record, bool opened) {
+  if (!opened) return;
+  file.Write(record);
+  file.Close();
 }
 
 }  // namespace
@@ -97,6 +106,23 @@ void ReadNodeConfig() {
   s.ConfigRead = true;
 }
 
+void WriteBackDropFile() {
+  DoorStateRecord& s = DoorState;
+  if (!s.DropFileRead) return;
+  SetShareMode(false, false);
+  bool opened = OpenRecordFile(s.DropFile, NodeFilePath(kDropFileStem), kDropFileRecordSize);
+  if (s.TrackTime) SetI16(s.Drop.bytes, Drop::TimeLeft, TimeLeftNow());
+  WriteBack(s.DropFile, s.Drop.bytes, opened);
+}
+
+void WriteBackNodeConfig() {
+  DoorStateRecord& s = DoorState;
+  if (!s.ConfigRead) return;
+  SetShareMode(false, false);
+  bool opened = OpenRecordFile(s.ConfigFile, NodeFilePath(kNodeConfigStem), kNodeConfigRecordSize);
+  WriteBack(s.ConfigFile, s.Config.bytes, opened);
+}
+
 void LoadConference(uint8_t number) {
   if (number > kHighestConference) return;
   SetShareMode(true, false);
@@ -117,4 +143,19 @@ bool ReadBbsStats(BbsStatsRecord& record) {
   file.Read(record.bytes);
   file.Close();
   return true;
+}
+
+int16_t TimeLeftAt(int16_t timeLeftAtStart, uint16_t startHour, uint16_t startMinute, uint16_t hour,
+                   uint16_t minute) {
+  int32_t start = static_cast<int32_t>(startHour) * 60 + startMinute;
+  int32_t now = static_cast<int32_t>(hour) * 60 + minute;
+  if (now < start) now += kMinutesPerDay;
+  int32_t left = static_cast<int32_t>(timeLeftAtStart) - (now - start);
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(left)));
+}
+
+int16_t TimeLeftNow() {
+  const RunTime now = GetTime();
+  return TimeLeftAt(DoorState.TimeLeftAtStart, DoorState.StartHour, DoorState.StartMinute, now.Hour,
+                    now.Minute);
 }

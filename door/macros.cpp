@@ -101,8 +101,6 @@ constexpr uint8_t kMacroNameLimit = 21;
 // Words of RatioType 0..3.
 constexpr const char* kRatioTypeWords[] = {"files+bytes", "files only", "bytes only", "disabled"};
 
-constexpr char kKitVersion[] = "2.66";
-
 // A value may hold macros of its own, and the pass starts again from the front after each
 // replacement. A 255-character text holds at most 51 macros and every field is short, so
 // this many replacements finish any text that does not feed itself (a user named

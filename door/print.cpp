@@ -5,15 +5,14 @@
 #include "door/door_state.h"
 #include "door/local_ansi.h"
 #include "door/macros.h"
-#include "door/sgr.h"
 #include "pc/console.h"
 #include "pc/cpu.h"
 #include "runtime/halt.h"
+#include "runtime/number_text.h"
 
 namespace {
 
 constexpr char kBell = 7;
-constexpr uint8_t kCarrierLostLevel = 99;
 // The passes work on a copy of this many characters; a line end is cut to fit in it.
 constexpr size_t kOutputCapacity = 255;
 
@@ -22,9 +21,13 @@ constexpr size_t kOutputCapacity = 255;
 constexpr int32_t kStuckOutputTicks = TicksForSeconds(60);
 
 [[noreturn]] void HaltAsCarrierLost() {
-  const char* message = "No carrier..., Exiting with error level 99.\r\n";
-  while (*message != '\0') PcConsoleWrite(static_cast<uint8_t>(*message++));
-  Halt(kCarrierLostLevel);
+  ShortString<60> line(kNoCarrierText);
+  line.Append(", Exiting with error level ");
+  AppendDecimal(line, kNoCarrierLevel);
+  line.Append('.');
+  ConsoleText(line);
+  ConsoleText("\r\n");
+  Halt(kNoCarrierLevel);
 }
 
 void HaltOnCarrierLoss() {
@@ -158,4 +161,17 @@ void ClearScreen() {
       SendToCaller(static_cast<uint8_t>(*p));
   }
   PcConsoleClear();
+}
+
+void ConsoleText(const char* text) {
+  while (*text != '\0') PcConsoleWrite(static_cast<uint8_t>(*text++));
+}
+
+void ConsoleText(const ShortStringBase& text) {
+  for (uint8_t i = 0; i < text.Length(); ++i) PcConsoleWrite(static_cast<uint8_t>(text.At(i)));
+}
+
+void ConsoleLine(const char* text) {
+  ConsoleText(text);
+  ConsoleText("\r\n");
 }

@@ -1,5 +1,6 @@
-// The door's output operations. Each checks the carrier, expands pipe codes, macros and
-// @X codes, sends the result to the caller on line and writes it to the local screen.
+// The door's output: the print operations, each of which checks the carrier, expands pipe
+// codes, macros and @X codes, sends the result to the caller on line and writes it to the
+// local screen; and the messages that go to the local console only.
 #pragma once
 
 #include <stdint.h>
@@ -19,3 +20,10 @@ void ReleaseTimeSlice();
 void SetColour(uint8_t foreground, uint8_t background);
 // The remote clear sequence to a caller on line, then the local screen cleared.
 void ClearScreen();
+
+// Door-layer messages that go to the local console only: written character by character
+// in the current attribute, never through the ANSI interpreter and never to the caller.
+void ConsoleText(const char* text);
+void ConsoleText(const ShortStringBase& text);
+// The text, then CR LF.
+void ConsoleLine(const char* text);

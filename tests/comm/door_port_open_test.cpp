@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "comm/port.h"
+#include "door/door_init.h"
 #include "door/door_state.h"
-#include "door/open_port_for_caller.h"
 #include "runtime/bytes.h"
 #include "uart_rig.h"
 

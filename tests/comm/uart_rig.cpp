@@ -1,7 +1,9 @@
 #include "uart_rig.h"
 
+#include "comm/com_address_table.h"
 #include "comm/open_port_table.h"
 #include "comm/port_driver_table.h"
+#include "comm/uart_probe.h"
 #include "comm/uart_setup.h"
 #include "pc/host/machine/bus.h"
 #include "pc/host/machine/clock.h"

@@ -3,10 +3,12 @@
 // open's failures.
 #include <gtest/gtest.h>
 
+#include "comm/com_address_table.h"
 #include "comm/open_port_table.h"
 #include "comm/port.h"
 #include "comm/port_layer.h"
 #include "comm/uart_interrupt.h"
+#include "comm/uart_probe.h"
 #include "comm/uart_setup.h"
 #include "pc/host/machine/interrupts.h"
 #include "pc/host/machine/machine.h"

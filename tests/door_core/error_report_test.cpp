@@ -4,7 +4,6 @@
 #include <string>
 
 #include "door/error_report.h"
-#include "door/error_texts.h"
 #include "door_fixture.h"
 #include "tests/support/case_name.h"
 

@@ -9,6 +9,7 @@
 #include "door/host_files.h"
 #include "door_fixture.h"
 #include "pc/console.h"
+#include "pc/host/machine/machine.h"
 
 namespace {
 
@@ -41,10 +42,14 @@ TEST_F(DoorTest, MissingHostFilesLeaveALocalRunWithoutCarrierCheckAndDefaultColo
   SetExitProc(nullptr);
 }
 
-// No UART answers at COM2's address in this machine: PortOpen fails with 8906.
+// No UART answers at COM2's address in a machine without COM2: PortOpen fails with 8906.
 TEST_F(DoorTest, ACallerOnLineMeetsThePortLayersOpenFailure) {
   MakeNodeFiles(0, {"--local-logon", "0", "--com-port", "2"});
+  HostMachineConfig config = HostTestMachineConfig();
+  config.com[1].type = HostUartType::None;
+  HostMachineReset(config);
   EXPECT_EXIT(DoorInit(), ::testing::ExitedWithCode(8906 % 256), "");
+  PcHostMachineReset();
 }
 
 // While the door holds a host file, what another Linux program's locks meet.

@@ -5,8 +5,8 @@
 
 #include "comm/port.h"
 #include "comm/port_layer.h"
+#include "door/door_init.h"
 #include "door/door_state.h"
-#include "door/open_port_for_caller.h"
 #include "pc/cpu.h"
 #include "pc/host/machine/machine.h"
 #include "runtime/bytes.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "door/time_left.h"
+#include "door/host_files.h"
 #include "tests/support/case_name.h"
 
 namespace {

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "door/bbs_colour.h"
 #include "door/colour_codes.h"
 #include "door/print.h"
 #include "screen_fixture.h"

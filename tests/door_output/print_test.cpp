@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "door/bbs_colour.h"
+#include "door/colour_codes.h"
 #include "door/print.h"
 #include "pc/host/devices/speaker.h"
 #include "screen_fixture.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "door/bbs_colour.h"
+#include "door/colour_codes.h"
 #include "door/door_state.h"
 #include "door/local_ansi.h"
 #include "pc/console.h"

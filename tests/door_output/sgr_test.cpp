@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "door/sgr.h"
+#include "door/colour_codes.h"
 #include "screen_fixture.h"
 #include "tests/support/case_name.h"
 

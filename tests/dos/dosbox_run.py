@@ -13,7 +13,10 @@ import signal
 import socket
 import struct
 import subprocess
+import sys
 import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 CONFIG = """\
 [sdl]
@@ -109,16 +112,67 @@ def dosbox_path():
     return shutil.which("dosbox")
 
 
-def exit_level_lines(program_line, record):
-    """Batch lines that run `program_line` and write its exit level into `record`.
+def missing():
+    """Why DOSBox cannot run here, or None. Tests never install it: scripts/install-packages
+    does."""
+    if dosbox_path():
+        return None
+    return ("the DOSBox tests need DOSBox (Debian package dosbox), which is not installed; "
+            "scripts/install-packages installs it")
+
+
+def prepare_networked(build_dir, programs):
+    """What the runs behind DOSBox's serial sockets need: DOSBox, a network namespace of
+    their own and the DOS build. None when all is there, else why the runs are skipped."""
+    why = missing()
+    if why:
+        return why
+    why = enter_private_network()
+    if why:
+        return f"no network namespace of its own for DOSBox: {why}"
+    build_dos(build_dir, programs)
+    return None
+
+
+def build_dos(build_dir, programs):
+    """Builds the DOS programs (pc/dos) in `build_dir`; ends the run when one of
+    `programs` is not there afterwards."""
+    generator = ["-G", "Ninja"] if shutil.which("ninja") else []
+    subprocess.run(["cmake", "-S", os.path.join(ROOT, "pc", "dos"), "-B", build_dir]
+                   + generator, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "-j", "2"], check=True,
+                   stdout=subprocess.DEVNULL)
+    for name in programs:
+        if not os.path.exists(os.path.join(build_dir, name)):
+            sys.exit(f"{name} was not built in {build_dir}")
+
+
+def level_lines(record):
+    """Batch lines that write the exit level of the program run before them into `record`.
 
     DOSBox's shell carries out a redirection on an IF line even when the condition is
     false, so the level is found with a chain of IF ERRORLEVEL lines and written once.
     """
-    lines = [program_line, "set RC=0"]
+    lines = ["set RC=0"]
     lines += [f"if errorlevel {n} set RC={n}" for n in range(1, 256)]
-    lines.append(f"echo %RC%> {record}")
+    lines += [f"echo %RC%> {record}", "set RC="]
     return lines
+
+
+def exit_level_lines(program_line, record):
+    """Batch lines that run `program_line` and write its exit level into `record`."""
+    return [program_line] + level_lines(record)
+
+
+def write_level_batch(path):
+    """A batch that writes the level of the program run before it is called into the file
+    its argument names: `call D:\\LEVEL.BAT D:\\R\\1.TXT` (a call keeps the level)."""
+    write_batch(path, ["@echo off"] + level_lines("%1"))
+
+
+def write_batch(path, lines):
+    with open(path, "wb") as f:
+        f.write(("\r\n".join(lines) + "\r\n").encode("cp437"))
 
 
 class DosboxRun:
@@ -137,8 +191,7 @@ def run(c_dir, d_dir, batch_lines, cycles="max", timeout=60, serial1="disabled",
     given, is called with DOSBox's process and the deadline (time.monotonic) while DOSBox
     runs, as the caller on that line, and must return by then.
     """
-    with open(os.path.join(d_dir, "RUN.BAT"), "wb") as f:
-        f.write(("\r\n".join(batch_lines) + "\r\n").encode("ascii"))
+    write_batch(os.path.join(d_dir, "RUN.BAT"), batch_lines)
     conf = os.path.join(d_dir, "dosbox.conf")
     with open(conf, "w") as f:
         f.write(CONFIG.format(cycles=cycles, c=c_dir, d=d_dir, serial1=serial1))
@@ -176,3 +229,121 @@ def stop(proc):
             return
         except subprocess.TimeoutExpired:
             continue
+
+
+# --- A caller on DOSBox's modem -----------------------------------------------------------
+
+# What `ANSWER.EXE END` sends after the door, behind every byte the door sent: a caller
+# that has read it has had the whole call, and hangs up so that the batch goes on.
+END_MARK = b"\x00\x00VX-END\x00\x00"
+# A call that DOSBox's modem drops at once (it refuses calls while DTR is low) is dialled
+# again after this pause.
+REDIAL_SECONDS = 0.2
+REFUSED_CALL_SECONDS = 1.0
+
+
+def end_of_call_lines(record, seconds=60):
+    """Batch lines that keep the call up after the door until the caller has read the end
+    mark and hung up (at most `seconds`), the step's level written into `record`."""
+    return exit_level_lines(f"D:\\ANSWER.EXE END {seconds}", record)
+
+
+def connect(port, proc, deadline):
+    """A TCP connection to DOSBox's `port` on loopback, tried until DOSBox listens."""
+    while time.monotonic() < deadline and proc.poll() is None:
+        try:
+            return socket.create_connection(("127.0.0.1", port), timeout=1)
+        except OSError:
+            time.sleep(0.05)
+    return None
+
+
+def receive(conn, proc, deadline):
+    """The chunks from `conn` until it closes, DOSBox has ended or time is up."""
+    conn.settimeout(0.2)
+    while time.monotonic() < deadline:
+        try:
+            data = conn.recv(4096)
+        except socket.timeout:
+            if proc.poll() is not None:
+                return
+            continue
+        except OSError:
+            return
+        if not data:
+            return
+        yield data
+
+
+def modem_caller(received, problems, port, hang_up=None):
+    """The caller on DOSBox's modem at `port`, as a `during` callback for run(): it dials
+    until a call gets through, then reads until the end mark (which it leaves out of
+    `received`) and hangs up, or hangs up after `hang_up` bytes."""
+
+    def caller(proc, deadline):
+        data = bytearray()
+        while time.monotonic() < deadline and proc.poll() is None:
+            conn = connect(port, proc, deadline)
+            if conn is None:
+                break
+            start = time.monotonic()
+            with conn:
+                for chunk in receive(conn, proc, deadline):
+                    data += chunk
+                    if END_MARK in data or (hang_up is not None and len(data) >= hang_up):
+                        break
+            if data or time.monotonic() - start > REFUSED_CALL_SECONDS:
+                received.extend(data.split(END_MARK)[0])
+                if hang_up is None and END_MARK not in data:
+                    problems.append("the call ended before the end mark came")
+                return
+            time.sleep(REDIAL_SECONDS)
+        problems.append("the caller did not get through to DOSBox's modem")
+
+    return caller
+
+
+def capture_bytes(path):
+    """The bytes a UART of the simulated PC put on the line, from a PCSIM_CAPTURE file."""
+    out = bytearray()
+    if not os.path.exists(path):
+        return b""
+    with open(path) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 3 and parts[1] == "tx":
+                out.append(int(parts[2], 16))
+    return bytes(out)
+
+
+def read_text(path):
+    """The text of a file DOS wrote, without its last line end; None when there is none."""
+    try:
+        with open(path, "rb") as f:
+            return f.read().decode("ascii").strip()
+    except OSError:
+        return None
+
+
+def run_at_once(checks, report):
+    """Runs the (name, function) checks a few at a time; each function returns its
+    problems. `report(name, problems, seconds)` is called in the checks' order."""
+    import concurrent.futures
+
+    def timed(check):
+        start = time.monotonic()
+        try:
+            problems = check()
+        except (ValueError, AssertionError, subprocess.SubprocessError, OSError) as e:
+            problems = [f"cannot be run: {e}"]
+        return problems, time.monotonic() - start
+
+    workers = max(2, min(6, len(os.sched_getaffinity(0)) * 2))
+    failed = 0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+        runs = [(name, pool.submit(timed, check)) for name, check in checks]
+        for name, run in runs:
+            problems, seconds = run.result()
+            failed += bool(problems)
+            report(name, problems, seconds)
+    return failed

@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.join(ROOT, "pc", "dos"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import mz_exe  # noqa: E402
-from run_dosbox_tests import build_dos  # noqa: E402
+from dosbox_run import build_dos  # noqa: E402
 
 PROGRAM = "VORTALIX.EXE"
 MESSAGE = b"This program needs an 80386 or later.\r\n"
@@ -133,7 +133,7 @@ def main():
     parser.add_argument("--dos-build", default=os.path.join(ROOT, "build-dos"))
     args = parser.parse_args()
 
-    build_dos(args.dos_build)
+    build_dos(args.dos_build, ("VORTALIX.EXE",))
     layout = mz_exe.Layout(os.path.join(args.dos_build, PROGRAM + ".elf"))
     problems = []
     for name, loads in PROCESSORS.items():

@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.join(ROOT, "pc", "dos"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import mz_exe  # noqa: E402
-from run_dosbox_tests import build_dos  # noqa: E402
+from dosbox_run import build_dos  # noqa: E402
 
 PROGRAM = "VORTALIX.EXE"
 
@@ -59,7 +59,7 @@ def main():
                         help="write the build's figures into the README")
     args = parser.parse_args()
 
-    build_dos(args.dos_build)
+    build_dos(args.dos_build, ("VORTALIX.EXE",))
     layout = mz_exe.Layout(os.path.join(args.dos_build, PROGRAM + ".elf"))
     with open(args.readme, encoding="utf-8") as f:
         text = f.read()

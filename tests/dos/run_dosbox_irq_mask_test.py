@@ -26,7 +26,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import dosbox_run  # noqa: E402
-import run_dosbox_tests as cases_run  # noqa: E402
 
 SKIPPED = 77
 FIXTURES = ("USTATE.EXE", "IUNMASK.EXE", "VORTALIX.EXE")
@@ -109,13 +108,13 @@ def compare(texts):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--vxhost", required=True, help="the host build's vxhost")
-    parser.add_argument("--dos-build", default=os.path.join(cases_run.ROOT, "build-dos"))
+    parser.add_argument("--dos-build", default=os.path.join(dosbox_run.ROOT, "build-dos"))
     args = parser.parse_args()
-    if not cases_run.ensure_dosbox():
-        print("SKIPPED: DOSBox (Debian package dosbox) is not installed and cannot be "
-              "installed here", flush=True)
+    why = dosbox_run.missing()
+    if why:
+        print(f"SKIPPED: {why}", flush=True)
         return SKIPPED
-    cases_run.build_dos(args.dos_build)
+    dosbox_run.build_dos(args.dos_build, ["VORTALIX.EXE", "USTATE.EXE", "IUNMASK.EXE"])
     problems = run_checks(args.dos_build, os.path.abspath(args.vxhost))
     print(f"{'FAIL' if problems else 'ok  '} irq_mask_as_found", flush=True)
     for p in problems:

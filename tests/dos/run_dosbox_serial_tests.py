@@ -34,11 +34,9 @@ import os
 import re
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -47,14 +45,24 @@ import dosbox_run  # noqa: E402
 import run_dosbox_tests as cases_run  # noqa: E402
 import screen  # noqa: E402
 
+sys.path.insert(0, os.path.join(dosbox_run.ROOT, "tests", "e2e"))
+
+import catalogue  # noqa: E402
+
 SKIPPED = 77
 CLOCK = "1996-03-02 09:05:07"
 FIXTURES = ("UPROBE.EXE", "ANSWER.EXE", "USTATE.EXE", "ISTACK.EXE", "CLOCK.EXE")
+# The checks run at once, each DOSBox listening on a port of its own from here on.
+FIRST_PORT = 5000
 
 # --- The UART probe -------------------------------------------------------------------
 
-PROBE_PORT = 5000
-PROBE_LINE = f"nullmodem port:{PROBE_PORT} transparent:1"
+
+
+def null_modem(port):
+    return f"nullmodem port:{port} transparent:1"
+
+
 # The probe's partner (see uart_probe.cpp): 'G' after the first 'R', 100 bytes 00h..63h
 # after the 'S' that follows the 64-byte burst, 31h 32h 33h after 'O'.
 PROBE_GO = b"G"
@@ -89,17 +97,17 @@ PROBE_DIFFERENCES = {
 }
 
 
-def probe_partner(received, problems):
+def probe_partner(received, problems, port):
     """The probe's partner on DOSBox's null modem, as a `during` callback."""
 
     def partner(proc, deadline):
-        conn = connect(PROBE_PORT, proc, deadline)
+        conn = dosbox_run.connect(port, proc, deadline)
         if conn is None:
             problems.append("the probe's partner could not connect to DOSBox's null modem")
             return
         stage, burst = "ready", 0
         with conn:
-            for byte in receive(conn, proc, deadline):
+            for byte in (b for chunk in dosbox_run.receive(conn, proc, deadline) for b in chunk):
                 received.append(byte)
                 if stage == "ready" and byte == ord("R"):
                     conn.sendall(PROBE_GO)
@@ -131,23 +139,23 @@ def run_probe_host(probe, work):
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PCSIM_TIME": "virtual",
            "PCSIM_COM1": "16550A", "PCSIM_LINE1": "script:" + script,
            "PCSIM_CAPTURE1": capture}
-    level, err = run_bounded([probe, "UPROBE.TXT"], work, env)
+    level, err = catalogue.run_bounded([probe, "UPROBE.TXT"], work, env)
     if level != 0:
         return None, None, f"the probe on the simulated PC ended with {level}: {err}"
     with open(os.path.join(work, "UPROBE.TXT"), "rb") as f:
         report = f.read().decode("ascii")
-    return report, capture_bytes(capture), ""
+    return report, dosbox_run.capture_bytes(capture), ""
 
 
-def run_probe_dos(dos_build, work):
+def run_probe_dos(dos_build, work, port):
     c_dir, d_dir = os.path.join(work, "c"), os.path.join(work, "d")
     os.makedirs(c_dir)
     os.makedirs(d_dir)
     shutil.copy(os.path.join(dos_build, "UPROBE.EXE"), d_dir)
     received, problems = [], []
     result = dosbox_run.run(c_dir, d_dir, ["@echo off", "D:\\UPROBE.EXE D:\\UPROBE.TXT"],
-                            serial1=PROBE_LINE, during=probe_partner(received, problems),
-                            timeout=60)
+                            serial1=null_modem(port),
+                            during=probe_partner(received, problems, port), timeout=60)
     if result.timed_out:
         problems.append("DOSBox did not end within its time and was stopped")
     try:
@@ -162,13 +170,13 @@ def report_lines(report):
     return {line.split()[0]: line for line in report.splitlines() if line.strip()}
 
 
-def check_probe(probe, dos_build):
+def check_probe(probe, dos_build, port):
     work = tempfile.mkdtemp(prefix="vx-dos-uart-")
     try:
         host_report, host_sent, err = run_probe_host(probe, work)
         if host_report is None:
             return [err]
-        dos_report, dos_sent, problems = run_probe_dos(dos_build, work)
+        dos_report, dos_sent, problems = run_probe_dos(dos_build, work, port)
         if dos_report is None:
             return problems
         host, dos = report_lines(host_report), report_lines(dos_report)
@@ -195,7 +203,7 @@ def check_probe(probe, dos_build):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def run_fixtures(dos_build, batch, names):
+def run_fixtures(dos_build, batch, names, port):
     """Runs `batch` in DOSBox with COM1 a null modem; the texts of D:\\<name>.TXT for each
     of `names` ("" for a file not written), and the problems of the run itself."""
     work = tempfile.mkdtemp(prefix="vx-dos-fixture-")
@@ -205,7 +213,7 @@ def run_fixtures(dos_build, batch, names):
         os.makedirs(d_dir)
         for name in FIXTURES:
             shutil.copy(os.path.join(dos_build, name), d_dir)
-        result = dosbox_run.run(c_dir, d_dir, ["@echo off"] + batch, serial1=PROBE_LINE,
+        result = dosbox_run.run(c_dir, d_dir, ["@echo off"] + batch, serial1=null_modem(port),
                                 timeout=60)
         problems = ["DOSBox did not end within its time and was stopped"] \
             if result.timed_out else []
@@ -221,13 +229,13 @@ def run_fixtures(dos_build, batch, names):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def check_interrupt_on_foreign_stack(dos_build):
+def check_interrupt_on_foreign_stack(dos_build, port):
     """COM1's interrupt arriving while the program runs on a stack in another segment (as
     DOS and the BIOS do) is handled on the entries' own stack, and the program leaves the
     UART, mask and vector as it found them."""
     batch = ["D:\\USTATE.EXE D:\\S0.TXT", "D:\\ISTACK.EXE D:\\ISTACK.TXT",
              "D:\\USTATE.EXE D:\\S1.TXT"]
-    texts, problems = run_fixtures(dos_build, batch, ("S0", "ISTACK", "S1"))
+    texts, problems = run_fixtures(dos_build, batch, ("S0", "ISTACK", "S1"), port)
     if texts["ISTACK"] != "foreign-stack irqs/own-stack 8 8\r\n":
         problems.append("8 interrupts, all on the entries' own stack, expected: "
                         + repr(texts["ISTACK"]))
@@ -236,7 +244,7 @@ def check_interrupt_on_foreign_stack(dos_build):
     return problems
 
 
-def check_fault_in_handler(dos_build):
+def check_fault_in_handler(dos_build, port):
     """A division by zero inside a UART interrupt handler on DOS: the program ends with
     the fault's level (100 plus PcFault::DivisionByZero, 0) after putting the UART, mask
     and vector back, and the interrupt is ended at the 8259, so the next program's COM1
@@ -244,7 +252,7 @@ def check_fault_in_handler(dos_build):
     batch = ["D:\\USTATE.EXE D:\\S0.TXT"]
     batch += dosbox_run.exit_level_lines("D:\\UPROBE.EXE D:\\FAULT.TXT fault", "D:\\RC.TXT")
     batch += ["D:\\USTATE.EXE D:\\S1.TXT", "D:\\UPROBE.EXE D:\\NEXT.TXT local"]
-    texts, problems = run_fixtures(dos_build, batch, ("S0", "RC", "FAULT", "S1", "NEXT"))
+    texts, problems = run_fixtures(dos_build, batch, ("S0", "RC", "FAULT", "S1", "NEXT"), port)
     if texts["RC"].strip() != "100" or not texts["FAULT"].endswith("fault 0\r\n"):
         problems.append(f"the fault in the handler: level {texts['RC'].strip()!r}, "
                         f"report:\n{texts['FAULT']}")
@@ -259,46 +267,25 @@ def check_fault_in_handler(dos_build):
 
 # --- Remote runs behind DOSBox's modem --------------------------------------------------
 
-MODEM_PORT = 2323
-MODEM_LINE = f"modem listenport:{MODEM_PORT}"
+
+
+def modem(port):
+    return f"modem listenport:{port}"
+
+
 # How long the answering step waits for the caller's ring, in seconds.
 ANSWER_SECONDS = 30
-# The caller's pause before it dials again after a refused call.
-REDIAL_SECONDS = 0.2
-# A caller on line for the simulated PC: carrier, DSR and CTS up from the start.
-CALLER_ON_LINE = "0s dcd 1\n0s dsr 1\n0s cts 1\n"
 NODE_FILES = ["node", "{dir}/BBS", "1", "--user-name", "JOHN DOE", "--time-left", "60",
               "--local-logon", "0", "--com-port", "1", "--ansi", "1"]
 DOOR_ENV = {"PCEXPRESS": "C:\\BBS", "DSZLOG": "C:\\DSZ.LOG"}
 
-# name, baud, program, its arguments, log lines, exit level, bytes after which the
-# caller hangs up (None: it stays on line).
-REMOTE_CASES = [
-    ("remote_57600", 57600, "vortalix", ["1", "h", "H", "6000", "3000", "-", "-", "-", "-",
-                                         "-N1"], 6, 0, None),
-    ("remote_2400", 2400, "vortalix", ["1", "h", "H", "6000", "3000", "-", "-", "-", "-",
-                                       "-N1"], 3, 0, None),
-    ("remote_57600_no_ansi", 57600, "vortalix", ["1", "h", "H", "6000", "3000", "-", "-",
-                                                "-", "-", "-N1", "-A"], 4, 0, None),
-    ("remote_2400_log_missing", 2400, "vortalix", ["1", "h", "H", "6000", "3000", "-", "-",
-                                                   "-", "-", "-N1"], None, 253, None),
-    ("remote_57600_division_by_zero", 57600, "fault", ["divide", "-", "-N1"], 0, 200, None),
-    ("remote_57600_run_time_error", 57600, "fault", ["record", "C:\\NODIR\\REC.DAT",
-                                                     "-N1"], 0, 3, None),
-    ("remote_2400_hang_up", 2400, "vortalix", ["1", "h", "H", "6000", "3000", "-", "-",
-                                               "-", "-", "-N1"], 400, 99, 1500),
-]
-# On the simulated PC the caller of the hang-up case drops carrier after this time.
-HANG_UP_SCRIPT_TIME = "5s"
 
-
-def transfer_log(lines):
-    rows = []
-    for i in range(lines):
-        code = "hH"[i % 2]
-        rows.append(f"{code} {1000 + i:6d} 19200 bps {1500 + i % 4000:4d} cps   0 errors"
-                    f"     0 1024 C:\\FILES\\F{i:05d}.ZIP -1")
-    return "".join(r + "\r\n" for r in rows).encode("ascii")
+def remote_cases():
+    """The catalogue's cases with a caller, each as (name, baud, program, its arguments,
+    exit level, the caller's hang-up or None) and the case itself."""
+    return [((c["name"], c["caller"]["baud"], c.get("program", "vortalix"), c["args"],
+              c["level"], c["caller"].get("hangs_up")), c)
+            for c in catalogue.load() if "caller" in c]
 
 
 def lay_out_remote(directory, log_lines, vxhost):
@@ -307,62 +294,36 @@ def lay_out_remote(directory, log_lines, vxhost):
                    check=True, stdout=subprocess.DEVNULL, timeout=30)
     if log_lines is not None:
         with open(os.path.join(directory, "DSZ.LOG"), "wb") as f:
-            f.write(transfer_log(log_lines))
+            f.write(catalogue.transfer_log(log_lines))
 
 
 def run_remote_host(case, program, directory, work, door_env=DOOR_ENV):
-    name, baud, _, args, _, _, hang_up = case
-    script = os.path.join(work, "caller.script")
-    capture = os.path.join(work, "caller.capture")
-    with open(script, "w") as f:
-        f.write(CALLER_ON_LINE + (f"{HANG_UP_SCRIPT_TIME} dcd 0\n" if hang_up else ""))
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PCSIM_TIME": "virtual",
-           "PCSIM_CLOCK": CLOCK, "PCSIM_DRIVE_C": directory,
-           "PCSIM_COM1": f"16550A,baud={baud}", "PCSIM_LINE1": "script:" + script,
-           "PCSIM_CAPTURE1": capture}
-    env.update(door_env)
-    level, err = run_bounded([program] + args, directory, env)
+    """The run on the simulated PC with the caller's script: level, the caller's bytes
+    and standard error."""
+    name, baud, _, args, _, hang_up = case
+    caller = {"baud": baud, "hangs_up": hang_up} if hang_up else {"baud": baud}
+    line = catalogue.caller_line({"caller": caller}, work)
+    level, err = catalogue.run_linux(program, {"args": args, "clock": CLOCK, "env": door_env},
+                                     directory, os.path.join(work, "host.screen"), line=line)
     if level is None:
         return None, None, err
-    return level, capture_bytes(capture), err
+    return level, dosbox_run.capture_bytes(line["PCSIM_CAPTURE1"]), err
 
 
-def modem_caller(received, problems, hang_up, port=MODEM_PORT):
-    """The caller on DOSBox's modem, as a `during` callback: it calls until DOSBox takes
-    the call, then reads until DOSBox ends (or hangs up after `hang_up` bytes). A call
-    that ends before anything came is dialled again: the modem refuses calls while DTR is
-    low, that is until the answering step has raised it."""
-
-    def caller(proc, deadline):
-        while not received and time.monotonic() < deadline and proc.poll() is None:
-            conn = connect(port, proc, deadline)
-            if conn is None:
-                problems.append("the caller could not connect to DOSBox's modem")
-                return
-            with conn:
-                for byte in receive(conn, proc, deadline):
-                    received.append(byte)
-                    if hang_up is not None and len(received) >= hang_up:
-                        return
-            time.sleep(REDIAL_SECONDS)
-
-    return caller
-
-
-def remote_batch(case, dos_path):
-    name, baud, _, args, _, _, _ = case
+def remote_batch(case, dos_path, door_env=DOOR_ENV):
+    name, baud, _, args, _, _ = case
     y, mo, d, h, mi, s = (int(v) for v in re.split(r"[- :]", CLOCK))
     lines = ["@echo off", "cls"]
     lines += dosbox_run.exit_level_lines(f"D:\\ANSWER.EXE {baud} {ANSWER_SECONDS}",
                                          "D:\\ANSWER.TXT")
     lines += ["D:\\USTATE.EXE D:\\BEFORE.TXT", f"D:\\CLOCK.EXE {y} {mo} {d} {h} {mi} {s}"]
-    lines += [f"set {k}={v}" for k, v in DOOR_ENV.items()]
+    lines += [f"set {k}={v}" for k, v in door_env.items()]
     lines += dosbox_run.exit_level_lines(" ".join(["D:\\" + dos_path] + args), "D:\\RC.TXT")
     lines.append("D:\\USTATE.EXE D:\\AFTER.TXT")
-    return lines
+    return lines + dosbox_run.end_of_call_lines("D:\\END.TXT")
 
 
-def run_remote_dos(case, dos_build, dos_path, c_dir, d_dir):
+def run_remote_dos(case, dos_build, dos_path, c_dir, d_dir, port, door_env):
     for name in FIXTURES:
         shutil.copy(os.path.join(dos_build, name), d_dir)
     exe = cases_run.PROGRAMS[case[2]][0]
@@ -370,12 +331,15 @@ def run_remote_dos(case, dos_build, dos_path, c_dir, d_dir):
     os.makedirs(os.path.dirname(target), exist_ok=True)
     shutil.copy(os.path.join(dos_build, exe), target)
     received, problems = [], []
-    result = dosbox_run.run(c_dir, d_dir, remote_batch(case, dos_path), serial1=MODEM_LINE,
-                            during=modem_caller(received, problems, case[6]), timeout=180)
+    hang_up = case[5]["after_bytes"] if case[5] else None
+    result = dosbox_run.run(c_dir, d_dir, remote_batch(case, dos_path, door_env),
+                            serial1=modem(port),
+                            during=dosbox_run.modem_caller(received, problems, port, hang_up),
+                            timeout=180)
     if result.timed_out:
         problems.append("DOSBox did not end within its time and was stopped")
     found = {}
-    for key in ("ANSWER", "RC", "BEFORE", "AFTER"):
+    for key in ("ANSWER", "RC", "BEFORE", "AFTER", "END"):
         try:
             with open(os.path.join(d_dir, key + ".TXT"), "rb") as f:
                 found[key] = f.read().decode("ascii").strip()
@@ -384,6 +348,9 @@ def run_remote_dos(case, dos_build, dos_path, c_dir, d_dir):
     if found["ANSWER"] != "0":
         problems.append(f"the answering step ended with {found['ANSWER']}; DOSBox's log:\n"
                         + result.log[-1500:])
+    if found["END"] != "0":
+        problems.append(f"the call was not ended by the caller after the end mark: "
+                        f"{found['END']}")
     return found, bytes(received), problems
 
 
@@ -405,34 +372,42 @@ def masked_path(data, text):
     return data.replace(text.encode("ascii"), b"#" * len(text))
 
 
-def check_remote(case, paths, dos_build, vxhost):
-    name, _, program, _, log_lines, level, hang_up = case
+def check_remote(remote, case, paths, dos_build, vxhost, port):
+    """A catalogue case with a caller, on the simulated PC and behind DOSBox's modem: both
+    must meet the case; the caller must receive the same bytes and both leave the same
+    files, unless the caller hung up part way."""
+    name, _, program, _, level, hang_up = remote
     host_program, dos_path = paths[program]
     work = tempfile.mkdtemp(prefix=f"vx-dos-{name}-")
     try:
         host_dir, c_dir, d_dir = (os.path.join(work, n) for n in ("host", "dos_c", "dos_d"))
-        os.makedirs(d_dir)
+        for directory in (host_dir, c_dir, d_dir):
+            os.makedirs(directory)
         for directory in (host_dir, c_dir):
-            lay_out_remote(directory, log_lines, vxhost)
-        host_level, host_bytes, err = run_remote_host(case, host_program, host_dir, work)
+            catalogue.lay_out(case, directory, vxhost)
+        host_level, host_bytes, err = run_remote_host(remote, host_program, host_dir, work,
+                                                      case["env"])
         if host_level is None:
             return [err]
-        found, dos_bytes, problems = run_remote_dos(case, dos_build, dos_path, c_dir, d_dir)
+        found, dos_bytes, problems = run_remote_dos(remote, dos_build, dos_path, c_dir, d_dir,
+                                                    port, case["env"])
         dos_level = int(found["RC"]) if found["RC"] else None
-        if host_level != level or dos_level != level:
-            problems.append(f"exit level {level} expected: host {host_level}, dos "
-                            f"{dos_level}; host's standard error: {err}")
+        if host_level != dos_level:
+            problems.append(f"exit level: host {host_level}, dos {dos_level}")
         if not state_kept(found["BEFORE"], found["AFTER"]):
             problems.append(f"UART and interrupt state not as the door found it:\n"
                             f"  before {found['BEFORE']}\n  after  {found['AFTER']}")
+        host_files, dos_files = catalogue.files_left(host_dir), catalogue.files_left(c_dir)
+        for side, got, files, received in (("host", host_level, host_files, host_bytes),
+                                           ("dos", dos_level, dos_files, dos_bytes)):
+            problems += [f"{side}: {p}" for p in catalogue.expectation_problems(
+                case, got, files, None, received=received)]
         if hang_up is None:
             problems += compare_caller_bytes(masked_path(host_bytes, host_program),
                                              masked_path(dos_bytes, "D:\\" + dos_path))
-            problems += cases_run.compare_files(cases_run.files_left(host_dir),
-                                                cases_run.files_left(c_dir))
-        else:
-            for side, directory in (("host", host_dir), ("dos", c_dir)):
-                problems += hang_up_problems(side, directory, log_lines)
+            problems += cases_run.compare_files(host_files, dos_files)
+        if problems and err:
+            problems.append(f"host's standard error: {err}")
         return problems
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -446,20 +421,6 @@ def compare_caller_bytes(host, dos):
     return [f"the caller received {len(d)} bytes from DOSBox, {len(h)} on the simulated PC;"
             f" first difference at byte {at}:\n  host {host[max(0, at - 40):at + 40]!r}\n"
             f"  dos  {dos[max(0, at - 40):at + 40]!r}"]
-
-
-def hang_up_problems(side, directory, log_lines):
-    """A run cut short by the caller: whole records, fewer than the log's, log kept."""
-    problems = []
-    records = os.path.join(directory, "BBS", "PCETRANS.1")
-    size = os.path.getsize(records) if os.path.exists(records) else 0
-    if size % 102 != 0 or not 0 < size // 102 < log_lines:
-        problems.append(f"{side}: PCETRANS.1 of {size} bytes after the hang-up, expected "
-                        f"whole 102-byte records, fewer than {log_lines}")
-    log = os.path.join(directory, "DSZ.LOG")
-    if not os.path.exists(log) or open(log, "rb").read() != transfer_log(log_lines):
-        problems.append(f"{side}: the transfer log was not kept as it was")
-    return problems
 
 
 # --- The examples: TRANSFER.BAT behind DOSBox's modem as examples/dosbox.conf sets it -----
@@ -553,13 +514,13 @@ def example_batch():
               "if exist C:\\BBS\\PCETRANS.1 copy C:\\BBS\\PCETRANS.1 D:\\AFTER1.DAT",
               "copy D:\\DRIVER.LOG D:\\SENT.LOG", clock, "call C:\\BBS\\TRANSFER.BAT",
               "D:\\USTATE.EXE D:\\AFTER.TXT"]
-    return lines
+    return lines + dosbox_run.end_of_call_lines("D:\\END.TXT")
 
 
 def run_example_host(args, env, host_program, directory, work):
     """Both runs of the converter on the simulated PC: the caller's bytes of each, in
     order, and the problems."""
-    case = ("example", BATCH_BAUD, "vortalix", args, None, 0, None)
+    case = ("example", BATCH_BAUD, "vortalix", args, 0, None)
     received, problems = b"", []
     for log, level in ((None, 253), (SENT_LOG, 0)):
         if log is not None:
@@ -609,20 +570,23 @@ def check_example_transfer_batch(paths, dos_build, vxhost):
         received = []
         result = dosbox_run.run(c_dir, d_dir, example_batch(), cycles=cycles,
                                 serial1=serial1, timeout=180,
-                                during=modem_caller(received, problems, None, port))
+                                during=dosbox_run.modem_caller(received, problems, port))
         if result.timed_out:
             problems.append("DOSBox did not end within its time and was stopped")
-        found = read_text(os.path.join(bbs, "TRANSFER.TXT"))
+        found = dosbox_run.read_text(os.path.join(bbs, "TRANSFER.TXT"))
         found = found.splitlines() if found is not None else None
         if found != BATCH_NOTES:
             problems.append(f"the branches taken: {found}, expected {BATCH_NOTES}")
-        before, after = (read_text(os.path.join(d_dir, n + ".TXT")) for n in ("BEFORE", "AFTER"))
+        before, after, end = (dosbox_run.read_text(os.path.join(d_dir, n + ".TXT"))
+                              for n in ("BEFORE", "AFTER", "END"))
+        if end != "0":
+            problems.append(f"the call was not ended by the caller after the end mark: {end}")
         if not state_kept(before, after):
             problems.append(f"UART and interrupt state not as the batch found it:\n"
                             f"  before {before}\n  after  {after}")
         if os.path.exists(os.path.join(d_dir, "AFTER1.DAT")):
             problems.append("PCETRANS.1 of the earlier call was left by the call without log")
-        records = transfer_records(cases_run.files_left(bbs).get("PCETRANS.1", b""))
+        records = transfer_records(catalogue.files_left(bbs).get("PCETRANS.1", b""))
         if records != SENT_RECORDS:
             problems.append(f"PCETRANS.1: {records}, expected {SENT_RECORDS}")
         problems += [f"the caller did not receive {t!r}" for t in CALLER_SEES
@@ -632,83 +596,11 @@ def check_example_transfer_batch(paths, dos_build, vxhost):
         # host files written back, no log and nothing a stray redirection made.
         ours = {os.path.join("BBS", n) for n in ("VORTALIX.EXE", "TRANSFER.BAT",
                                                  DRIVER_STAND_IN[0], "TRANSFER.TXT")}
-        dos_files = {k: v for k, v in cases_run.files_left(c_dir).items() if k not in ours}
-        problems += cases_run.compare_files(cases_run.files_left(host_dir), dos_files)
+        dos_files = {k: v for k, v in catalogue.files_left(c_dir).items() if k not in ours}
+        problems += cases_run.compare_files(catalogue.files_left(host_dir), dos_files)
         return problems
     finally:
         shutil.rmtree(work, ignore_errors=True)
-
-
-# --- Common helpers -----------------------------------------------------------------------
-
-def connect(port, proc, deadline):
-    """A TCP connection to DOSBox's `port` on loopback, tried until DOSBox listens."""
-    while time.monotonic() < deadline and proc.poll() is None:
-        try:
-            return socket.create_connection(("127.0.0.1", port), timeout=1)
-        except OSError:
-            time.sleep(0.05)
-    return None
-
-
-def receive(conn, proc, deadline):
-    """The bytes from `conn` one by one until it closes or time is up. DOSBox ending
-    closes it; what DOSBox sent just before it ended is still read (a caller that stopped
-    at the end of DOSBox's process would lose the last bytes on their way)."""
-    conn.settimeout(0.2)
-    while time.monotonic() < deadline:
-        try:
-            data = conn.recv(4096)
-        except socket.timeout:
-            if proc.poll() is not None:
-                return  # DOSBox has ended and nothing more came
-            continue
-        except OSError:
-            return
-        if not data:
-            return
-        yield from data
-
-
-def read_text(path):
-    """The text of a file DOS wrote, without its last line end; None when there is none."""
-    try:
-        with open(path, "rb") as f:
-            return f.read().decode("ascii").strip()
-    except OSError:
-        return None
-
-
-def capture_bytes(path):
-    """The bytes a UART put on the line, from a PCSIM_CAPTURE file (none without it)."""
-    out = bytearray()
-    if not os.path.exists(path):
-        return b""
-    with open(path) as f:
-        for line in f:
-            parts = line.split()
-            if len(parts) == 3 and parts[1] == "tx":
-                out.append(int(parts[2], 16))
-    return bytes(out)
-
-
-def run_bounded(command, cwd, env, timeout=60):
-    """Runs a host program; its exit level and standard error, or None and why."""
-    proc = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                            start_new_session=True)
-    try:
-        _, err = proc.communicate(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        dosbox_run.stop(proc)
-        return None, f"{command[0]} did not end within {timeout} s"
-    if proc.returncode < 0:
-        return None, f"{command[0]} killed by signal {-proc.returncode}"
-    return proc.returncode, err.decode("utf-8", "replace")
-
-
-def say(text):
-    print(text, flush=True)
 
 
 def main():
@@ -726,13 +618,11 @@ def main():
     parser.add_argument("-k", "--only", help="run only checks whose name contains this")
     args = parser.parse_args()
 
-    why = cases_run.prepare_networked(args.dos_build)
+    why = dosbox_run.prepare_networked(args.dos_build, FIXTURES + ("VORTALIX.EXE",
+                                                                   "FAULT.EXE"))
     if why:
-        say(f"SKIPPED: {why}")
+        catalogue.say(f"SKIPPED: {why}")
         return SKIPPED
-    for name in FIXTURES:
-        if not os.path.exists(os.path.join(args.dos_build, name)):
-            sys.exit(f"{name} was not built in {args.dos_build}")
 
     host = os.path.abspath(args.host_build)
     probe = args.uart_probe or os.path.join(host, "tests", "dos", "dos_uart_probe")
@@ -744,32 +634,25 @@ def main():
         name, _, path = item.partition("=")
         bins[name] = os.path.abspath(path)
     copies, paths = cases_run.program_paths(bins, tempfile.gettempdir())
-    checks = [("uart_probe", lambda: check_probe(probe, args.dos_build)),
+    dos = args.dos_build
+    checks = [("uart_probe", lambda port: check_probe(probe, dos, port)),
               ("uart_interrupt_on_foreign_stack",
-               lambda: check_interrupt_on_foreign_stack(args.dos_build)),
-              ("uart_fault_in_handler", lambda: check_fault_in_handler(args.dos_build))]
-    checks += [(case[0], lambda case=case: check_remote(case, paths, args.dos_build, vxhost))
-               for case in REMOTE_CASES]
+               lambda port: check_interrupt_on_foreign_stack(dos, port)),
+              ("uart_fault_in_handler", lambda port: check_fault_in_handler(dos, port))]
+    checks += [(remote[0], lambda port, remote=remote, case=case:
+                check_remote(remote, case, paths, dos, vxhost, port))
+               for remote, case in remote_cases()]
+    # The example's own port, from examples/dosbox.conf.
     checks.append(("example_transfer_batch",
-                   lambda: check_example_transfer_batch(paths, args.dos_build, vxhost)))
-    failed = count = 0
+                   lambda _: check_example_transfer_batch(paths, dos, vxhost)))
+    chosen = [(name, lambda check=check, port=FIRST_PORT + i: check(port))
+              for i, (name, check) in enumerate(checks)
+              if not args.only or args.only in name]
     try:
-        for name, check in checks:
-            if args.only and args.only not in name:
-                continue
-            count += 1
-            start = time.monotonic()
-            try:
-                problems = check()
-            except (ValueError, subprocess.SubprocessError, OSError) as e:
-                problems = [f"cannot be run: {e}"]
-            failed += bool(problems)
-            say(f"{'FAIL' if problems else 'ok  '} {name} ({time.monotonic() - start:.1f} s)")
-            for p in problems:
-                say("  " + p.replace("\n", "\n  "))
+        failed = dosbox_run.run_at_once(chosen, catalogue.report)
     finally:
         shutil.rmtree(copies, ignore_errors=True)
-    say(f"{count - failed} passed, {failed} failed")
+    catalogue.say(f"{len(chosen) - failed} passed, {failed} failed")
     return 1 if failed else 0
 
 

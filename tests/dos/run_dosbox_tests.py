@@ -2,21 +2,23 @@
 """The DOS build against the host build, case by case.
 
 Builds VORTALIX.EXE and its helpers (cmake -S pc/dos), then runs every end-to-end case of
-cases.json twice, each time in a fresh directory: with the host build's program, and with
-VORTALIX.EXE in DOSBox. Both must end with the case's exit level and leave the same files
-(PCETRANS.<node>, the log or its absence, anything else) byte for byte, and the same final
-screen: characters, attributes and cursor, read from video memory after the DOS run. The
-DOS clock is set to the case's clock, as PCSIM_CLOCK sets the host's; only the seconds of a
-clock text may be one later on DOS (see screen.py).
+the catalogue (tests/e2e/catalogue.json) twice, each time in a fresh directory: with the
+host build's program, and with VORTALIX.EXE in DOSBox, every case in one DOSBox session
+(drive C mounted on the case's directory in turn, the exit level taken by a called batch,
+the screen copied to a file per case). Both must end with the case's exit level and meet
+its expectations, and leave the same files (the same names, byte for byte), and the same
+final screen: characters, attributes and cursor, read from video memory after the DOS
+run. The DOS clock is set to the case's clock, as PCSIM_CLOCK sets the host's; only the
+seconds of a clock text may be one later on DOS (see screen.py).
 
 Exit status 0 when every case agrees, 1 when one does not, 77 (skipped) when DOSBox is not
-installed and cannot be installed here.
+installed (scripts/install-packages installs it).
 
   tests/dos/run_dosbox_tests.py --host-bin build/converter/vortalix
   tests/dos/run_dosbox_tests.py --time-log 1000     # the timing figure for the README
 """
 import argparse
-import json
+import concurrent.futures
 import os
 import re
 import shutil
@@ -33,6 +35,10 @@ import dosbox_run  # noqa: E402
 import screen  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+
+import catalogue  # noqa: E402
+
 SKIPPED = 77
 HELPERS = ("VORTALIX.EXE", "SCRDUMP.EXE", "CLOCK.EXE", "FAULT.EXE", "PROBE.EXE")
 # The programs a case can run: the DOS file, and the host build's target of the same code.
@@ -47,49 +53,6 @@ VXHOST = os.path.join("tools", "hostfiles", "vxhost")
 BATCH_UNSAFE = set("%<>|\"") | {chr(c) for c in range(32)} | {chr(127)}
 
 
-def say(text):
-    print(text, flush=True)
-
-
-def ensure_dosbox():
-    if dosbox_run.dosbox_path():
-        return True
-    if os.geteuid() == 0 and shutil.which("apt-get"):
-        say("DOSBox is not installed; installing Debian's dosbox package")
-        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-        subprocess.run(["apt-get", "install", "-y", "-qq", "--no-install-recommends", "dosbox"],
-                       env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if not dosbox_run.dosbox_path():
-            subprocess.run(["apt-get", "update", "-qq"], env=env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-            subprocess.run(["apt-get", "install", "-y", "-qq", "--no-install-recommends",
-                            "dosbox"], env=env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-    return dosbox_run.dosbox_path() is not None
-
-
-def prepare_networked(build_dir):
-    """What the runs behind DOSBox's serial sockets need: DOSBox, a network namespace of
-    their own and the DOS build. None when all is there, else why the runs are skipped."""
-    if not ensure_dosbox():
-        return "DOSBox (Debian package dosbox) is not installed and cannot be installed here"
-    why = dosbox_run.enter_private_network()
-    if why:
-        return f"no network namespace of its own for DOSBox: {why}"
-    build_dos(build_dir)
-    return None
-
-
-def build_dos(build_dir):
-    generator = ["-G", "Ninja"] if shutil.which("ninja") else []
-    subprocess.run(["cmake", "-S", os.path.join(ROOT, "pc", "dos"), "-B", build_dir]
-                   + generator, check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "-j", "2"], check=True)
-    for name in HELPERS:
-        if not os.path.exists(os.path.join(build_dir, name)):
-            sys.exit(f"{name} was not built in {build_dir}")
-
-
 def build_host(build_dir):
     generator = ["-G", "Ninja"] if shutil.which("ninja") else []
     subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"]
@@ -98,68 +61,6 @@ def build_host(build_dir):
     subprocess.run(["cmake", "--build", build_dir, "--target"] + targets + ["-j", "2"],
                    check=True)
     return {name: os.path.join(build_dir, host) for name, (_, host) in PROGRAMS.items()}
-
-
-def file_bytes(spec):
-    if "lines" in spec:
-        return b"".join(line.encode("cp437") + b"\r\n" for line in spec["lines"])
-    if "hex" in spec:
-        return bytes.fromhex(spec["hex"])
-    return spec["text"].encode("cp437")
-
-
-def lay_out(case, directory, vxhost=None):
-    for args in case.get("vxhost", []):
-        if not vxhost or not os.path.exists(vxhost):
-            raise ValueError(f"the case needs vxhost, not built ({vxhost})")
-        args = [a.replace("{dir}", directory) for a in args]
-        subprocess.run([vxhost] + args, check=True, stdout=subprocess.DEVNULL, timeout=30)
-    for d in case.get("dirs", []):
-        os.makedirs(os.path.join(directory, d), exist_ok=True)
-    for name, spec in case.get("files", {}).items():
-        path = os.path.join(directory, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(file_bytes(spec))
-
-
-def files_left(directory):
-    """Every file under `directory` by its upper-case relative path (DOS names carry no
-    case; DOSBox writes upper case)."""
-    found = {}
-    for base, _, names in os.walk(directory):
-        for name in names:
-            path = os.path.join(base, name)
-            rel = os.path.relpath(path, directory).upper()
-            with open(path, "rb") as f:
-                found[rel] = f.read()
-    return found
-
-
-# The DOSBox runs of the cases have every serial port disabled (dosbox_run.CONFIG); the
-# simulated PC of the host runs has none either, so that a case with a caller on line
-# meets the same missing UART on both.
-SERIAL_PORTS_OFF = {"PCSIM_COM1": "none", "PCSIM_COM2": "none"}
-
-
-def run_host(host_bin, case, directory, clock, screen_path, timeout=30):
-    if not os.path.exists(host_bin):
-        return None, f"host program {host_bin} not built"
-    env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PCSIM_SCREEN": screen_path,
-           "PCSIM_CLOCK": clock, "PCSIM_DRIVE_C": directory}
-    env.update(SERIAL_PORTS_OFF)
-    env.update(case.get("env", {}))
-    proc = subprocess.Popen([host_bin] + case["args"], cwd=directory, env=env,
-                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE, start_new_session=True)
-    try:
-        _, err = proc.communicate(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        dosbox_run.stop(proc)
-        return None, "host program did not end within %d s" % timeout
-    if proc.returncode < 0:
-        return None, "host program killed by signal %d" % -proc.returncode
-    return proc.returncode, err.decode("utf-8", "replace")
 
 
 def check_batch_text(case):
@@ -173,16 +74,23 @@ def check_batch_text(case):
             raise ValueError(f"value {t!r} cannot be set in a batch file")
 
 
-def dos_batch(case, clock):
-    date, time_of_day = clock.split()
-    y, mo, d = (int(v) for v in date.split("-"))
-    h, mi, s = (int(v) for v in time_of_day.split(":"))
-    lines = ["@echo off", "cls", f"D:\\CLOCK.EXE {y} {mo} {d} {h} {mi} {s}"]
-    for name, value in case.get("env", {}).items():
-        lines.append(f"set {name}={value}")
-    command = " ".join(["D:\\" + case["dos_path"]] + case["args"])
-    lines += dosbox_run.exit_level_lines(command, "D:\\RC.TXT")
-    lines.append("D:\\SCRDUMP.EXE D:\\SCREEN.BIN")
+def clock_line(clock):
+    """CLOCK.EXE's line that sets the DOS date and time to `clock` (YYYY-MM-DD HH:MM:SS)."""
+    numbers = [int(v) for v in re.split(r"[- :]", clock)]
+    return "D:\\CLOCK.EXE " + " ".join(str(n) for n in numbers)
+
+
+def case_batch(case, index, c_dir):
+    """The session's lines for one case: drive C mounted on the case's directory, the
+    clock, the environment, the program, its level into D:\\R\\<n>.TXT and its screen into
+    D:\\R\\<n>.BIN, and the environment cleared again."""
+    env = case.get("env", {})
+    lines = ["d:", "mount -u c", f'mount c "{c_dir}"', "c:", "cd \\", "cls",
+             clock_line(case["clock"])]
+    lines += [f"set {name}={value}" for name, value in env.items()]
+    lines.append(" ".join(["D:\\" + case["dos_path"]] + case["args"]))
+    lines += [f"call D:\\LEVEL.BAT D:\\R\\{index}.TXT", f"D:\\SCRDUMP.EXE D:\\R\\{index}.BIN"]
+    lines += [f"set {name}=" for name in env]
     return lines
 
 
@@ -207,25 +115,36 @@ def program_paths(host_bins, work):
     return host_dir, paths
 
 
-def run_dos(dos_build, case, c_dir, d_dir, clock):
+def run_session(dos_build, cases, work):
+    """Every case in one DOSBox session; for each case its level and screen, or None and
+    why. Each case's drive C is work/dos/<n>, laid out before."""
+    d_dir = os.path.join(work, "d")
+    os.makedirs(os.path.join(d_dir, "R"))
     for name in HELPERS:
-        if os.path.exists(os.path.join(dos_build, name)):
-            shutil.copy(os.path.join(dos_build, name), d_dir)
-    exe = PROGRAMS[case.get("program", "vortalix")][0]
-    program = os.path.join(d_dir, *case["dos_path"].split("\\"))
-    os.makedirs(os.path.dirname(program), exist_ok=True)
-    shutil.copy(os.path.join(dos_build, exe), program)
-    result = dosbox_run.run(c_dir, d_dir, dos_batch(case, clock))
-    if result.timed_out:
-        return None, None, "DOSBox did not end within its time and was stopped"
-    try:
-        with open(os.path.join(d_dir, "RC.TXT"), "rb") as f:
-            level = int(f.read().strip())
-        with open(os.path.join(d_dir, "SCREEN.BIN"), "rb") as f:
-            dos_screen = screen.from_video_memory(f.read())
-    except (OSError, ValueError) as e:
-        return None, None, f"DOSBox left no result ({e}); its log:\n{result.log}"
-    return level, dos_screen, ""
+        shutil.copy(os.path.join(dos_build, name), d_dir)
+    for dos_path in {c["dos_path"] for c in cases}:
+        target = os.path.join(d_dir, *dos_path.split("\\"))
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        shutil.copy(os.path.join(dos_build, os.path.basename(target)), target)
+    dosbox_run.write_level_batch(os.path.join(d_dir, "LEVEL.BAT"))
+    batch = ["@echo off"]
+    for i, case in enumerate(cases):
+        batch += case_batch(case, i, os.path.join(work, "dos", str(i)))
+    batch.append("d:")
+    result = dosbox_run.run(os.path.join(work, "dos"), d_dir, batch,
+                            timeout=60 + 5 * len(cases))
+    outcomes = []
+    for i in range(len(cases)):
+        try:
+            with open(os.path.join(d_dir, "R", f"{i}.TXT"), "rb") as f:
+                level = int(f.read().strip())
+            with open(os.path.join(d_dir, "R", f"{i}.BIN"), "rb") as f:
+                outcomes.append((level, screen.from_video_memory(f.read())))
+        except (OSError, ValueError) as e:
+            why = "DOSBox was stopped at its time limit" if result.timed_out else \
+                f"DOSBox's log:\n{result.log[-1500:]}"
+            outcomes.append((None, f"the session left no result ({e}); {why}"))
+    return outcomes
 
 
 def compare_files(host_files, dos_files):
@@ -241,45 +160,78 @@ def compare_files(host_files, dos_files):
     return problems
 
 
-def run_case(case, clock, paths, dos_build, keep, vxhost):
-    work = tempfile.mkdtemp(prefix=f"vx-dos-{case['name']}-")
-    host_bin, dos_path = paths[case.get("program", "vortalix")]
-    case = dict(case, dos_path=dos_path)
-    try:
-        check_batch_text(case)
-        host_dir, c_dir, d_dir = (os.path.join(work, n) for n in ("host", "dos_c", "dos_d"))
-        for d in (host_dir, c_dir, d_dir):
-            os.makedirs(d)
-        lay_out(case, host_dir, vxhost)
-        lay_out(case, c_dir, vxhost)
-        host_screen_path = os.path.join(work, "host_screen.txt")
-        host_level, host_err = run_host(host_bin, case, host_dir, clock, host_screen_path)
-        if host_level is None:
-            return [host_err]
-        dos_level, dos_screen, dos_err = run_dos(dos_build, case, c_dir, d_dir, clock)
-        if dos_level is None:
-            return [dos_err]
-        problems = []
-        want = case.get("level")
-        if host_level != dos_level:
-            problems.append(f"exit level: host {host_level}, dos {dos_level}")
-        if want is not None and (host_level != want or dos_level != want):
-            problems.append(f"exit level {want} expected: host {host_level}, dos {dos_level}")
-        problems += compare_files(files_left(host_dir), files_left(c_dir))
+def run_host(case, work, index, vxhost):
+    """The case on the host build in work/host/<n>: level, screen and standard error."""
+    directory = os.path.join(work, "host", str(index))
+    os.makedirs(directory)
+    catalogue.lay_out(case, directory, vxhost)
+    screen_path = os.path.join(work, "host", f"{index}.screen")
+    level, err = catalogue.run_linux(case["host_bin"], case, directory, screen_path)
+    if level is None:
+        return None, None, err
+    return level, catalogue.host_screen(screen_path), err
+
+
+def case_problems(case, host, dos, host_dir, dos_dir):
+    """The differences between the two runs of a case and what either misses of it."""
+    (host_level, host_screen, host_err), (dos_level, dos_screen) = host, dos
+    if host_level is None:
+        return [host_err]
+    if dos_level is None:
+        return [dos_screen]
+    host_files, dos_files = catalogue.files_left(host_dir), catalogue.files_left(dos_dir)
+    problems = []
+    if host_level != dos_level:
+        problems.append(f"exit level: host {host_level}, dos {dos_level}")
+    for side, level, files, scr in (("host", host_level, host_files, host_screen),
+                                    ("dos", dos_level, dos_files, dos_screen)):
+        problems += [f"{side}: {p}" for p in
+                     catalogue.expectation_problems(case, level, files, scr)]
+    problems += compare_files(host_files, dos_files)
+    problems += screen.differences(screen.masked(host_screen, case["host_bin"]),
+                                   screen.masked(dos_screen, "D:\\" + case["dos_path"]))
+    if problems and host_err:
+        problems.append(f"host's standard error: {host_err}")
+    return problems
+
+
+def run_cases(cases, paths, args):
+    """Every case: the host runs four at a time, the DOS runs in one session."""
+    work = tempfile.mkdtemp(prefix="vx-dos-cases-")
+    runnable, failed = [], 0
+    for case in cases:
+        host_bin, dos_path = paths[case.get("program", "vortalix")]
+        case = dict(case, host_bin=host_bin, dos_path=dos_path)
         try:
-            with open(host_screen_path, encoding="utf-8") as f:
-                host_screen = screen.from_host_dump(f.read())
-            problems += screen.differences(screen.masked(host_screen, host_bin),
-                                           screen.masked(dos_screen, "D:\\" + dos_path))
-        except (OSError, ValueError) as e:
-            problems.append(f"host screen dump unreadable: {e}; stderr: {host_err}")
-        if problems and keep:
-            problems.append(f"kept in {work}")
+            check_batch_text(case)
+            directory = os.path.join(work, "dos", str(len(runnable)))
+            shutil.rmtree(directory, ignore_errors=True)
+            os.makedirs(directory)
+            catalogue.lay_out(case, directory, args.vxhost)
+            runnable.append(case)
+        except (ValueError, subprocess.SubprocessError, OSError) as e:
+            failed += 1
+            catalogue.report(case["name"], [f"case cannot be run: {e}"], 0)
+    try:
+        start = time.monotonic()
+        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+            host_runs = list(pool.map(lambda ic: run_host(ic[1], work, ic[0], args.vxhost),
+                                      enumerate(runnable)))
+        dos_runs = run_session(args.dos_build, runnable, work)
+        seconds = (time.monotonic() - start) / max(1, len(runnable))
+        for i, case in enumerate(runnable):
+            problems = case_problems(case, host_runs[i], dos_runs[i],
+                                     os.path.join(work, "host", str(i)),
+                                     os.path.join(work, "dos", str(i)))
+            failed += bool(problems)
+            catalogue.report(case["name"], problems, seconds)
+        if failed and args.keep:
+            catalogue.say(f"kept in {work}")
             work = None
-        return problems
     finally:
         if work:
             shutil.rmtree(work, ignore_errors=True)
+    return failed, len(cases)
 
 
 # The platform's own primitives, through PROBE.EXE: each run's arguments, its expected
@@ -400,26 +352,27 @@ def main():
                         "host program's build)")
     parser.add_argument("--dos-build", default=os.path.join(ROOT, "build-dos"))
     parser.add_argument("--host-build", default=os.path.join(ROOT, "build-dos-host"))
-    parser.add_argument("--cases", default=os.path.join(HERE, "cases.json"))
+    parser.add_argument("--cases", default=catalogue.CATALOGUE)
     parser.add_argument("-k", "--only", help="run only cases whose name contains this")
     parser.add_argument("--keep", action="store_true", help="keep the directories of "
-                        "failing cases")
+                        "a session with a failing case")
     parser.add_argument("--time-log", type=int, metavar="LINES",
                         help="measure a log of LINES lines instead of running the cases")
     parser.add_argument("--cycles", type=int, default=20000,
                         help="fixed DOSBox cycles for --time-log")
     args = parser.parse_args()
 
-    if not ensure_dosbox():
-        say("SKIPPED: the DOS build's DOSBox tests need DOSBox (Debian package dosbox), "
-            "which is not installed and cannot be installed here")
+    why = dosbox_run.missing()
+    if why:
+        catalogue.say(f"SKIPPED: {why}")
         return SKIPPED
-    build_dos(args.dos_build)
+    dosbox_run.build_dos(args.dos_build, HELPERS)
 
     if args.time_log:
         dos_seconds, records, wall = time_log(args.dos_build, args.time_log, args.cycles)
-        say(f"{args.time_log}-line log at cycles=fixed {args.cycles}: {dos_seconds:.2f} s of "
-            f"DOS time, {records} records ({wall:.1f} s for the whole DOSBox run)")
+        catalogue.say(f"{args.time_log}-line log at cycles=fixed {args.cycles}: "
+                      f"{dos_seconds:.2f} s of DOS time, {records} records ({wall:.1f} s for "
+                      "the whole DOSBox run)")
         return 0
 
     if args.host_bin:
@@ -435,52 +388,26 @@ def main():
     for item in args.host_program:
         name, _, path = item.partition("=")
         host_bins[name] = os.path.abspath(path)
-    with open(args.cases) as f:
-        doc = json.load(f)
-    clock = doc.get("clock", "1996-03-02 09:05:07")
+    # The cases with a caller run behind DOSBox's modem (run_dosbox_serial_tests.py).
+    cases = [c for c in catalogue.load(args.cases) if catalogue.runs_on(c, "dos")
+             and "caller" not in c and (not args.only or args.only in c["name"])]
     copies, paths = program_paths(host_bins, tempfile.gettempdir())
-    failed = 0
-    count = 0
+    failed = count = 0
     try:
         if not args.only or args.only in "platform_probe":
             count += 1
+            start = time.monotonic()
             problems = run_probe(args.dos_build)
             failed += bool(problems)
-            say(("FAIL" if problems else "ok  ") + " platform_probe")
-            for p in problems:
-                say("  " + p.replace("\n", "\n  "))
-        f, c = run_cases(doc["cases"], clock, paths, args)
+            catalogue.report("platform_probe", problems, time.monotonic() - start)
+        f, c = run_cases(cases, paths, args)
         failed += f
         count += c
     finally:
         shutil.rmtree(copies, ignore_errors=True)
-    say(f"DOSBox: {count - failed} of {count} passed (the platform probe, and the cases "
-        "against the host build)")
+    catalogue.say(f"DOSBox: {count - failed} of {count} passed (the platform probe, and the "
+                  "cases against the host build)")
     return 1 if failed else 0
-
-
-def run_cases(cases, clock, paths, args):
-    failed = 0
-    count = 0
-    for case in cases:
-        if args.only and args.only not in case["name"]:
-            continue
-        count += 1
-        start = time.monotonic()
-        try:
-            problems = run_case(case, case.get("clock", clock), paths, args.dos_build,
-                                args.keep, args.vxhost)
-        except (ValueError, subprocess.SubprocessError, OSError) as e:
-            problems = [f"case cannot be run: {e}"]
-        took = time.monotonic() - start
-        if problems:
-            failed += 1
-            say(f"FAIL {case['name']} ({took:.1f} s)")
-            for p in problems:
-                say("  " + p.replace("\n", "\n  "))
-        else:
-            say(f"ok   {case['name']} ({took:.1f} s)")
-    return failed, count
 
 
 if __name__ == "__main__":

@@ -21,9 +21,9 @@ network namespace is not available.
 import argparse
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -32,36 +32,14 @@ import dosbox_run  # noqa: E402
 import run_dosbox_serial_tests as serial_runs  # noqa: E402
 import run_dosbox_tests as cases_run  # noqa: E402
 
+sys.path.insert(0, os.path.join(dosbox_run.ROOT, "tests", "e2e"))
+
+import catalogue  # noqa: E402
+
 SKIPPED = 77
-MODEM_LINE = serial_runs.MODEM_LINE
-# A call that DOSBox's modem refuses is closed at once; one that lasted longer got through.
-REFUSED_CALL_SECONDS = 1.0
 PROGRAMS = ("VXFOSSIL.COM", "FOSCHECK.EXE", "ANSWER.EXE", "CLOCK.EXE")
-
-
-def say(text):
-    print(text, flush=True)
-
-
-def redialing_caller(received, problems):
-    """A caller on DOSBox's modem, as a `during` callback, that dials again when the modem
-    drops the call at once (it does so while DTR is still low), then reads until DOSBox
-    ends."""
-
-    def caller(proc, deadline):
-        while time.monotonic() < deadline and proc.poll() is None:
-            conn = serial_runs.connect(serial_runs.MODEM_PORT, proc, deadline)
-            if conn is None:
-                break
-            start = time.monotonic()
-            with conn:
-                received.extend(serial_runs.receive(conn, proc, deadline))
-            if received or time.monotonic() - start > REFUSED_CALL_SECONDS:
-                return
-            time.sleep(0.2)
-        problems.append("the caller did not get through to DOSBox's modem")
-
-    return caller
+# The cases run at once, each DOSBox's modem listening on a port of its own from here on.
+FIRST_PORT = 6000
 
 
 def read_report(path):
@@ -76,11 +54,12 @@ def read_report(path):
     return report
 
 
-def run_dosbox(dos_build, batch, with_caller=False, c_dir=None, timeout=120, setting=(),
+def run_dosbox(dos_build, port, batch, with_caller=False, c_dir=None, timeout=120, setting=(),
                programs=PROGRAMS):
     """Runs each batch line in DOSBox after the `setting` lines, recording its exit level;
     returns (the FOSCHECK.TXT report, the exit levels, the bytes a caller on the modem
-    received or None)."""
+    received or None). With a caller the batch ends by keeping the call up until the
+    caller has read everything (dosbox_run.end_of_call_lines)."""
     with tempfile.TemporaryDirectory(prefix="vx-fossil-") as work:
         c_dir = c_dir or os.path.join(work, "c")
         d_dir = os.path.join(work, "d")
@@ -91,10 +70,12 @@ def run_dosbox(dos_build, batch, with_caller=False, c_dir=None, timeout=120, set
         lines = ["@echo off"] + list(setting)
         for i, line in enumerate(batch):
             lines += dosbox_run.exit_level_lines(line, f"D:\\RC{i}.TXT")
+        if with_caller:
+            lines += dosbox_run.end_of_call_lines("D:\\END.TXT")
         received, problems = [], []
-        during = redialing_caller(received, problems) if with_caller else None
-        result = dosbox_run.run(c_dir, d_dir, lines, timeout=timeout, serial1=MODEM_LINE,
-                                during=during)
+        during = dosbox_run.modem_caller(received, problems, port) if with_caller else None
+        result = dosbox_run.run(c_dir, d_dir, lines, timeout=timeout,
+                                serial1=serial_runs.modem(port), during=during)
         if result.timed_out:
             raise AssertionError(f"DOSBox did not end within {timeout} s")
         check(not problems, "; ".join(problems))
@@ -103,6 +84,9 @@ def run_dosbox(dos_build, batch, with_caller=False, c_dir=None, timeout=120, set
             path = os.path.join(d_dir, f"RC{i}.TXT")
             with open(path, "rb") as f:
                 levels.append(int(f.read().strip() or b"-1"))
+        if with_caller:
+            end = dosbox_run.read_text(os.path.join(d_dir, "END.TXT"))
+            check(end == "0", f"the call was not ended by the caller after the end mark: {end}")
         report = read_report(os.path.join(c_dir, "FOSCHECK.TXT"))
         return report, levels, (bytes(received) if with_caller else None)
 
@@ -112,8 +96,8 @@ def check(condition, text):
         raise AssertionError(text)
 
 
-def case_info(dos_build):
-    report, levels, _ = run_dosbox(dos_build, ["D:\\VXFOSSIL.COM", "D:\\FOSCHECK info"])
+def case_info(dos_build, port):
+    report, levels, _ = run_dosbox(dos_build, port, ["D:\\VXFOSSIL.COM", "D:\\FOSCHECK info"])
     check(levels == [0, 0], f"exit levels {levels}")
     check(report["signature"] == [0x1954, 0x1B], f"signature {report['signature']}")
     check(report["init"] == [0x1954], f"04h on COM1 gave {report['init']}")
@@ -140,10 +124,10 @@ def case_info(dos_build):
     check(after & 0x0008, f"03h after the calls {after:04X}")
 
 
-def case_cts_resume(dos_build):
+def case_cts_resume(dos_build, port):
     # Reading the modem status for 03h takes the CTS change away from the interrupt that
     # was coming; the FOSSIL must send on by itself all the same.
-    report, levels, _ = run_dosbox(dos_build, ["D:\\VXFOSSIL.COM", "D:\\FOSCHECK cts"])
+    report, levels, _ = run_dosbox(dos_build, port, ["D:\\VXFOSSIL.COM", "D:\\FOSCHECK cts"])
     check(levels == [0, 0], f"exit levels {levels}")
     check(report["held"] == [1], f"0Bh gave {report['held']}")
     check(report["free-held"] == [0x07FF], f"held by CTS: {report['free-held']} free")
@@ -152,9 +136,9 @@ def case_cts_resume(dos_build):
           f"CTS back: {report['free-resumed']} free, the byte still waits")
 
 
-def case_overrun(dos_build):
+def case_overrun(dos_build, port):
     # Every read of the line status clears its overrun bit, so each one must keep it.
-    report, levels, _ = run_dosbox(dos_build, ["D:\\VXFOSSIL.COM", "D:\\FOSCHECK overrun"])
+    report, levels, _ = run_dosbox(dos_build, port, ["D:\\VXFOSSIL.COM", "D:\\FOSCHECK overrun"])
     check(levels == [0, 0], f"exit levels {levels}")
     check(report["first"] == [1] and report["second"] == [1], f"0Bh gave {report}")
     check(report["status"][0] & 0x0200, f"03h {report['status'][0]:04X}: overrun expected")
@@ -162,22 +146,22 @@ def case_overrun(dos_build):
           f"03h {report['status-again'][0]:04X}: the overrun is reported once")
 
 
-def case_no_fossil(dos_build):
-    report, levels, _ = run_dosbox(dos_build, ["D:\\FOSCHECK info"])
+def case_no_fossil(dos_build, port):
+    report, levels, _ = run_dosbox(dos_build, port, ["D:\\FOSCHECK info"])
     check(levels == [0], f"exit levels {levels}")
     check(report["signature"][0] != 0x1954, "the BIOS's entry carries a FOSSIL signature")
     check(report["init"] != [0x1954], "the BIOS answered 04h with 1954h")
 
 
-def case_loaded_twice(dos_build):
-    _, levels, _ = run_dosbox(dos_build, ["D:\\VXFOSSIL.COM", "D:\\VXFOSSIL.COM"])
+def case_loaded_twice(dos_build, port):
+    _, levels, _ = run_dosbox(dos_build, port, ["D:\\VXFOSSIL.COM", "D:\\VXFOSSIL.COM"])
     check(levels == [0, 1], f"exit levels {levels}: the second load must refuse")
 
 
-def case_send(dos_build):
+def case_send(dos_build, port):
     count = 3000
     report, levels, received = run_dosbox(
-        dos_build, [f"D:\\ANSWER.EXE 9600 {serial_runs.ANSWER_SECONDS}", "D:\\VXFOSSIL.COM",
+        dos_build, port, [f"D:\\ANSWER.EXE 9600 {serial_runs.ANSWER_SECONDS}", "D:\\VXFOSSIL.COM",
                     f"D:\\FOSCHECK send {count}"], with_caller=True)
     check(levels == [0, 0, 0], f"exit levels {levels}, report {report}")
     check(report["connected"][0] & 0x0080, "no carrier after the call was answered")
@@ -200,17 +184,17 @@ REMOTE_CASES = [
 DOOR_ARGS = ["1", "h", "H", "6000", "3000", "-", "-", "-", "-", "-N1"]
 
 
-def door_case(case, dos_build, vortalix, vxhost):
+def door_case(case, dos_build, port, vortalix, vxhost):
     name, baud, log_lines, loaded, level = case
     with tempfile.TemporaryDirectory(prefix="vx-fossil-door-") as work:
         host_dir, c_dir = os.path.join(work, "host"), os.path.join(work, "c")
         for directory in (host_dir, c_dir):
             serial_runs.lay_out_remote(directory, log_lines, vxhost)
         # The DOS run's drop file asks for the FOSSIL driver; the host's keeps the UART's.
-        cases_run.subprocess.run([vxhost, "drop", os.path.join(c_dir, "BBS", "PCEDOOR.DA1"),
+        subprocess.run([vxhost, "drop", os.path.join(c_dir, "BBS", "PCEDOOR.DA1"),
                                   "--port-driver", "3"], check=True,
-                                 stdout=cases_run.subprocess.DEVNULL, timeout=30)
-        host_case = (name, baud, "vortalix", DOOR_ARGS, log_lines, 0, None)
+                                 stdout=subprocess.DEVNULL, timeout=30)
+        host_case = (name, baud, "vortalix", DOOR_ARGS, 0, None)
         host_level, host_bytes, err = serial_runs.run_remote_host(host_case, vortalix,
                                                                   host_dir, work)
         check(host_level == 0, f"the UART run on the simulated PC ended with {host_level}: {err}")
@@ -224,7 +208,7 @@ def door_case(case, dos_build, vortalix, vxhost):
                   "D:\\VORTALIX.EXE " + " ".join(DOOR_ARGS)]
         if loaded:
             batch.append("D:\\FOSCHECK drain")
-        _, levels, received = run_dosbox(dos_build, batch, with_caller=True, c_dir=c_dir,
+        _, levels, received = run_dosbox(dos_build, port, batch, with_caller=True, c_dir=c_dir,
                                          timeout=180, setting=setting,
                                          programs=PROGRAMS + ("VORTALIX.EXE",))
         door = levels[-2] if loaded else levels[-1]
@@ -246,9 +230,9 @@ def main():
     parser.add_argument("--dos-build", default=os.path.join(cases_run.ROOT, "build-dos"))
     parser.add_argument("-k", "--only", help="run only cases whose name contains this")
     args = parser.parse_args()
-    why = cases_run.prepare_networked(args.dos_build)
+    why = dosbox_run.prepare_networked(args.dos_build, PROGRAMS + ("VORTALIX.EXE",))
     if why:
-        say(f"SKIPPED: {why}")
+        catalogue.say(f"SKIPPED: {why}")
         return SKIPPED
     host = os.path.abspath(args.host_build)
     vortalix = os.path.join(host, "converter", "vortalix")
@@ -256,19 +240,18 @@ def main():
     cases = [("info", case_info), ("no FOSSIL", case_no_fossil),
              ("loaded twice", case_loaded_twice), ("send", case_send),
              ("cts resume", case_cts_resume), ("overrun", case_overrun)]
-    cases += [(case[0], lambda dos, case=case: door_case(case, dos, vortalix, vxhost))
+    cases += [(case[0], lambda dos, port, case=case: door_case(case, dos, port, vortalix,
+                                                               vxhost))
               for case in REMOTE_CASES]
-    failed = 0
-    for name, case in cases:
-        if args.only and args.only not in name:
-            continue
-        start = time.monotonic()
-        try:
-            case(args.dos_build)
-            say(f"ok    {name} ({time.monotonic() - start:.1f} s)")
-        except AssertionError as error:
-            failed += 1
-            say(f"FAIL  {name}: {error}")
+
+    def problems_of(case, port):
+        case(args.dos_build, port)
+        return []
+
+    chosen = [(name, lambda case=case, port=FIRST_PORT + i: problems_of(case, port))
+              for i, (name, case) in enumerate(cases) if not args.only or args.only in name]
+    failed = dosbox_run.run_at_once(chosen, catalogue.report)
+    catalogue.say(f"{len(chosen) - failed} passed, {failed} failed")
     return 1 if failed else 0
 
 

@@ -1,5 +1,7 @@
-// Runs that stop early or fail: the three start failures with their exit levels, a log
-// that cannot be deleted or read, and a record file that cannot be written.
+// Runs that stop early or fail where only Linux can make the fault (a FIFO, a device, a
+// read-only file, a full disk, a read error): the start failures with their exit levels, a
+// log that cannot be deleted or read, and a record file that cannot be written. The start
+// failures both platforms can meet are cases of the catalogue (tests/e2e/catalogue.json).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -28,48 +30,6 @@ bool ScreenShows(const ProgramRun& run, const std::string& text) {
   for (int row = 1; row <= 25; ++row)
     if (run.screen.RowText(row).find(text) != std::string::npos) return true;
   return false;
-}
-
-TEST(StartFailureTest, UnsetOrEmptyLogVariableEndsWith254) {
-  for (bool empty : {false, true}) {
-    TempDir dir;
-    dir.Write("PCETRANS.1", kOldRecords);
-    std::map<std::string, std::string> env = {{"PCEXPRESS", dir.path()}};
-    if (empty) env["DSZLOG"] = "";
-    ProgramRun run = RunProgram(dir, {"1", "z", "Z"}, env);
-    EXPECT_EQ(run.exitLevel, 254) << run.err;
-    ExpectScreenAndStdout(run,
-                          Concat(Banner(), {Screen("  \xFE DSZLOG is NOT set! Try something like "
-                                                   "'SET DSZLOG=C:\\BBS\\DSZ0.LOG'!"),
-                                            ""}));
-    EXPECT_EQ(run.screen.cursorRow, 7);
-    EXPECT_EQ(dir.Read("PCETRANS.1"), kOldRecords);
-  }
-}
-
-TEST(StartFailureTest, MissingLogEndsWith253AndLeavesTheRecordFile) {
-  TempDir dir;
-  dir.Write("PCETRANS.1", kOldRecords);
-  ProgramRun run = RunProgram(dir, {"1", "z", "Z"}, {{"DSZLOG", "NOLOG.LOG"}});
-  EXPECT_EQ(run.exitLevel, 253) << run.err;
-  ExpectScreenAndStdout(run, Concat(Banner(), {Screen("  \xFE File NOT found: NOLOG.LOG!")}));
-  EXPECT_EQ(run.screen.cursorRow, 7);
-  EXPECT_EQ(dir.Read("PCETRANS.1"), kOldRecords);
-
-  TempDir fresh;
-  EXPECT_EQ(RunProgram(fresh, {"1", "z", "Z"}, {{"DSZLOG", "C:\\NO\\SUCH\\DSZ.LOG"}}).exitLevel,
-            253);
-  EXPECT_FALSE(fresh.Exists("PCETRANS.1"));
-}
-
-// DOS cannot open a directory as a file.
-TEST(StartFailureTest, DirectoryAsLogEndsWith253) {
-  TempDir dir;
-  dir.Write("LOGDIR/keep", "");
-  ProgramRun run = RunProgram(dir, {"1", "z", "Z"}, {{"DSZLOG", "LOGDIR"}});
-  EXPECT_EQ(run.exitLevel, 253) << run.err;
-  EXPECT_EQ(run.screen.RowText(5), Screen("  \xFE File NOT found: LOGDIR!"));
-  EXPECT_FALSE(dir.Exists("PCETRANS.1"));
 }
 
 // Only a regular file is a log: a device, FIFO or socket is not opened (nothing waits on
@@ -144,15 +104,6 @@ TEST(StartFailureTest, ReadOnlyRecordFileEndsWith252AndKeepsTheLog) {
       run, Concat(Banner(), {Screen("  \xFE Cannot open or create file PCETRANS.7!"), ""}));
   EXPECT_EQ(dir.Read("DSZ1.LOG"), kLog);
   EXPECT_EQ(dir.Read("BBS/PCETRANS.7"), kOldRecords);
-}
-
-TEST(StartFailureTest, MissingBbsDirectoryEndsWith252) {
-  TempDir dir;
-  dir.Write("DSZ1.LOG", kLog);
-  ProgramRun run = RunProgram(dir, {"1", "z", "Z"},
-                              {{"DSZLOG", "DSZ1.LOG"}, {"PCEXPRESS", dir.path() + "/NOBBS"}});
-  EXPECT_EQ(run.exitLevel, 252) << run.err;
-  EXPECT_EQ(dir.Read("DSZ1.LOG"), kLog);
 }
 
 // A log in a read-only directory stays; the run is complete all the same.

@@ -119,14 +119,50 @@ TEST_F(DosFilesTest, RelativePathsStartInTheWorkingDirectory) {
   EXPECT_EQ(ReadAll(handle), "mixed");
 }
 
-TEST_F(DosFilesTest, ANewFileKeepsItsNameInTheDirectoryFoundWhateverTheCase) {
+TEST_F(DosFilesTest, ANewFileGetsTheNameDosMakesInTheDirectoryFoundWhateverTheCase) {
   PcHandle handle;
   ASSERT_EQ(Create(Dos("SUB\\NewFile.Dat"), &handle), 0);
   uint16_t done;
   ASSERT_EQ(PcFileWrite(handle, "new", 3, &done), 0);
   Close(handle);
-  EXPECT_EQ(dir.Read("Sub/NewFile.Dat"), "new");
+  EXPECT_EQ(dir.Read("Sub/NEWFILE.DAT"), "new");
   EXPECT_FALSE(dir.Exists("SUB"));
+}
+
+// DOS upper-cases a name and cuts it to 8.3; a second dot or a character that ends a name
+// in its parsing it refuses with error 3. The
+// same file is then found under the name as written.
+TEST_F(DosFilesTest, NamesAreMadeAsDosMakesThem) {
+  const struct {
+    const char* written;
+    const char* made;  // nullptr: refused with error 3
+  } kCases[] = {
+      {"PCETRANS.1234", "PCETRANS.123"},
+      {"pcetrans.ab", "PCETRANS.AB"},
+      {"LongFileName.text", "LONGFILE.TEX"},
+      {"abc.", "ABC"},
+      {"NoDot", "NODOT"},
+      {"a+b", "A+B"},
+      {"a.b.c", nullptr},
+      {"a=b", nullptr},
+      {"a,b", nullptr},
+      {"a;b", nullptr},
+      {"a[1]", nullptr},
+      {"x:y", nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.written);
+    PcHandle handle;
+    if (c.made == nullptr) {
+      EXPECT_EQ(Create(Dos(c.written), &handle), 3);
+      continue;
+    }
+    ASSERT_EQ(Create(Dos(c.written), &handle), 0);
+    Close(handle);
+    EXPECT_TRUE(dir.Exists(c.made));
+    EXPECT_EQ(Open(Dos(c.written), PcOpenMode::ReadOnly, &handle), 0);
+    Close(handle);
+  }
 }
 
 TEST_F(DosFilesTest, CreatingAnExistingFileInAnotherCaseEmptiesIt) {

@@ -1,6 +1,6 @@
 #include "host_field_table.h"
 
-#include "door/host_records.h"
+#include "door/host_files.h"
 
 namespace vxhost {
 

@@ -21,7 +21,7 @@ constexpr uint16_t kBellHertz = 800;
 constexpr uint16_t kBellMilliseconds = 100;
 
 // The screen is the machine's.
-ConsoleScreen& screen = TheMachine().console;
+ConsoleScreen& screen = HostMachineObject().console;
 // The cells of the cursor's row, set again wherever the row or the ring's top moves.
 uint8_t* cursorRowChars = screen.chars[0];
 uint8_t* cursorRowAttrs = screen.attrs[0];

@@ -38,7 +38,7 @@ constexpr size_t kReadAheadSize = 16 * 1024;
 using OpenFile = HostOpenFile;
 
 // The handle table is the machine's.
-OpenFile (&files)[kHandleCount] = TheMachine().files;
+OpenFile (&files)[kHandleCount] = HostMachineObject().files;
 
 // The read-only attribute of DOS: no write permission for anyone. Checked by mode, so
 // that it holds for the super-user as well.

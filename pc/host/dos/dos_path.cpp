@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -70,7 +71,32 @@ bool HasWildcard(const std::string& name) {
   return name.find_first_of("?*") != std::string::npos;
 }
 
+constexpr size_t kDosNameLength = 8;
+constexpr size_t kDosExtensionLength = 3;
+
+std::string UpperAscii(const std::string& text) {
+  std::string upper = text;
+  for (char& ch : upper)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - ('a' - 'A'));
+  return upper;
+}
+
 }  // namespace
+
+bool DosPathNameForm(const std::string& name, std::string* form) {
+  if (name == "." || name == "..") {
+    *form = name;
+    return true;
+  }
+  // Characters that end a name in DOS's parsing, refused inside one.
+  if (name.find_first_of("\"<>|=,;:[]") != std::string::npos) return false;
+  const size_t dot = name.find('.');
+  const std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
+  if (extension.find('.') != std::string::npos) return false;
+  *form = UpperAscii(name.substr(0, std::min(dot, kDosNameLength)));
+  if (!extension.empty()) *form += "." + UpperAscii(extension.substr(0, kDosExtensionLength));
+  return true;
+}
 
 bool DosPathNameIsFileName(const std::string& name) {
   return !name.empty() && !HasWildcard(name);
@@ -104,6 +130,28 @@ bool DosPathFindEntry(const std::string& directory, const std::string& name, std
   return any;
 }
 
+namespace {
+
+// The entry a component names: the host's own spelling when the component as written
+// names an entry (a host name longer than 8.3 is reached only so, by a Linux path), else
+// the entry of the name DOS makes of it, or that name when there is none (`exists` false).
+// False for a name DOS refuses.
+bool FindComponent(const std::string& directory, const std::string& part, std::string* name,
+                   bool* exists) {
+  if (DosPathFindEntry(directory, part, name)) {
+    if (exists != nullptr) *exists = true;
+    return true;
+  }
+  std::string form;
+  if (!DosPathNameForm(part, &form)) return false;
+  const bool found = DosPathFindEntry(directory, form, name);
+  if (!found) *name = form;
+  if (exists != nullptr) *exists = found;
+  return exists != nullptr || found;
+}
+
+}  // namespace
+
 uint16_t DosPathResolve(const char* dosPath, DosPath* out) {
   std::string directory;
   if (!StartDirectory(&dosPath, &directory)) return PcDosError::PathNotFound;
@@ -115,14 +163,17 @@ uint16_t DosPathResolve(const char* dosPath, DosPath* out) {
   }
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
     std::string found;
-    if (!DosPathFindEntry(directory, parts[i], &found)) return PcDosError::PathNotFound;
+    if (!FindComponent(directory, parts[i], &found, nullptr)) return PcDosError::PathNotFound;
     directory += "/" + found;
     if (!IsDirectory(directory)) return PcDosError::PathNotFound;
   }
   if (directory.empty()) directory = "/";
   if (!IsDirectory(directory)) return PcDosError::PathNotFound;
   out->directory = directory == "/" ? "" : directory;
-  out->name = parts.back();
-  out->exists = !out->name.empty() && DosPathFindEntry(out->directory, out->name, &out->name);
+  out->exists = false;
+  out->name.clear();
+  if (parts.back().empty()) return 0;
+  if (!FindComponent(out->directory, parts.back(), &out->name, &out->exists))
+    return PcDosError::PathNotFound;
   return 0;
 }

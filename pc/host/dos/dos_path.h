@@ -3,7 +3,7 @@
 // "X:\NAME" both start there); a path without a drive starts at the host's root when it
 // begins with a separator, at the working directory otherwise. Existing files and
 // directories are found whatever the letter case of each component, as on DOS; a name
-// that does not exist keeps the case it was written in.
+// that does not exist is made as DOS makes it (DosPathNameForm).
 #pragma once
 
 #include <stdint.h>
@@ -21,6 +21,11 @@ struct DosPath {
 // way is one that DOS cannot hold: a control character anywhere, a wildcard ("?", "*")
 // before the last component (the last may hold wildcards for a directory search).
 uint16_t DosPathResolve(const char* dosPath, DosPath* out);
+
+// The name DOS makes of one component: upper case, the name cut to 8 characters and the
+// extension (after the first dot) to 3, "." and ".." as they are; false for a name that
+// DOS refuses (path not found): a second dot, or one of " < > | = , ; : [ ].
+bool DosPathNameForm(const std::string& name, std::string* form);
 
 // Whether the last component can name one file: not empty, no wildcard.
 bool DosPathNameIsFileName(const std::string& name);

@@ -87,7 +87,22 @@ void TraceStateLeft(HostMachine& machine) {
                                                       was.uarts[com][r]);
 }
 
+// Set by the first reset: until then the machine has only the parts that Build makes.
+bool machineReset = false;
+
 }  // namespace
+
+HostMachine& HostMachineObject() {
+  static HostMachine machine;
+  return machine;
+}
+
+HostMachine& TheMachine() {
+  // A machine in its first use is the machine a reset makes (its UARTs and lines started),
+  // so that no test depends on whether another reset the machine before it.
+  if (!machineReset) HostMachineReset(HostTestMachineConfig());
+  return HostMachineObject();
+}
 
 HostMachine::HostMachine() {
   config = HostTestMachineConfig();
@@ -119,7 +134,8 @@ HostMachineConfig HostTestMachineConfig() {
 }
 
 void HostMachineReset(const HostMachineConfig& config) {
-  HostMachine& machine = TheMachine();
+  machineReset = true;
+  HostMachine& machine = HostMachineObject();
   machine.serialPorts.Stop();
   machine.devices.clear();
   CloseFiles(machine);

@@ -53,11 +53,11 @@ struct HostMachine {
   void Build();
 };
 
-// The one machine of the process, made on first use.
-inline HostMachine& TheMachine() {
-  static HostMachine machine;
-  return machine;
-}
+// The one machine of the process, made on first use as a reset makes it.
+HostMachine& TheMachine();
+// The same object before its first reset: only for references bound at static
+// initialisation, when a reset could meet parts of the simulator not yet constructed.
+HostMachine& HostMachineObject();
 
 // The machine takes ownership of a device made for it.
 void HostMachineOwn(std::unique_ptr<HostPortDevice> device);

@@ -5,6 +5,11 @@
 // "OK", "RING", "CONNECT ...") are read and dropped, until the line has been quiet for a
 // moment after the carrier came. Ends with level 0 once a caller is on line, 1 when no
 // carrier came, 2 for a bad argument.
+//
+// ANSWER END [seconds]: what a running board does after the door: it keeps the call up.
+// Sends the end mark (after every byte the door sent, in the line's order) and waits until
+// the caller, having read up to the mark, hangs up, at most [seconds] (60). Level 0 once
+// carrier has gone (at once when there was none), 1 when it stayed.
 #include "pc/dos_process.h"
 #include "pc/program.h"
 #include "tests/dos/fixture_uart.h"
@@ -14,6 +19,8 @@ namespace {
 using namespace FixtureUart;
 
 constexpr uint8_t kAutoAnswer[] = "ATS0=1\r";
+// The end mark: no text of the door's holds NUL bytes.
+constexpr uint8_t kEndMark[] = {0, 0, 'V', 'X', '-', 'E', 'N', 'D', 0, 0};
 constexpr uint32_t kDefaultSeconds = 60;
 constexpr uint32_t kSendTicks = kTicksPerSecond;
 // Silence that ends the modem's words after CONNECT, and their longest run.
@@ -60,9 +67,33 @@ void DropModemWords() {
   }
 }
 
+bool Carrier() {
+  return (In(kMsr) & kMsrDcd) != 0;
+}
+
+bool IsEndArgument() {
+  char text[4];
+  const uint8_t length = PcArgText(1, text, sizeof text);
+  return length == 3 && text[0] == 'E' && text[1] == 'N' && text[2] == 'D';
+}
+
+void EndOfCall(uint32_t seconds) {
+  for (uint8_t ch : kEndMark) {
+    if (!Carrier()) PcExit(kAnswered);
+    if (!SendPolled(ch, kSendTicks)) break;
+  }
+  const uint32_t start = PcBiosTicks();
+  while (Carrier()) {
+    DropInput();
+    if (Elapsed(start, seconds * kTicksPerSecond)) PcExit(kNoCarrier);
+  }
+  PcExit(kAnswered);
+}
+
 }  // namespace
 
 void ProgramMain() {
+  if (IsEndArgument()) EndOfCall(PcArgCount() >= 2 ? NumberArgument(2) : kDefaultSeconds);
   uint32_t baud = NumberArgument(1);
   uint32_t seconds = PcArgCount() >= 2 ? NumberArgument(2) : kDefaultSeconds;
   if (baud == 0 || baud > kDivisorClock || kDivisorClock % baud != 0 || seconds == 0) {
