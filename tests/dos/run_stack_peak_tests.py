@@ -1,20 +1,21 @@
 #!/usr/bin/env python3
 """The deepest stack that VORTALIX.EXE uses, measured in DOSBox, against the stack built.
 
-Every end-to-end case of cases.json that runs VORTALIX.EXE runs once more in one DOSBox
-session, under STKPEAK.EXE (tests/dos/stack_peak): it paints all free memory, runs the
+Every case of the catalogue (tests/e2e/catalogue.json) that runs VORTALIX.EXE in DOSBox
+runs once more as run_dosbox_tests.py and run_dosbox_serial_tests.py run it (the cases
+without a caller in one session, each case with a caller behind DOSBox's modem), the
+program under STKPEAK.EXE (tests/dos/stack_peak): it paints all free memory, runs the
 program with the case's arguments and reads back how much of the program's stack is no
-longer paint. Each case must still end with its exit level. The deepest use over the
-cases, plus what an interrupt that arrives at that point needs on top of it, times two
-must fit in the stack that the build gives the program.
+longer paint. Each case must still end with its exit level. IRQPEAK.EXE measures what
+an interrupt that arrives at the deepest point needs on top of it; twice the sum must fit
+in the stack that the build gives the program.
 
 Exit status 0 when it fits, 1 when it does not or a run went wrong, 77 (skipped) when
-DOSBox is not installed and cannot be installed here.
+DOSBox is not installed or no network namespace can be made here.
 
   tests/dos/run_stack_peak_tests.py --vxhost build/tools/hostfiles/vxhost
 """
 import argparse
-import json
 import os
 import re
 import shutil
@@ -26,7 +27,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "pc", "dos"))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
+import catalogue  # noqa: E402
 import dosbox_run  # noqa: E402
 import mz_exe  # noqa: E402
 import run_dosbox_serial_tests as serial_run  # noqa: E402
@@ -34,18 +37,9 @@ import run_dosbox_tests as cases_run  # noqa: E402
 
 SKIPPED = 77
 PROGRAM = "VORTALIX.EXE"
-FIXTURES = ("STKPEAK.EXE", "CLOCK.EXE", PROGRAM)
+FIXTURES = ("STKPEAK.EXE", "IRQPEAK.EXE", "CLOCK.EXE", "SCRDUMP.EXE", PROGRAM)
 # The margin the stack is sized with: twice the deepest use measured.
 MARGIN = 2
-# The deepest of the end-to-end cases (the run-time error report of a conference read past
-# the end of CONFER.CFG) once more with a caller on COM1, as run_dosbox_serial_tests.py's
-# remote cases have one: the same case and what it adds on the line, named as they are.
-REMOTE_REPORT = ("remote_57600_report_conference_past_end", 57600, "vortalix",
-                 ["1", "z", "Z", "6000", "3000", "-", "-", "-", "-", "-N1"], None, 100, None)
-REMOTE_REPORT_LOG = "z  5000 19200 bps 1678 cps   0 errors     0 1024 C:\\UPLOAD\\@CONFNAME@.Z -1\r\n"
-REMOTE_REPORT_HOST_FILES = [["node", "{dir}/BBS", "1", "--conference", "5"],
-                            ["confer", "{dir}/BBS/CONFER.CFG", "--name", "MAIN"],
-                            ["confer", "{dir}/BBS/CONFER.CFG", "--name", "SECOND"]]
 REPORT = re.compile(r"stack (\d+) deepest (\d+) end-sp (\d+) level (\d+)")
 IRQ_REPORT = re.compile(r"interrupts deepest (\d+) in (\d+) out (\d+)")
 # The README's row of the figures measured here (its table of the DOS program's figures).
@@ -64,22 +58,15 @@ def stack_bounds(dos_build):
     return layout.stack_top - layout.stack, layout.stack_top
 
 
-def case_lines(case, index, c_dir, bounds):
-    env = case.get("env", {})
-    lines = ["d:", "mount -u c", f'mount c "{c_dir}"', "c:", "cd \\", "cls",
-             cases_run.dos_batch(dict(case, dos_path=PROGRAM), case["clock"])[2]]
-    lines += [f"set {name}={value}" for name, value in env.items()]
-    command = " ".join([f"D:\\STKPEAK.EXE D:\\R\\{index}.TXT {bounds[0]} {bounds[1]} "
-                        f"D:\\{PROGRAM}"] + case["args"])
-    lines += dosbox_run.exit_level_lines(command, f"D:\\R\\{index}L.TXT")
-    lines += [f"set {name}=" for name in env]
-    return lines
-
-
-def stack_peak_line(report_name, bounds, program_line):
-    """`program_line` (VORTALIX.EXE and its arguments) run under STKPEAK.EXE."""
-    return (f"D:\\STKPEAK.EXE D:\\{report_name} {bounds[0]} {bounds[1]} "
-            + program_line)
+def under_stack_peak(batch, args, report_name, bounds):
+    """A harness's batch with its line that runs the program (VORTALIX.EXE and `args`)
+    run under STKPEAK.EXE, which writes its report into D:\\`report_name`."""
+    program_line = " ".join([f"D:\\{PROGRAM}"] + args)
+    wrapped = [f"D:\\STKPEAK.EXE D:\\{report_name} {bounds[0]} {bounds[1]} {line}"
+               if line == program_line else line for line in batch]
+    if wrapped == batch:
+        raise ValueError(f"the batch has no line {program_line!r}")
+    return wrapped
 
 
 def outcome(report_path, level_path, want):
@@ -102,56 +89,60 @@ def outcome(report_path, level_path, want):
 
 
 def measure_cases(cases, dos_build, vxhost, bounds, work):
-    """Each case's deepest stack use in bytes, or the problem found instead."""
+    """Each case's deepest stack use in bytes, or the problem found instead: the cases in
+    one session, as run_dosbox_tests.py runs them."""
     d_dir = os.path.join(work, "d")
     os.makedirs(os.path.join(d_dir, "R"))
     for name in FIXTURES:
         shutil.copy(os.path.join(dos_build, name), d_dir)
+    dosbox_run.write_level_batch(os.path.join(d_dir, "LEVEL.BAT"))
     batch = ["@echo off"]
     for i, case in enumerate(cases):
         c_dir = os.path.join(work, "c", str(i))
         os.makedirs(c_dir)
+        case = dict(case, dos_path=PROGRAM)
         cases_run.check_batch_text(case)
-        cases_run.lay_out(case, c_dir, vxhost)
-        batch += case_lines(case, i, c_dir, bounds)
+        catalogue.lay_out(case, c_dir, vxhost)
+        batch += under_stack_peak(cases_run.case_batch(case, i, c_dir), case["args"],
+                                  f"R\\{i}S.TXT", bounds)
     batch.append("d:")
     result = dosbox_run.run(os.path.join(work, "c"), d_dir, batch,
                             timeout=60 + 5 * len(cases))
     outcomes = []
     for i, case in enumerate(cases):
-        got = outcome(os.path.join(d_dir, "R", f"{i}.TXT"),
-                      os.path.join(d_dir, "R", f"{i}L.TXT"), case.get("level"))
-        if not isinstance(got, int):
-            got += ("; DOSBox was stopped at its time limit" if result.timed_out else "")
+        got = outcome(os.path.join(d_dir, "R", f"{i}S.TXT"),
+                      os.path.join(d_dir, "R", f"{i}.TXT"), case.get("level"))
+        if not isinstance(got, int) and result.timed_out:
+            got += "; DOSBox was stopped at its time limit"
         outcomes.append(got)
     return outcomes
 
 
-def measure_remote(case, dos_build, vxhost, bounds, work):
-    """A remote run behind DOSBox's modem (run_dosbox_serial_tests.py's), the door under
-    STKPEAK.EXE: its deepest stack use, with the UART's interrupts on the program's stack."""
-    name, _, _, args, log_lines, level, hang_up = case
+def measure_remote(remote, case, dos_build, vxhost, bounds, work):
+    """A case with a caller, behind DOSBox's modem as run_dosbox_serial_tests.py runs it,
+    the door under STKPEAK.EXE: its deepest stack use, the UART's interrupts on its stack."""
+    name, _, _, args, level, hang_up = remote
     c_dir, d_dir = os.path.join(work, name, "c"), os.path.join(work, name, "d")
     os.makedirs(d_dir)
     os.makedirs(c_dir)
     for fixture in set(FIXTURES) | set(serial_run.FIXTURES):
         shutil.copy(os.path.join(dos_build, fixture), d_dir)
-    serial_run.lay_out_remote(c_dir, log_lines, vxhost)
-    if case is REMOTE_REPORT:
-        cases_run.lay_out({"vxhost": REMOTE_REPORT_HOST_FILES,
-                           "files": {"DSZ.LOG": {"text": REMOTE_REPORT_LOG}}}, c_dir, vxhost)
-    program_line = " ".join([f"D:\\{PROGRAM}"] + args)
-    batch = [stack_peak_line("STACK.TXT", bounds, line) if line == program_line else line
-             for line in serial_run.remote_batch(case, PROGRAM)]
+    catalogue.lay_out(case, c_dir, vxhost)
+    batch = under_stack_peak(serial_run.remote_batch(remote, PROGRAM, case["env"]), args,
+                             "STACK.TXT", bounds)
     received, problems = [], []
-    result = dosbox_run.run(c_dir, d_dir, batch, serial1=serial_run.MODEM_LINE,
-                            during=serial_run.modem_caller(received, problems, hang_up),
+    port = serial_run.FIRST_PORT
+    result = dosbox_run.run(c_dir, d_dir, batch, serial1=serial_run.modem(port),
+                            during=dosbox_run.modem_caller(
+                                received, problems, port,
+                                hang_up["after_bytes"] if hang_up else None),
                             timeout=180)
-    got = outcome(os.path.join(d_dir, "STACK.TXT"), os.path.join(d_dir, "RC.TXT"), level)
-    if problems or result.timed_out or not received:
-        return "; ".join(problems + ["DOSBox was stopped at its time limit"] * result.timed_out
-                         + ["the caller received nothing"] * (not received))
-    return got
+    if result.timed_out:
+        problems.append("DOSBox was stopped at its time limit")
+    if not received:
+        problems.append("the caller received nothing")
+    return "; ".join(problems) if problems else \
+        outcome(os.path.join(d_dir, "STACK.TXT"), os.path.join(d_dir, "RC.TXT"), level)
 
 
 def measure_interrupts(dos_build, work):
@@ -195,32 +186,32 @@ def main():
     parser.add_argument("--dos-build", default=os.path.join(ROOT, "build-dos"))
     parser.add_argument("--vxhost", required=True, help="the host build's vxhost, which "
                         "makes the cases' host files")
-    parser.add_argument("--cases", default=os.path.join(HERE, "cases.json"))
+    parser.add_argument("--cases", default=catalogue.CATALOGUE)
     parser.add_argument("-k", "--only", help="run only cases whose name contains this")
     parser.add_argument("--readme", help="write the measured figures into this README's "
                         "row of the deepest stack use")
     args = parser.parse_args()
 
-    why = cases_run.prepare_networked(args.dos_build)
+    why = dosbox_run.prepare_networked(args.dos_build, FIXTURES + serial_run.FIXTURES)
     if why:
         say(f"SKIPPED: {why}")
         return SKIPPED
     bounds = stack_bounds(args.dos_build)
     stack = bounds[1] - bounds[0]
-    with open(args.cases) as f:
-        doc = json.load(f)
-    clock = doc.get("clock", "1996-03-02 09:05:07")
-    cases = [dict(c, clock=c.get("clock", clock)) for c in doc["cases"]
-             if c.get("program", "vortalix") == "vortalix"
-             and (not args.only or args.only in c["name"])]
-    remote = [c for c in serial_run.REMOTE_CASES + [REMOTE_REPORT]
-              if c[2] == "vortalix" and (not args.only or args.only in c[0])]
+
+    def chosen(case):
+        return (catalogue.runs_on(case, "dos") and case.get("program", "vortalix") == "vortalix"
+                and (not args.only or args.only in case["name"]))
+
+    everything = catalogue.load(args.cases)
+    cases = [c for c in everything if chosen(c) and "caller" not in c]
+    remote = [(r, c) for r, c in serial_run.remote_cases() if chosen(c)]
     work = tempfile.mkdtemp(prefix="vx-dos-stack-")
     try:
         measured = list(zip((c["name"] for c in cases),
                             measure_cases(cases, args.dos_build, args.vxhost, bounds, work)))
-        measured += [(c[0], measure_remote(c, args.dos_build, args.vxhost, bounds, work))
-                     for c in remote]
+        measured += [(r[0], measure_remote(r, c, args.dos_build, args.vxhost, bounds, work))
+                     for r, c in remote]
         interrupt = measure_interrupts(args.dos_build, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
