@@ -48,10 +48,6 @@ README_ROW = "deepest stack use measured"
 FLOW_FULL_MARK = 4000
 
 
-def say(text):
-    print(text, flush=True)
-
-
 def stack_bounds(dos_build):
     """The program's stack as offsets in its data segment, from the linked program."""
     layout = mz_exe.Layout(os.path.join(dos_build, PROGRAM + ".elf"))
@@ -178,7 +174,7 @@ def write_readme_row(readme, row):
         sys.exit(f"{readme} has no row '| {README_ROW} | ...'")
     with open(readme, "w", encoding="utf-8") as f:
         f.write(text)
-    say(f"{readme}: {row}")
+    catalogue.say(f"{readme}: {row}")
 
 
 def main():
@@ -194,14 +190,14 @@ def main():
 
     why = dosbox_run.prepare_networked(args.dos_build, FIXTURES + serial_run.FIXTURES)
     if why:
-        say(f"SKIPPED: {why}")
+        catalogue.say(f"SKIPPED: {why}")
         return SKIPPED
     bounds = stack_bounds(args.dos_build)
     stack = bounds[1] - bounds[0]
 
     def chosen(case):
-        return (catalogue.runs_on(case, "dos") and case.get("program", "vortalix") == "vortalix"
-                and (not args.only or args.only in case["name"]))
+        return (catalogue.runs_on(case, "dos") and case.get("program", "vortalix")
+                == "vortalix" and (not args.only or args.only in case["name"]))
 
     everything = catalogue.load(args.cases)
     cases = [c for c in everything if chosen(c) and "caller" not in c]
@@ -218,22 +214,23 @@ def main():
     failed = 0
     for name, got in measured + [("an interrupt on top (IRQPEAK.EXE)", interrupt)]:
         if isinstance(got, int):
-            say(f"ok   {name}: {got} bytes")
+            catalogue.say(f"ok   {name}: {got} bytes")
         else:
             failed += 1
-            say(f"FAIL {name}: {got.replace(chr(10), chr(10) + '  ')}")
+            catalogue.say(f"FAIL {name}: {got.replace(chr(10), chr(10) + '  ')}")
     depths = [(got, name) for name, got in measured if isinstance(got, int)]
     if not depths or not isinstance(interrupt, int):
         return 1
     deepest, where = max(depths)
     need = deepest + interrupt
-    say(f"deepest stack use of {PROGRAM}: {deepest} bytes ({where}), and {interrupt} "
-        f"for an interrupt there: {need} bytes; stack built {stack} bytes")
+    catalogue.say(f"deepest stack use of {PROGRAM}: {deepest} bytes ({where}), and "
+                  f"{interrupt} for an interrupt there: {need} bytes; stack built {stack} "
+                  "bytes")
     if args.readme and not failed:
         write_readme_row(args.readme, f"| {README_ROW} | {need:,} bytes: {deepest:,} in "
                          f"{where}, {interrupt:,} for an interrupt on top |")
     if MARGIN * need > stack:
-        say(f"FAIL: {MARGIN} x {need} bytes is more than the {stack}-byte stack")
+        catalogue.say(f"FAIL: {MARGIN} x {need} bytes is more than the {stack}-byte stack")
         failed += 1
     return 1 if failed else 0
 
