@@ -16,6 +16,7 @@ DOSBox is not installed or no network namespace can be made here.
   tests/dos/run_stack_peak_tests.py --vxhost build/tools/hostfiles/vxhost
 """
 import argparse
+import concurrent.futures
 import os
 import re
 import shutil
@@ -114,7 +115,7 @@ def measure_cases(cases, dos_build, vxhost, bounds, work):
     return outcomes
 
 
-def measure_remote(remote, case, dos_build, vxhost, bounds, work):
+def measure_remote(remote, case, dos_build, vxhost, bounds, work, port):
     """A case with a caller, behind DOSBox's modem as run_dosbox_serial_tests.py runs it,
     the door under STKPEAK.EXE: its deepest stack use, the UART's interrupts on its stack."""
     name, _, _, args, level, hang_up = remote
@@ -127,7 +128,6 @@ def measure_remote(remote, case, dos_build, vxhost, bounds, work):
     batch = under_stack_peak(serial_run.remote_batch(remote, PROGRAM, case["env"]), args,
                              "STACK.TXT", bounds)
     received, problems = [], []
-    port = serial_run.FIRST_PORT
     result = dosbox_run.run(c_dir, d_dir, batch, serial1=serial_run.modem(port),
                             during=dosbox_run.modem_caller(
                                 received, problems, port,
@@ -204,11 +204,17 @@ def main():
     remote = [(r, c) for r, c in serial_run.remote_cases() if chosen(c)]
     work = tempfile.mkdtemp(prefix="vx-dos-stack-")
     try:
-        measured = list(zip((c["name"] for c in cases),
-                            measure_cases(cases, args.dos_build, args.vxhost, bounds, work)))
-        measured += [(r[0], measure_remote(r, c, args.dos_build, args.vxhost, bounds, work))
-                     for r, c in remote]
-        interrupt = measure_interrupts(args.dos_build, work)
+        # A few DOSBox sessions at a time, each case with a caller on a modem port of its own.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+            local = pool.submit(measure_cases, cases, args.dos_build, args.vxhost, bounds,
+                                work)
+            calls = [pool.submit(measure_remote, r, c, args.dos_build, args.vxhost, bounds,
+                                 work, serial_run.FIRST_PORT + i)
+                     for i, (r, c) in enumerate(remote)]
+            interrupts = pool.submit(measure_interrupts, args.dos_build, work)
+            measured = list(zip((c["name"] for c in cases), local.result()))
+            measured += [(r[0], call.result()) for (r, _), call in zip(remote, calls)]
+            interrupt = interrupts.result()
     finally:
         shutil.rmtree(work, ignore_errors=True)
     failed = 0
