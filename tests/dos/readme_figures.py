@@ -54,7 +54,7 @@ def row_pattern(expected):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--dos-build", default=os.path.join(ROOT, "build-dos"))
-    parser.add_argument("--readme", default=os.path.join(ROOT, "README.md"))
+    parser.add_argument("--readme", default=os.path.join(ROOT, "docs", "dos-build.md"))
     parser.add_argument("--update", action="store_true",
                         help="write the build's figures into the README")
     args = parser.parse_args()
