@@ -43,7 +43,7 @@ FIXTURES = ("STKPEAK.EXE", "IRQPEAK.EXE", "CLOCK.EXE", "SCRDUMP.EXE", PROGRAM)
 MARGIN = 2
 REPORT = re.compile(r"stack (\d+) deepest (\d+) end-sp (\d+) level (\d+)")
 IRQ_REPORT = re.compile(r"interrupts deepest (\d+) in (\d+) out (\d+)")
-# The README's row of the figures measured here (its table of the DOS program's figures).
+# The row of the figures measured here in docs/dos-build.md's table of the DOS program's.
 README_ROW = "deepest stack use measured"
 # IRQPEAK.EXE holds the input back at this many bytes, as the door does.
 FLOW_FULL_MARK = 4000
@@ -184,8 +184,8 @@ def main():
                         "makes the cases' host files")
     parser.add_argument("--cases", default=catalogue.CATALOGUE)
     parser.add_argument("-k", "--only", help="run only cases whose name contains this")
-    parser.add_argument("--readme", help="write the measured figures into this README's "
-                        "row of the deepest stack use")
+    parser.add_argument("--readme", help="write the measured figures into this document's "
+                        "row of the deepest stack use (docs/dos-build.md)")
     args = parser.parse_args()
 
     why = dosbox_run.prepare_networked(args.dos_build, FIXTURES + serial_run.FIXTURES)

@@ -109,7 +109,7 @@ def check_archive(path, dos_build):
     doc, found = dos_lines(data["VORTALIX.DOC"], "VORTALIX.DOC", 79)
     problems += found
     text = data["VORTALIX.DOC"].decode("cp437")
-    for heading in ("On a board: what a sysop needs", "The transfer batch", "Exit levels"):
+    for heading in ("The board guide", "The transfer batch", "Exit levels"):
         if f"\r\n{heading}\r\n" not in text:
             problems.append(f"VORTALIX.DOC has no heading {heading!r}")
     for mark in MARKDOWN:
