@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the built converter on a copy of the bundled transfer log, as a BBS would after a
-# transfer on node 1 with a HydraCom-style driver (h = upload, H = download), cutting
+# ZMODEM transfer on node 1 (Z: a file the caller uploaded, z: one the caller downloaded; L:
+# a transfer cut short by a lost carrier, recorded as an error), cutting
 # speeds above 6000 cps down to 3000. Builds nothing: pass the build directory (default
 # ../build). The output files stay in examples/out.
 set -euo pipefail
@@ -18,10 +19,10 @@ rm -rf "$out"
 mkdir -p "$out/BBS"
 cp "$here/DSZ1.LOG" "$out/DSZ1.LOG"
 
-echo "== vortalix 1 h H 6000 3000   (DSZLOG=$out/DSZ1.LOG, PCEXPRESS=$out/BBS)"
+echo "== vortalix 1 Z z 6000 3000   (DSZLOG=$out/DSZ1.LOG, PCEXPRESS=$out/BBS)"
 status=0
 (cd "$out" && env DSZLOG="$out/DSZ1.LOG" PCEXPRESS="$out/BBS" PCSIM_CLOCK="${PCSIM_CLOCK:-1996-03-02 09:05:07}" \
-   "$program" 1 h H 6000 3000) || status=$?
+   "$program" 1 Z z 6000 3000) || status=$?
 echo "== exit level $status"
 if [ -e "$out/DSZ1.LOG" ]; then
   echo "== the log is still there: $out/DSZ1.LOG"

@@ -6,7 +6,8 @@ part of the data segment. DOS puts SS at the data segment (relocated by the load
 segment) and start-up copies SS into DS and ES, so the header needs no relocations.
 The bss and the stack are memory that the header asks for beyond the image.
 
-Fails when code, data or stack outgrow a 64 KiB segment; prints the sizes.
+Fails when code, data or stack outgrow a 64 KiB segment, or the program would take more
+conventional memory than --memory-limit; prints the sizes.
 """
 import argparse
 import struct
@@ -76,6 +77,8 @@ class Layout:
 
 def main():
     parser = argparse.ArgumentParser()
+    parser.add_argument("--memory-limit", type=int,
+                        help="the most conventional memory the program may take, in bytes")
     parser.add_argument("elf")
     parser.add_argument("exe")
     args = parser.parse_args()
@@ -94,6 +97,9 @@ def main():
     if stack_top > STACK_TOP_LIMIT:
         errors.append(f"data, bss and stack end at {stack_top:#x}, over the data segment "
                       f"(limit {STACK_TOP_LIMIT:#x})")
+    if args.memory_limit is not None and layout.memory > args.memory_limit:
+        errors.append(f"takes {layout.memory} bytes of conventional memory, over its limit "
+                      f"of {args.memory_limit}")
     if data_load != paragraphs(len(code)) * 16:
         errors.append(f"data load address {data_load:#x} is not right after the code")
     if errors:

@@ -103,10 +103,13 @@ def blocks(markdown):
         line = lines[i]
         if not line.strip():
             i += 1
-        elif line.startswith("```"):
-            end = next((j for j in range(i + 1, len(lines)) if lines[j].startswith("```")),
-                       len(lines))
-            yield "code", lines[i + 1:end]
+        elif line.strip().startswith("<!--") and line.strip().endswith("-->"):
+            i += 1  # a note for the tools that read the markdown, not for the reader
+        elif line.lstrip().startswith("```"):
+            indent = len(line) - len(line.lstrip())
+            end = next((j for j in range(i + 1, len(lines))
+                        if lines[j].lstrip().startswith("```")), len(lines))
+            yield "code", [l[indent:] for l in lines[i + 1:end]]
             i = end + 1
         elif line.startswith("    ") and not line.lstrip().startswith(("- ", "* ")):
             j = i

@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
-"""Checks the DOS program's sizes in the README's table of figures against the build.
+"""Checks the DOS program's sizes in docs/dos-build.md's table of figures against the build.
 
 Builds VORTALIX.EXE (cmake -S pc/dos) in the given folder, reads its sizes from the
-linked program as the MZ writer lays it out, and compares them with the rows of the
-README's "Figures" table: the file, the code segment, the data segment with its data, bss
+linked program as the MZ writer lays it out, and compares them with the rows of
+docs/dos-build.md's "Figures" table: the file, the code segment, the data segment with its data, bss
 and stack, and the conventional memory. With --update it writes the build's figures into
-the README instead.
+that document instead.
 
-Exit status 0 when the README agrees (or was updated), 1 when a figure differs.
+Exit status 0 when the document agrees (or was updated), 1 when a figure differs.
 """
 import argparse
 import os
@@ -54,9 +54,9 @@ def row_pattern(expected):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--dos-build", default=os.path.join(ROOT, "build-dos"))
-    parser.add_argument("--readme", default=os.path.join(ROOT, "README.md"))
+    parser.add_argument("--readme", default=os.path.join(ROOT, "docs", "dos-build.md"))
     parser.add_argument("--update", action="store_true",
-                        help="write the build's figures into the README")
+                        help="write the build's figures into the document")
     args = parser.parse_args()
 
     build_dos(args.dos_build, ("VORTALIX.EXE",))
@@ -68,7 +68,7 @@ def main():
     for expected in expected_rows(layout):
         found = row_pattern(expected).search(text)
         if found is None:
-            missing.append(f"the README has no row like: {expected} ...")
+            missing.append(f"the document has no row like: {expected} ...")
         elif found.group(0) != expected:
             differing.append(f"README:    {found.group(0)}\nthe build: {expected}")
             text = text[:found.start()] + expected + text[found.end():]
@@ -80,10 +80,10 @@ def main():
     for problem in missing + differing:
         print(problem, file=sys.stderr)
     if missing or differing:
-        print(f"the README's DOS figures differ from the build; "
+        print(f"the documented DOS figures differ from the build; "
               f"python3 {os.path.relpath(__file__, ROOT)} --update writes them", file=sys.stderr)
         return 1
-    print(f"the README's figures of {PROGRAM} match the build")
+    print(f"the documented figures of {PROGRAM} match the build")
     return 0
 
 

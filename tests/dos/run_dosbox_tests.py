@@ -15,7 +15,7 @@ Exit status 0 when every case agrees, 1 when one does not, 77 (skipped) when DOS
 installed (scripts/install-packages installs it).
 
   tests/dos/run_dosbox_tests.py --host-bin build/converter/vortalix
-  tests/dos/run_dosbox_tests.py --time-log 1000     # the timing figure for the README
+  tests/dos/run_dosbox_tests.py --time-log 1000     # the timing figure of docs/dos-build.md
 """
 import argparse
 import concurrent.futures

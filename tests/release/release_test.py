@@ -15,7 +15,6 @@ import argparse
 import configparser
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
@@ -109,7 +108,7 @@ def check_archive(path, dos_build):
     doc, found = dos_lines(data["VORTALIX.DOC"], "VORTALIX.DOC", 79)
     problems += found
     text = data["VORTALIX.DOC"].decode("cp437")
-    for heading in ("On a board: what a sysop needs", "The transfer batch", "Exit levels"):
+    for heading in ("The board guide", "The transfer batch", "Exit levels"):
         if f"\r\n{heading}\r\n" not in text:
             problems.append(f"VORTALIX.DOC has no heading {heading!r}")
     for mark in MARKDOWN:
@@ -199,27 +198,16 @@ def conf_keys(data):
 def caller(port, received):
     """A caller on DOSBox's modem: it dials until a call is taken (the modem refuses calls
     while DTR is low, until BOARD.BAT's answering step), then reads until DOSBox ends."""
+    import dosbox_run  # noqa: E402
+
     def call(proc, deadline):
         while not received and time.monotonic() < deadline and proc.poll() is None:
-            try:
-                conn = socket.create_connection(("127.0.0.1", port), timeout=1)
-            except OSError:
-                time.sleep(0.1)
-                continue
+            conn = dosbox_run.connect(port, proc, deadline)
+            if conn is None:
+                return
             with conn:
-                conn.settimeout(0.2)
-                while time.monotonic() < deadline:
-                    try:
-                        data = conn.recv(4096)
-                    except socket.timeout:
-                        if proc.poll() is not None:
-                            break
-                        continue
-                    except OSError:
-                        break
-                    if not data:
-                        break
-                    received.extend(data)
+                for chunk in dosbox_run.receive(conn, proc, deadline):
+                    received.extend(chunk)
             time.sleep(0.2)
     return call
 
