@@ -40,8 +40,8 @@ A case is one run of a program in a fresh directory that is drive C:
              "cursor": [column, row]; "attrs": {row: the hex digits its attributes start
              with, or "row:column": those from that column on}; "stdout": lines that standard output ends with, "stdout_all": all its
              lines (but trailing empty ones), "caller_has": texts the caller receives,
-             "stdout_lacks": texts it must not hold (these three the Linux runner
-             only: the DOS program writes its screen into video memory, not to standard
+             "stdout_has" and "stdout_lacks": texts it must and must not hold (these
+             the Linux runner only: the DOS program writes its screen into video memory, not to standard
              output)
   platforms  only when one platform can express the case: ["linux"] or ["dos"], with
              "why" saying what the other cannot express
@@ -328,6 +328,8 @@ def stdout_problems(expect, out):
     tail = "".join(line + "\n" for line in expect.get("stdout", []))
     problems = [] if out.endswith(tail) else [f"standard output ends {out[-len(tail) - 80:]!r}, "
                                               f"expected {tail!r}"]
+    problems += [f"standard output lacks {t!r}" for t in expect.get("stdout_has", [])
+                 if t not in out]
     return problems + [f"standard output holds {t!r}" for t in expect.get("stdout_lacks", [])
                        if t in out]
 
