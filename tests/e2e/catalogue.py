@@ -13,15 +13,15 @@ A case is one run of a program in a fresh directory that is drive C:
   dirs       directories to make; files: {path: {"lines": [...]} | {"hex": ...} |
              {"text": ...} | {"records": [[up flag, path, name, cps, bytes, error
              flag], ...]} | {"transfer_log": n} | {"random": n, "seed": s}}, each with
-             "at" as below to put bytes in (random: n bytes made from the seed; lines are ended with CR LF, and all of them repeated "times" times when
-             given; records are
-             the 102-byte transfer records at the host's offsets; a transfer log of n
-             made-up lines, uploads and downloads in turn); vxhost: lists of vxhost
-             arguments that make the host's files ({dir} is the case's directory);
-             read_only: paths made read-only once all is laid out
+             "at" as below to put bytes in (lines are ended with CR LF, and all of them
+             repeated "times" times when given; records are the 102-byte transfer
+             records at the host's offsets; a transfer log of n made-up lines, uploads
+             and downloads in turn; random: n bytes made from the seed); vxhost: lists
+             of vxhost arguments that make the host's files ({dir} is the case's
+             directory); read_only: paths made read-only once all is laid out
   program_path  {"length": n}: the program runs from a path of n characters (its own
-             path shows in the run-time error report); "{program}" in "lines", "rows" and
-             "screen" stands for that path as the platform gives it
+             path shows in the run-time error report); "{program}" in "lines", "rows"
+             and "screen" stands for that path as the platform gives it
   caller     a caller on line at COM1: {"baud": the line rate} and, for a caller who
              hangs up, "hangs_up": {"after_bytes": n (DOSBox), "at": script time (the
              simulated PC)}; such a run must then end with whole records, fewer than the
@@ -33,16 +33,16 @@ A case is one run of a program in a fresh directory that is drive C:
              exact letter case, or {"unchanged": true} for the file as it was laid out,
              and {"at": {offset: hex}} for bytes at offsets (with "unchanged": the
              laid-out file with those bytes put in, longer where they lie past its end);
-             "rows": regular expressions, each matching a whole row of
-             the final screen (trailing blanks dropped); "screen": {row: regular
-             expression for that row}, rows from 1; "lines": the whole screen's rows from
-             row 1, the rest blank (a clock text's seconds may be one later on DOS);
-             "cursor": [column, row]; "attrs": {row: the hex digits its attributes start
-             with, or "row:column": those from that column on}; "stdout": lines that standard output ends with, "stdout_all": all its
-             lines (but trailing empty ones), "caller_has": texts the caller receives,
-             "stdout_has" and "stdout_lacks": texts it must and must not hold (these
-             the Linux runner only: the DOS program writes its screen into video memory, not to standard
-             output)
+             "rows": regular expressions, each matching a whole row of the final screen
+             (trailing blanks dropped); "screen": {row: regular expression for that
+             row}, rows from 1; "lines": the whole screen's rows from row 1, the rest
+             blank (a clock text's seconds may be one later on DOS); "cursor": [column,
+             row]; "attrs": {row: the hex digits its attributes start with, or
+             "row:column": those from that column on}; "stdout": lines that standard
+             output ends with, "stdout_all": all its lines (but trailing empty ones),
+             "caller_has": texts the caller receives, "stdout_has" and "stdout_lacks":
+             texts it must and must not hold (these the Linux runner only: the DOS
+             program writes its screen into video memory, not to standard output)
   platforms  only when one platform can express the case: ["linux"] or ["dos"], with
              "why" saying what the other cannot express
 """
