@@ -94,6 +94,18 @@ def case_batch(case, index, c_dir):
     return lines
 
 
+def dos_path(exe, length):
+    """A path on drive D of `length` characters (at least 5 more than "D:\\" and `exe`)
+    for `exe`, without the "D:\\": directories of P's, each name 8.3."""
+    pad = length - len("D:\\") - len(exe) - 1
+    parts = []
+    while pad > 9:
+        parts.append("P" * 8)
+        pad -= 9
+    parts += ["PPP", "PPPPP"] if pad == 9 else ["P" * max(pad, 1)]
+    return "\\".join(parts) + "\\" + exe
+
+
 def program_paths(host_bins, work):
     """Copies of the host programs in a short directory, and for each the DOS path of
     the same length under which the DOS program runs, so that the program's own path
@@ -105,14 +117,21 @@ def program_paths(host_bins, work):
         host = os.path.join(host_dir, exe)
         if os.path.exists(host_bins.get(name, "")):
             shutil.copy2(host_bins[name], host)
-        pad = len(host) - len("D:\\") - len(exe) - 1
-        parts = []
-        while pad > 9:
-            parts.append("P" * 8)
-            pad -= 9
-        parts += ["PPP", "PPPPP"] if pad == 9 else ["P" * max(pad, 1)]
-        paths[name] = (host, "\\".join(parts) + "\\" + exe)
+        paths[name] = (host, dos_path(exe, len(host)))
     return host_dir, paths
+
+
+def case_program(case, paths, copies):
+    """The host program's file and the DOS path for the case: the shared copies, or for a
+    case with a program path of its own a copy and a DOS path of that length (one copy for
+    each program and length)."""
+    host_bin, path = paths[case.get("program", "vortalix")]
+    if "program_path" not in case:
+        return host_bin, path
+    length = case["program_path"]["length"]
+    name = case.get("program", "vortalix")
+    return (catalogue.program_copy(host_bin, length, copies, stem=name[0]),
+            dos_path(PROGRAMS[name][0], length))
 
 
 def run_session(dos_build, cases, work):
@@ -165,6 +184,7 @@ def run_host(case, work, index, vxhost):
     directory = os.path.join(work, "host", str(index))
     os.makedirs(directory)
     catalogue.lay_out(case, directory, vxhost)
+    case["host_before"] = catalogue.files_left(directory)
     screen_path = os.path.join(work, "host", f"{index}.screen")
     level, err = catalogue.run_linux(case["host_bin"], case, directory, screen_path)
     if level is None:
@@ -183,10 +203,13 @@ def case_problems(case, host, dos, host_dir, dos_dir):
     problems = []
     if host_level != dos_level:
         problems.append(f"exit level: host {host_level}, dos {dos_level}")
-    for side, level, files, scr in (("host", host_level, host_files, host_screen),
-                                    ("dos", dos_level, dos_files, dos_screen)):
-        problems += [f"{side}: {p}" for p in
-                     catalogue.expectation_problems(case, level, files, scr)]
+    for side, level, files, scr, before, program in (
+            ("host", host_level, host_files, host_screen, case["host_before"],
+             case["host_bin"]),
+            ("dos", dos_level, dos_files, dos_screen, case["dos_before"],
+             "D:\\" + case["dos_path"])):
+        problems += [f"{side}: {p}" for p in catalogue.expectation_problems(
+            case, level, files, scr, before=before, program=program)]
     problems += compare_files(host_files, dos_files)
     problems += screen.differences(screen.masked(host_screen, case["host_bin"]),
                                    screen.masked(dos_screen, "D:\\" + case["dos_path"]))
@@ -195,19 +218,20 @@ def case_problems(case, host, dos, host_dir, dos_dir):
     return problems
 
 
-def run_cases(cases, paths, args):
+def run_cases(cases, paths, copies, args):
     """Every case: the host runs four at a time, the DOS runs in one session."""
     work = tempfile.mkdtemp(prefix="vx-dos-cases-")
     runnable, failed = [], 0
     for case in cases:
-        host_bin, dos_path = paths[case.get("program", "vortalix")]
-        case = dict(case, host_bin=host_bin, dos_path=dos_path)
         try:
+            host_bin, path = case_program(case, paths, copies)
+            case = dict(case, host_bin=host_bin, dos_path=path)
             check_batch_text(case)
             directory = os.path.join(work, "dos", str(len(runnable)))
             shutil.rmtree(directory, ignore_errors=True)
             os.makedirs(directory)
             catalogue.lay_out(case, directory, args.vxhost)
+            case["dos_before"] = catalogue.files_left(directory)
             runnable.append(case)
         except (ValueError, subprocess.SubprocessError, OSError) as e:
             failed += 1
@@ -400,7 +424,7 @@ def main():
             problems = run_probe(args.dos_build)
             failed += bool(problems)
             catalogue.report("platform_probe", problems, time.monotonic() - start)
-        f, c = run_cases(cases, paths, args)
+        f, c = run_cases(cases, paths, copies, args)
         failed += f
         count += c
     finally:

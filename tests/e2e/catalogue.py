@@ -12,11 +12,16 @@ A case is one run of a program in a fresh directory that is drive C:
   clock      the time of day at start (default: the catalogue's "clock")
   dirs       directories to make; files: {path: {"lines": [...]} | {"hex": ...} |
              {"text": ...} | {"records": [[up flag, path, name, cps, bytes, error
-             flag], ...]} | {"transfer_log": n}} (lines are ended with CR LF, and all of them repeated "times" times when
-             given; records are
-             the 102-byte transfer records at the host's offsets; a transfer log of n
-             made-up lines, uploads and downloads in turn); vxhost: lists of vxhost
-             arguments that make the host's files ({dir} is the case's directory)
+             flag], ...]} | {"transfer_log": n} | {"random": n, "seed": s}}, each with
+             "at" as below to put bytes in (lines are ended with CR LF, and all of them
+             repeated "times" times when given; records are the 102-byte transfer
+             records at the host's offsets; a transfer log of n made-up lines, uploads
+             and downloads in turn; random: n bytes made from the seed); vxhost: lists
+             of vxhost arguments that make the host's files ({dir} is the case's
+             directory); read_only: paths made read-only once all is laid out
+  program_path  {"length": n}: the program runs from a path of n characters (its own
+             path shows in the run-time error report); "{program}" in "lines", "rows"
+             and "screen" stands for that path as the platform gives it
   caller     a caller on line at COM1: {"baud": the line rate} and, for a caller who
              hangs up, "hangs_up": {"after_bytes": n (DOSBox), "at": script time (the
              simulated PC)}; such a run must then end with whole records, fewer than the
@@ -25,22 +30,27 @@ A case is one run of a program in a fresh directory that is drive C:
   level      the exit level both platforms must end with
   expect     what else must come out: "files": {path: a file as above, {"size": n}, or
              null for a file that must not be there (a log deleted)}, with the path's
-             exact letter case; "rows": regular expressions, each matching a whole row of
-             the final screen (trailing blanks dropped); "screen": {row: regular
-             expression for that row}, rows from 1; "lines": the whole screen's rows from
-             row 1, the rest blank (a clock text's seconds may be one later on DOS);
-             "cursor": [column, row]; "attrs": {row: the hex digits its attributes start
-             with}; "stdout": lines that standard output ends with, "stdout_all": all its
-             lines (but trailing empty ones), "caller_has": texts the caller receives,
-             "stdout_lacks": texts it must not hold (these three the Linux runner
-             only: the DOS program writes its screen into video memory, not to standard
-             output)
+             exact letter case, or {"unchanged": true} for the file as it was laid out,
+             and {"at": {offset: hex}} for bytes at offsets (with "unchanged": the
+             laid-out file with those bytes put in, longer where they lie past its end);
+             "rows": regular expressions, each matching a whole row of the final screen
+             (trailing blanks dropped); "screen": {row: regular expression for that
+             row}, rows from 1; "lines": the whole screen's rows from row 1, the rest
+             blank (a clock text's seconds may be one later on DOS); "cursor": [column,
+             row]; "attrs": {row: the hex digits its attributes start with, or
+             "row:column": those from that column on}; "stdout": lines that standard
+             output ends with, "stdout_all": all its lines (but trailing empty ones),
+             "caller_has": texts the caller receives, "stdout_has" and "stdout_lacks":
+             texts it must and must not hold (these the Linux runner only: the DOS
+             program writes its screen into video memory, not to standard output)
   platforms  only when one platform can express the case: ["linux"] or ["dos"], with
              "why" saying what the other cannot express
 """
 import json
 import os
+import random
 import re
+import shutil
 import subprocess
 import sys
 
@@ -68,7 +78,7 @@ def load(path=CATALOGUE):
     with open(path) as f:
         doc = json.load(f)
     known = {"name", "program", "args", "env", "clock", "dirs", "files", "vxhost", "level",
-             "expect", "platforms", "why", "caller"}
+             "expect", "platforms", "why", "caller", "read_only", "program_path"}
     names = set()
     for case in doc["cases"]:
         unknown = set(case) - known
@@ -115,6 +125,10 @@ def transfer_log(lines):
 
 
 def file_bytes(spec):
+    return with_bytes_at(plain_file_bytes(spec), spec.get("at", {}))
+
+
+def plain_file_bytes(spec):
     if "transfer_log" in spec:
         return transfer_log(spec["transfer_log"])
     if "records" in spec:
@@ -124,6 +138,8 @@ def file_bytes(spec):
                         for line in spec["lines"]) * spec.get("times", 1)
     if "hex" in spec:
         return bytes.fromhex(spec["hex"])
+    if "random" in spec:
+        return random.Random(spec["seed"]).randbytes(spec["random"])
     return spec["text"].encode("cp437")
 
 
@@ -140,6 +156,8 @@ def lay_out(case, directory, vxhost=None):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
             f.write(file_bytes(spec))
+    for name in case.get("read_only", []):
+        os.chmod(os.path.join(directory, name), 0o444)
 
 
 def files_left(directory):
@@ -217,12 +235,33 @@ def run_linux(program, case, directory, screen_path, out=None, line=None):
     return run_bounded([program] + case["args"], directory, env, out=out)
 
 
+def program_copy(program, length, directory, stem="vx"):
+    """A copy of `program` in `directory` whose whole path is `length` characters long,
+    its name `stem` and x's."""
+    path = os.path.join(directory, stem)
+    if len(path) >= length:
+        raise ValueError(f"no room for a program path of {length} characters in {directory}")
+    path += "x" * (length - len(path))
+    shutil.copy2(program, path)
+    return path
+
+
 def host_screen(path):
     with open(path, encoding="utf-8") as f:
         return screen.from_host_dump(f.read())
 
 
-def file_problems(expected, files):
+def with_bytes_at(data, at):
+    """`data` with each of `at`'s hex texts put in at its offset."""
+    data = bytearray(data)
+    for offset, text in at.items():
+        offset, new = int(offset), bytes.fromhex(text)
+        data.extend(bytes(max(0, offset + len(new) - len(data))))
+        data[offset:offset + len(new)] = new
+    return bytes(data)
+
+
+def file_problems(expected, files, before):
     problems = []
     for path, spec in expected.items():
         if spec is None:
@@ -230,34 +269,51 @@ def file_problems(expected, files):
                 problems.append(f"{path} is there, expected none")
         elif path not in files:
             problems.append(f"{path} is not there (files: {sorted(files)})")
+        elif "size" in spec and len(files[path]) != spec["size"]:
+            problems.append(f"{path}: {len(files[path])} bytes, expected {spec['size']}")
+        elif spec.get("unchanged"):
+            want = with_bytes_at(before.get(path, b""), spec.get("at", {}))
+            if files[path] != want:
+                problems.append(f"{path}: {files[path].hex()}, expected {want.hex()}")
+        elif "at" in spec:
+            got = files[path]
+            problems += [f"{path} at {o}: {got[int(o):int(o) + len(t) // 2].hex()}, "
+                         f"expected {t}" for o, t in spec["at"].items()
+                         if got[int(o):int(o) + len(t) // 2] != bytes.fromhex(t)]
         elif "size" in spec:
-            if len(files[path]) != spec["size"]:
-                problems.append(f"{path}: {len(files[path])} bytes, expected {spec['size']}")
+            pass
         elif files[path] != file_bytes(spec):
             problems.append(f"{path}: {files[path].hex()}, expected {file_bytes(spec).hex()}")
     return problems
 
 
-def screen_problems(expect, scr):
+def screen_problems(expect, scr, program):
     if scr is None:
         return []
     rows = [r.rstrip() for r in scr.rows]
     shown = "screen:\n" + "\n".join(rows).rstrip()
+
+    def pattern(p):
+        return p.replace("{program}", re.escape(program))
+
     problems = [f"no screen row {p!r}; {shown}" for p in expect.get("rows", [])
-                if not any(re.fullmatch(p, r) for r in rows)]
+                if not any(re.fullmatch(pattern(p), r) for r in rows)]
     problems += [f"row {n}: {rows[int(n) - 1]!r}, expected {p!r}; {shown}"
                  for n, p in expect.get("screen", {}).items()
-                 if not re.fullmatch(p, rows[int(n) - 1])]
+                 if not re.fullmatch(pattern(p), rows[int(n) - 1])]
     if "lines" in expect:
-        want = expect["lines"] + [""] * (screen.ROWS - len(expect["lines"]))
+        want = [w.replace("{program}", program) for w in expect["lines"]]
+        want += [""] * (screen.ROWS - len(want))
         problems += [f"row {n}: {got!r}, expected {w!r}"
                      for n, (got, w) in enumerate(zip(rows, want), 1)
                      if got != w and not screen.clock_texts_agree(w, got)]
     if "cursor" in expect and list(scr.cursor) != expect["cursor"]:
         problems.append(f"cursor at {list(scr.cursor)}, expected {expect['cursor']}")
-    problems += [f"row {n}'s attributes {scr.attrs[int(n) - 1]}, expected {a}..."
-                 for n, a in expect.get("attrs", {}).items()
-                 if not scr.attrs[int(n) - 1].startswith(a.upper())]
+    for at, want in expect.get("attrs", {}).items():
+        row, _, column = at.partition(":")
+        got = scr.attrs[int(row) - 1][2 * (int(column or 1) - 1):]
+        if not got.startswith(want.upper()):
+            problems.append(f"row {at}'s attributes {got}, expected {want}...")
     return problems
 
 
@@ -272,19 +328,23 @@ def stdout_problems(expect, out):
     tail = "".join(line + "\n" for line in expect.get("stdout", []))
     problems = [] if out.endswith(tail) else [f"standard output ends {out[-len(tail) - 80:]!r}, "
                                               f"expected {tail!r}"]
+    problems += [f"standard output lacks {t!r}" for t in expect.get("stdout_has", [])
+                 if t not in out]
     return problems + [f"standard output holds {t!r}" for t in expect.get("stdout_lacks", [])
                        if t in out]
 
 
-def expectation_problems(case, level, files, scr, out=None, received=None):
-    """What of the case's level and "expect" the run's level, files left ({path: bytes}),
-    final screen and (when given) standard output and the caller's bytes do not show."""
+def expectation_problems(case, level, files, scr, out=None, received=None, before=None,
+                         program=""):
+    """What of the case's level and "expect" the run's level, files left ({path: bytes};
+    `before`, those laid out), final screen (`program` the path the program ran from) and
+    (when given) standard output and the caller's bytes do not show."""
     problems = []
     if "level" in case and level != case["level"]:
         problems.append(f"exit level {level}, expected {case['level']}")
     expect = case.get("expect", {})
-    problems += file_problems(expect.get("files", {}), files)
-    problems += screen_problems(expect, scr)
+    problems += file_problems(expect.get("files", {}), files, before or {})
+    problems += screen_problems(expect, scr, program)
     if out is not None:
         problems += stdout_problems(expect, out)
     if received is not None:

@@ -28,8 +28,11 @@ def run_case(case, programs, vxhost, keep):
         screen_path = os.path.join(work, "screen.txt")
         out = []
         line = catalogue.caller_line(case, work) if "caller" in case else None
-        level, err = catalogue.run_linux(programs[case.get("program", "vortalix")], case,
-                                         directory, screen_path, out, line)
+        program = programs[case.get("program", "vortalix")]
+        if "program_path" in case:
+            program = catalogue.program_copy(program, case["program_path"]["length"], work)
+        before = catalogue.files_left(directory)
+        level, err = catalogue.run_linux(program, case, directory, screen_path, out, line)
         if level is None:
             return [err]
         try:
@@ -40,7 +43,7 @@ def run_case(case, programs, vxhost, keep):
         if line is not None:
             received = dosbox_run.capture_bytes(line["PCSIM_CAPTURE1"])
         problems = catalogue.expectation_problems(case, level, catalogue.files_left(directory),
-                                                  scr, out[0], received)
+                                                  scr, out[0], received, before, program)
         if problems and keep:
             problems.append(f"kept in {work}")
             work = None
