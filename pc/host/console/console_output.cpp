@@ -76,7 +76,8 @@ bool AllPrintableAscii(uint64_t cells) {
 }
 
 size_t RowUtf8(uint8_t row, uint8_t length, char* text) {
-  const uint8_t* chars = TheScreen().CharsOf(row);
+  const uint8_t* cell = TheScreen().CharsOf(row);
+  const uint8_t* const end = cell + length;
   char* at = text;
   // Each glyph's three bytes go out whole and the end moves on by its length: no test per
   // cell. Eight cells at once when they are all printable ASCII.
@@ -85,19 +86,18 @@ size_t RowUtf8(uint8_t row, uint8_t length, char* text) {
     std::memcpy(at, form.bytes, sizeof form.bytes);
     at += form.length;
   };
-  constexpr uint8_t kGroup = sizeof(uint64_t);
-  uint8_t column = 0;
-  for (; column + kGroup <= length; column += kGroup) {
+  constexpr ptrdiff_t kGroup = sizeof(uint64_t);
+  for (; end - cell >= kGroup; cell += kGroup) {
     uint64_t cells;
-    std::memcpy(&cells, chars + column, sizeof cells);
+    std::memcpy(&cells, cell, sizeof cells);
     if (AllPrintableAscii(cells)) {
       std::memcpy(at, &cells, sizeof cells);
       at += sizeof cells;
       continue;
     }
-    for (uint8_t cell = 0; cell < kGroup; ++cell) glyph(chars[column + cell]);
+    for (ptrdiff_t n = 0; n < kGroup; ++n) glyph(cell[n]);
   }
-  for (; column < length; ++column) glyph(chars[column]);
+  for (; cell < end; ++cell) glyph(*cell);
   return static_cast<size_t>(at - text);
 }
 
