@@ -388,9 +388,9 @@ TEST_F(LocalAnsiTest, ATextAtOnceIsTheSameAsByteByByte) {
         state += static_cast<char>(Char(column, row));
         state += static_cast<char>(Attr(column, row));
       }
-    return state + std::to_string(PcConsoleColumn()) + "," + std::to_string(PcConsoleRow()) +
-           "," + std::to_string(PcConsoleAttr()) + "," + std::to_string(PcConsoleScrollCount()) +
-           "," + std::to_string(LocalAnsiState.ParserState);
+    return state + std::to_string(PcConsoleColumn()) + "," + std::to_string(PcConsoleRow()) + "," +
+           std::to_string(PcConsoleAttr()) + "," + std::to_string(PcConsoleScrollCount()) + "," +
+           std::to_string(LocalAnsiState.ParserState);
   };
   auto start = [](int column, int row) {
     PcHostConsoleReset();
