@@ -63,6 +63,19 @@ bool IsPlainGlyph(uint8_t ch) {
   return ch > kEscape || (ch != kEscape && ch != kLineFeed && ch != kFormFeed && ch != kBell);
 }
 
+// True when each of the word's worth of bytes at `bytes` is above ESC, the highest byte
+// that plain text does not show as it is. For a byte below 80h, subtracting 1Ch borrows into
+// its top bit exactly when it is below 1Ch; a byte of 80h or more is above, and its own top
+// bit keeps a borrow out of it from counting.
+bool AllAboveEscape(const uint8_t* bytes) {
+  constexpr size_t kLowBits = static_cast<size_t>(-1) / 0xFF;
+  constexpr size_t kTopBits = kLowBits * 0x80;
+  constexpr size_t kFirstAbove = kLowBits * (kEscape + 1);
+  size_t word;
+  __builtin_memcpy(&word, bytes, sizeof word);
+  return ((word - kFirstAbove) & ~word & kTopBits) == 0;
+}
+
 // One character as text: FF clears, BEL beeps, any other goes to the console.
 void ShowAsText(uint8_t ch) {
   if (ch == kFormFeed) {
@@ -295,6 +308,7 @@ void LocalAnsiText(const char* chars, size_t count) {
     // The console leaves the parser's state alone, so a run is checked once.
     if (S.ParserState == AnsiParser::PlainText) {
       const size_t start = i;
+      while (i + sizeof(size_t) <= count && AllAboveEscape(bytes + i)) i += sizeof(size_t);
       while (i < count && IsPlainGlyph(bytes[i])) ++i;
       PcConsoleWriteText(bytes + start, i - start);
       if (i == count) return;

@@ -373,6 +373,51 @@ TEST_F(LocalAnsiTest, TheSameBytesInPiecesOfAnySizeGiveTheSameScreen) {
   }
 }
 
+// A text handed over at once gives the screen, cursor, attribute and scroll count of the same
+// bytes one by one, whichever byte stands wherever in it: the runs of plain text are found
+// a word at a time and go to the console whole, cut by the bytes the interpreter or the
+// console carries out, from the top left and across the last row's end into a scroll.
+TEST_F(LocalAnsiTest, ATextAtOnceIsTheSameAsByteByByte) {
+  std::vector<uint8_t> bytes;
+  for (int ch = 0; ch < 0x20; ++ch)
+    if (ch != 7) bytes.push_back(static_cast<uint8_t>(ch));  // BEL: its tones, tested apart
+  for (uint8_t ch : {0x20, 0x41, 0x7F, 0x80, 0x9B, 0xFF}) bytes.push_back(ch);
+  auto screen = [] {
+    std::string state;
+    for (int row = 1; row <= kRows; ++row)
+      for (int column = 1; column <= kColumns; ++column) {
+        state += static_cast<char>(Char(column, row));
+        state += static_cast<char>(Attr(column, row));
+      }
+    return state + std::to_string(PcConsoleColumn()) + "," + std::to_string(PcConsoleRow()) + "," +
+           std::to_string(PcConsoleAttr()) + "," + std::to_string(PcConsoleScrollCount()) + "," +
+           std::to_string(LocalAnsiState.ParserState);
+  };
+  auto start = [](int column, int row) {
+    PcHostConsoleReset();
+    LocalAnsiReset();
+    Feed("first row\r\n\x1b[1;33;44m");
+    PcConsoleGoto(static_cast<uint8_t>(column), static_cast<uint8_t>(row));
+  };
+  for (size_t length : {size_t{9}, size_t{21}}) {
+    for (std::pair<int, int> from : {std::make_pair(1, 1), std::make_pair(70, 25)}) {
+      for (uint8_t ch : bytes) {
+        for (size_t at = 0; at < length; ++at) {
+          std::string text(length, 'q');
+          text[at] = static_cast<char>(ch);
+          start(from.first, from.second);
+          for (char one : text) LocalAnsi(static_cast<uint8_t>(one));
+          const std::string oneByOne = screen();
+          start(from.first, from.second);
+          LocalAnsiText(text.data(), text.size());
+          ASSERT_EQ(screen(), oneByOne) << "byte " << int(ch) << " at " << at << " of " << length
+                                        << " from column " << from.first;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(LocalAnsiTest, StateSurvivesFromOneTextToTheNext) {
   Feed("\x1b[1m");
   Feed("\x1b[3");

@@ -41,6 +41,13 @@ void HostConsole::CursorRowMoved() {
 }
 
 void HostConsole::BlankRow(uint8_t row, uint8_t fromColumn, uint8_t attr) {
+  // A whole row (each scroll's new one) as stores of a known size, without the calls.
+  if (fromColumn == 0) {
+    std::memset(screen_.CharsOf(row), kBlank, kPcScreenColumns);
+    std::memset(screen_.AttrsOf(row), attr, kPcScreenColumns);
+    output_.RowChanged(row);
+    return;
+  }
   const uint8_t count = static_cast<uint8_t>(kPcScreenColumns - fromColumn);
   std::memset(screen_.CharsOf(row) + fromColumn, kBlank, count);
   std::memset(screen_.AttrsOf(row) + fromColumn, attr, count);
@@ -154,15 +161,36 @@ void HostConsole::Write(uint8_t ch) {
 
 void HostConsole::WriteText(const uint8_t* chars, size_t count) {
   // Commonest: shown characters alone, ending before the row's end, so that nothing but the
-  // cells and the column change. Otherwise the text goes in piece by piece, from its start
-  // again: the cells written so far are written with the same again.
+  // cells and the column change; a short text cell by cell, without the calls that copy and
+  // fill. Otherwise the text goes in piece by piece.
   const uint8_t column = screen_.column;
-  if (count < static_cast<size_t>(kPcScreenColumns - column) && PutShown(chars, count) == count) {
+  const size_t room = kPcScreenColumns - column;
+  constexpr size_t kShort = 16;
+  if (count < kShort && count < room) {
+    if (PutShown(chars, count) != count) return WriteTextInPieces(chars, count);
     output_.RowChanged(screen_.row);
     screen_.column = static_cast<uint8_t>(column + count);
     return;
   }
-  WriteTextInPieces(chars, count);
+  if (count >= room) return WriteTextInPieces(chars, count);
+  // Eight bytes at a time none of them below CR, the highest control byte, are all shown:
+  // with every byte below 80h, subtracting 0Eh from each borrows into its top bit exactly
+  // when it is below 0Eh (a byte of 80h or more cannot be below). The rest one by one.
+  constexpr uint64_t kTopBits = 0x8080808080808080ull;
+  constexpr uint64_t kFirstShown = 0x0E0E0E0E0E0E0E0Eull;
+  static_assert(kCarriageReturn + 1 == 0x0E, "CR is the highest control byte");
+  size_t checked = 0;
+  for (; checked + sizeof(uint64_t) <= count; checked += sizeof(uint64_t)) {
+    uint64_t eight;
+    std::memcpy(&eight, chars + checked, sizeof eight);
+    if (((eight - kFirstShown) & ~eight & kTopBits) != 0) break;
+  }
+  for (; checked < count; ++checked)
+    if (IsControl(chars[checked])) return WriteTextInPieces(chars, count);
+  std::memcpy(cursorRowChars_ + column, chars, count);
+  std::memset(cursorRowAttrs_ + column, screen_.attr, count);
+  output_.RowChanged(screen_.row);
+  screen_.column = static_cast<uint8_t>(column + count);
 }
 
 void HostConsole::Clear() {

@@ -50,39 +50,35 @@ bool AllPrintableAscii(uint64_t cells) {
   constexpr uint64_t kTopBits = 0x8080808080808080ull;
   constexpr uint64_t kToBlank = 0x6060606060606060ull;
   constexpr uint64_t kToDelete = 0x0101010101010101ull;
-  // With every byte below 80h, adding 60h to each sets its top bit exactly when it is 20h
-  // or more, and adding 01h exactly when it is 7Fh, and no byte carries into the next.
-  if ((cells & kTopBits) != 0) return false;
-  return ((cells + kToBlank) & kTopBits) == kTopBits && ((cells + kToDelete) & kTopBits) == 0;
+  // For a byte below 80h, adding 60h sets its top bit exactly when it is 20h or more, and
+  // adding 01h exactly when it is 7Fh. A byte of 80h or more fails on its own top bit; a
+  // carry out of it reaches only the next byte, and the eight pass only if every one does.
+  return ((cells + kToBlank) & ~(cells | (cells + kToDelete)) & kTopBits) == kTopBits;
 }
 
 size_t ConsoleScreen::RowUtf8(uint8_t row, uint8_t length, char* text) const {
-  const uint8_t* chars = CharsOf(row);
+  const uint8_t* cell = CharsOf(row);
+  const uint8_t* const end = cell + length;
   char* at = text;
-  for (uint8_t column = 0; column < length;) {
-    // Eight cells at once when they are all printable ASCII, else one by one.
-    constexpr uint8_t kGroup = sizeof(uint64_t);
-    const bool whole = length - column >= kGroup;
-    const uint8_t end = whole ? static_cast<uint8_t>(column + kGroup) : length;
-    uint64_t cells = 0;
-    if (whole) std::memcpy(&cells, chars + column, sizeof cells);
-    if (whole && AllPrintableAscii(cells)) {
+  // Each glyph's three bytes go out whole and the end moves on by its length: no test per
+  // cell. Eight cells at once when they are all printable ASCII.
+  auto glyph = [&at](uint8_t ch) {
+    const Utf8Glyph& form = kCp437Utf8.glyphs[ch];
+    std::memcpy(at, form.bytes, sizeof form.bytes);
+    at += form.length;
+  };
+  constexpr ptrdiff_t kGroup = sizeof(uint64_t);
+  for (; end - cell >= kGroup; cell += kGroup) {
+    uint64_t cells;
+    std::memcpy(&cells, cell, sizeof cells);
+    if (AllPrintableAscii(cells)) {
       std::memcpy(at, &cells, sizeof cells);
       at += sizeof cells;
-      column = end;
       continue;
     }
-    for (; column < end; ++column) {
-      const uint8_t ch = chars[column];
-      if (ch >= kFirstAscii && ch <= kLastAscii) {
-        *at++ = static_cast<char>(ch);
-        continue;
-      }
-      const Utf8Glyph& glyph = kCp437Utf8.glyphs[ch];
-      std::memcpy(at, glyph.bytes, sizeof glyph.bytes);
-      at += glyph.length;
-    }
+    for (ptrdiff_t n = 0; n < kGroup; ++n) glyph(cell[n]);
   }
+  for (; cell < end; ++cell) glyph(*cell);
   return static_cast<size_t>(at - text);
 }
 
