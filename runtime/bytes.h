@@ -38,3 +38,13 @@ inline int32_t GetI32(const uint8_t* record, size_t offset) {
 inline void SetI32(uint8_t* record, size_t offset, int32_t value) {
   SetU32(record, offset, static_cast<uint32_t>(value));
 }
+// Eight bytes as one number: the compiler makes each a single load or store where the
+// machine has one, so loops over text can take it eight characters a step.
+inline uint64_t GetU64(const uint8_t* record, size_t offset) {
+  return static_cast<uint64_t>(GetU32(record, offset)) |
+         (static_cast<uint64_t>(GetU32(record, offset + 4)) << 32);
+}
+inline void SetU64(uint8_t* record, size_t offset, uint64_t value) {
+  SetU32(record, offset, static_cast<uint32_t>(value));
+  SetU32(record, offset + 4, static_cast<uint32_t>(value >> 32));
+}
