@@ -68,6 +68,8 @@ static_assert(sizeof kDownloadLabel - 1 == 20 && sizeof kUploadLabel - 1 == 20 &
 
 constexpr uint8_t kReportBytesWidth = 8;
 constexpr uint8_t kReportCpsWidth = 6;
+constexpr char kBytesTail[] = " bytes    -  ";
+constexpr char kCpsTail[] = " cps    -    ";
 
 const char* Label(EntryKind kind) {
   switch (kind) {
@@ -92,16 +94,16 @@ ShortString<kFileNameCapacity> DisplayName(const ShortStringBase& fileName) {
 void ShowReportLine(const LogEntry& entry, const OutputSink& sink) {
   sink.print(ShortString<20>(Label(entry.Kind)));
 
-  PrintPadding(sink, DecimalLength(entry.Bytes), kReportBytesWidth);
-  String255 bytes(" ");
-  AppendDecimal(bytes, entry.Bytes);
-  bytes.Append(" bytes    -  ");
+  const ShortString<11> bytesText = NumberText(entry.Bytes);
+  PrintPadding(sink, bytesText.Length(), kReportBytesWidth);
+  String255 bytes(" ", 1);
+  bytes.Append(bytesText);
+  bytes.Append(kBytesTail, sizeof kBytesTail - 1);
   sink.print(bytes);
 
-  PrintPadding(sink, DecimalLength(entry.Cps), kReportCpsWidth);
-  String255 speed;
-  AppendDecimalUnsigned(speed, entry.Cps);
-  speed.Append(" cps    -    ");
+  String255 speed = NumberText(entry.Cps);
+  PrintPadding(sink, speed.Length(), kReportCpsWidth);
+  speed.Append(kCpsTail, sizeof kCpsTail - 1);
   speed.Append(DisplayName(entry.FileName));
   sink.printLine(speed);
 }

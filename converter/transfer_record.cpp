@@ -4,11 +4,13 @@
 
 namespace {
 
-void StoreText(uint8_t* record, size_t lengthOffset, const ShortStringBase& text) {
+// The length byte, the characters, then zeros up to the field's capacity.
+void StoreText(uint8_t* record, size_t lengthOffset, const ShortStringBase& text,
+               uint8_t capacity) {
   SetU8(record, lengthOffset, text.Length());
-  for (uint8_t i = 0; i < text.Length(); ++i) {
-    SetU8(record, lengthOffset + 1 + i, static_cast<uint8_t>(text.At(i)));
-  }
+  uint8_t* const chars = record + lengthOffset + 1;
+  ShortStringBase::CopyChars(reinterpret_cast<char*>(chars), text.Data(), text.Length());
+  for (uint8_t i = text.Length(); i < capacity; ++i) chars[i] = 0;
 }
 
 // Two's complement addition without signed overflow.
@@ -29,12 +31,13 @@ int32_t Average(int32_t sum, int32_t count) {
 
 }  // namespace
 
+// Every byte is written field by field, the texts' unused room included.
 TransferRecord BuildTransferRecord(const LogEntry& entry) {
-  TransferRecord record{};
+  TransferRecord record;
   uint8_t* bytes = record.bytes;
   SetU8(bytes, TransferRecordField::UpFlag, entry.Kind == EntryKind::Down ? 0 : 1);
-  StoreText(bytes, TransferRecordField::FilePathLength, entry.FilePath);
-  StoreText(bytes, TransferRecordField::FileNameLength, entry.FileName);
+  StoreText(bytes, TransferRecordField::FilePathLength, entry.FilePath, kFilePathCapacity);
+  StoreText(bytes, TransferRecordField::FileNameLength, entry.FileName, kFileNameCapacity);
   SetU16(bytes, TransferRecordField::Cps, entry.Cps);
   SetI32(bytes, TransferRecordField::Bytes, entry.Bytes);
   SetU8(bytes, TransferRecordField::ErrorFlag, entry.Kind == EntryKind::Error ? 1 : 0);
