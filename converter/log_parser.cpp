@@ -2,6 +2,7 @@
 
 #include "runtime/number_reading.h"
 #include "runtime/number_text.h"
+#include "runtime/word_scan.h"
 
 namespace {
 
@@ -120,16 +121,17 @@ void SkipToFileSpec(LineRest& text) {
   text.DropLeadingBlanks();
 }
 
-// The file specification runs to the first blank; the name is everything after its last
-// backslash, then of that everything after the last slash: in one pass, everything after
-// the last of either. Returns the name's start within the rest.
+// The file specification runs to the first blank (sought eight characters a step); the
+// name is everything after its last backslash, then of that everything after the last
+// slash: everything after the last of either. Returns the name's start within the rest.
 size_t CutFileSpec(LineRest& text) {
-  const char* chars = text.Data();
+  const uint8_t* chars = reinterpret_cast<const uint8_t*>(text.Data());
   const size_t length = text.Length();
-  size_t nameStart = 0;
   size_t end = 0;
-  for (; end < length && chars[end] != kBlank; ++end)
-    if (chars[end] == '\\' || chars[end] == '/') nameStart = end + 1;
+  while (end + 8 <= length && !HasByte(GetU64(chars, end), kBlank)) end += 8;
+  while (end < length && chars[end] != kBlank) ++end;
+  size_t nameStart = end;
+  while (nameStart > 0 && chars[nameStart - 1] != '\\' && chars[nameStart - 1] != '/') --nameStart;
   text.Truncate(end);
   return nameStart;
 }
@@ -166,11 +168,16 @@ int16_t LowWord(int32_t value) {
 int FindLongRate(const ShortStringBase& line) {
   const char* chars = line.Data();
   const size_t length = line.Length();
+  // The window's last character first: it alone decides how far to move on.
+  constexpr uint8_t kLast = kLongRateLength - 1;
   for (size_t at = 0; at + kLongRateLength <= length;) {
-    size_t i = 0;
-    while (i < kLongRateLength && chars[at + i] == kLongRate[i]) ++i;
-    if (i == kLongRateLength) return static_cast<int>(at);
-    at += kRateSkip.skip[static_cast<uint8_t>(chars[at + kLongRateLength - 1])];
+    const char last = chars[at + kLast];
+    if (last == kLongRate[kLast]) {
+      size_t i = 0;
+      while (i < kLast && chars[at + i] == kLongRate[i]) ++i;
+      if (i == kLast) return static_cast<int>(at);
+    }
+    at += kRateSkip.skip[static_cast<uint8_t>(last)];
   }
   return -1;
 }

@@ -4,13 +4,19 @@
 
 namespace {
 
-// The length byte, the characters, then zeros up to the field's capacity.
-void StoreText(uint8_t* record, size_t lengthOffset, const ShortStringBase& text,
-               uint8_t capacity) {
+// The length byte, then the characters (the record is all zeros before).
+void StoreText(uint8_t* record, size_t lengthOffset, const ShortStringBase& text) {
   SetU8(record, lengthOffset, text.Length());
-  uint8_t* const chars = record + lengthOffset + 1;
-  ShortStringBase::CopyChars(reinterpret_cast<char*>(chars), text.Data(), text.Length());
-  for (uint8_t i = text.Length(); i < capacity; ++i) chars[i] = 0;
+  ShortStringBase::CopyChars(reinterpret_cast<char*>(record + lengthOffset + 1), text.Data(),
+                             text.Length());
+}
+
+// All zeros, eight bytes a step (as plain stores, where clearing the record as one block
+// took a string instruction that costs more than the stores).
+void Clear(TransferRecord& record) {
+  size_t at = 0;
+  for (; at + 8 <= kTransferRecordSize; at += 8) SetU64(record.bytes, at, 0);
+  for (; at < kTransferRecordSize; ++at) SetU8(record.bytes, at, 0);
 }
 
 // Two's complement addition without signed overflow.
@@ -31,13 +37,13 @@ int32_t Average(int32_t sum, int32_t count) {
 
 }  // namespace
 
-// Every byte is written field by field, the texts' unused room included.
 TransferRecord BuildTransferRecord(const LogEntry& entry) {
   TransferRecord record;
+  Clear(record);
   uint8_t* bytes = record.bytes;
   SetU8(bytes, TransferRecordField::UpFlag, entry.Kind == EntryKind::Down ? 0 : 1);
-  StoreText(bytes, TransferRecordField::FilePathLength, entry.FilePath, kFilePathCapacity);
-  StoreText(bytes, TransferRecordField::FileNameLength, entry.FileName, kFileNameCapacity);
+  StoreText(bytes, TransferRecordField::FilePathLength, entry.FilePath);
+  StoreText(bytes, TransferRecordField::FileNameLength, entry.FileName);
   SetU16(bytes, TransferRecordField::Cps, entry.Cps);
   SetI32(bytes, TransferRecordField::Bytes, entry.Bytes);
   SetU8(bytes, TransferRecordField::ErrorFlag, entry.Kind == EntryKind::Error ? 1 : 0);

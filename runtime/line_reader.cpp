@@ -1,6 +1,7 @@
 #include "runtime/line_reader.h"
 
 #include "runtime/bytes.h"
+#include "runtime/word_scan.h"
 
 namespace {
 constexpr uint8_t kCarriageReturn = 13;
@@ -9,20 +10,11 @@ constexpr uint8_t kEndOfFileMark = 26;  // Ctrl-Z
 
 constexpr uint8_t kFirstTextByte = kEndOfFileMark + 1;  // CR and Ctrl-Z lie below
 
-constexpr uint64_t kEveryByte = 0x0101010101010101u;
-constexpr uint64_t kEveryTopBit = 0x8080808080808080u;
-
-// Some byte of the eight is below kFirstTextByte (the borrow of the subtraction reaches
-// the top bit of the first such byte; bytes at 80h and above count for nothing).
-inline bool HasControlByte(uint64_t word) {
-  return ((word - kEveryByte * kFirstTextByte) & ~word & kEveryTopBit) != 0;
-}
-
 // The first CR or Ctrl-Z from `scan` on, eight bytes a step past text; the CR behind the
 // buffer's bytes ends the search at the latest.
 const uint8_t* FindLineStop(const uint8_t* scan) {
   for (;;) {
-    while (!HasControlByte(GetU64(scan, 0))) scan += 8;
+    while (!HasByteBelow(GetU64(scan, 0), kFirstTextByte)) scan += 8;
     while (*scan >= kFirstTextByte) ++scan;
     if (*scan == kCarriageReturn || *scan == kEndOfFileMark) return scan;
     ++scan;  // another control character, part of the line
