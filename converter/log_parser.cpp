@@ -128,7 +128,7 @@ size_t CutFileSpec(LineRest& text) {
   const uint8_t* chars = reinterpret_cast<const uint8_t*>(text.Data());
   const size_t length = text.Length();
   size_t end = 0;
-  while (end + 8 <= length && !HasByte(GetU64(chars, end), kBlank)) end += 8;
+  while (end + 8 <= length && !HasByte(GetU64(chars + end, 0), kBlank)) end += 8;
   while (end < length && chars[end] != kBlank) ++end;
   size_t nameStart = end;
   while (nameStart > 0 && chars[nameStart - 1] != '\\' && chars[nameStart - 1] != '/') --nameStart;
