@@ -1,5 +1,6 @@
 #include "converter/log_parser.h"
 
+#include "runtime/bytes.h"
 #include "runtime/number_reading.h"
 #include "runtime/number_text.h"
 #include "runtime/word_scan.h"
@@ -159,6 +160,14 @@ class LinePositions {
   int longRate_;
 };
 
+// `text` gets the characters (cut to its capacity), copied eight a step.
+void AssignPiece(ShortStringBase& text, const LineRest& piece) {
+  const size_t length = piece.Length() < text.Capacity() ? piece.Length() : text.Capacity();
+  CopyBytes(reinterpret_cast<uint8_t*>(text.Data()), reinterpret_cast<const uint8_t*>(piece.Data()),
+            length);
+  text.SetLength(static_cast<uint8_t>(length));
+}
+
 int16_t LowWord(int32_t value) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value)));
 }
@@ -190,9 +199,10 @@ bool ParseLogLine(const ShortStringBase& line, const ShortStringBase& upCode,
   int longRate = FindLongRate(line);
   if (longRate >= 0) {
     const uint8_t before = static_cast<uint8_t>(longRate);
-    ShortStringBase::CopyChars(shortened, line.Data(), before);
-    ShortStringBase::CopyChars(shortened + before, line.Data() + before + 1,
-                               line.Length() - before - 1u);
+    const uint8_t* chars = reinterpret_cast<const uint8_t*>(line.Data());
+    CopyBytes(reinterpret_cast<uint8_t*>(shortened), chars, before);
+    CopyBytes(reinterpret_cast<uint8_t*>(shortened) + before, chars + before + 1,
+              line.Length() - before - 1u);
     work = LineRest(shortened, static_cast<uint8_t>(line.Length() - 1));
   }
   const LinePositions at(longRate);
@@ -231,10 +241,10 @@ bool ParseLogLine(const ShortStringBase& line, const ShortStringBase& upCode,
   const size_t nameStart = CutFileSpec(work);
   trace.FileSpecStart = at.Of(work.Start());
   trace.FileSpecEnd = at.Of(work.End());
-  entry.FilePath.Assign(work.Data(), work.Length());
+  AssignPiece(entry.FilePath, work);
 
   work.DropFront(nameStart);
-  entry.FileName.Assign(work.Data(), work.Length());
+  AssignPiece(entry.FileName, work);
   return true;
 }
 

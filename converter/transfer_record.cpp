@@ -7,8 +7,8 @@ namespace {
 // The length byte, then the characters (the record is all zeros before).
 void StoreText(uint8_t* record, size_t lengthOffset, const ShortStringBase& text) {
   SetU8(record, lengthOffset, text.Length());
-  ShortStringBase::CopyChars(reinterpret_cast<char*>(record + lengthOffset + 1), text.Data(),
-                             text.Length());
+  CopyBytes(record + lengthOffset + 1, reinterpret_cast<const uint8_t*>(text.Data()),
+            text.Length());
 }
 
 // All zeros, eight bytes a step (as plain stores, where clearing the record as one block

@@ -20,13 +20,6 @@ const uint8_t* FindLineStop(const uint8_t* scan) {
     ++scan;  // another control character, part of the line
   }
 }
-
-// Copies `count` bytes of the buffer, eight a step.
-void CopyText(uint8_t* to, const uint8_t* from, uint8_t count) {
-  for (; count >= 8; count = static_cast<uint8_t>(count - 8), to += 8, from += 8)
-    SetU64(to, 0, GetU64(from, 0));
-  for (uint8_t i = 0; i < count; ++i) to[i] = from[i];
-}
 }  // namespace
 
 void LineReader::Start(LineSource source, void* context) {
@@ -88,7 +81,7 @@ void LineReader::ReadLine(ShortStringBase& line) {
     const uint8_t room = static_cast<uint8_t>(capacity - length);
     const uint8_t kept = run < room ? static_cast<uint8_t>(run) : room;
     if (kept != run) cut_ = true;
-    CopyText(reinterpret_cast<uint8_t*>(out + length), start, kept);
+    CopyBytes(reinterpret_cast<uint8_t*>(out + length), start, kept);
     length = static_cast<uint8_t>(length + kept);
     position_ = static_cast<uint16_t>(position_ + run);
     if (position_ == filled_ || *scan == kEndOfFileMark) continue;
