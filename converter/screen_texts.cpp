@@ -62,8 +62,9 @@ namespace {
 constexpr char kDownloadLabel[] = "      Download   \x1F  ";
 constexpr char kUploadLabel[] = "      Upload     \x1E  ";
 constexpr char kErrorLabel[] = "      ERROR!     -  ";
-static_assert(sizeof kDownloadLabel - 1 == 20 && sizeof kUploadLabel - 1 == 20 &&
-                  sizeof kErrorLabel - 1 == 20,
+constexpr uint8_t kLabelLength = 20;
+static_assert(sizeof kDownloadLabel - 1 == kLabelLength &&
+                  sizeof kUploadLabel - 1 == kLabelLength && sizeof kErrorLabel - 1 == kLabelLength,
               "labels are 20 characters");
 
 constexpr uint8_t kReportBytesWidth = 8;
@@ -86,13 +87,16 @@ const char* Label(EntryKind kind) {
 }  // namespace
 
 ShortString<kFileNameCapacity> DisplayName(const ShortStringBase& fileName) {
-  ShortString<kFileNameCapacity> name(fileName);
-  for (uint8_t i = 0; i < name.Length(); ++i) name.Set(i, UpperChar(name.At(i)));
+  ShortString<kFileNameCapacity> name;
+  const uint8_t length =
+      fileName.Length() < kFileNameCapacity ? fileName.Length() : kFileNameCapacity;
+  for (uint8_t i = 0; i < length; ++i) name.Set(i, UpperChar(fileName.At(i)));
+  name.SetLength(length);
   return name;
 }
 
 void ShowReportLine(const LogEntry& entry, const OutputSink& sink) {
-  sink.print(ShortString<20>(Label(entry.Kind)));
+  sink.print(ShortString<kLabelLength>(Label(entry.Kind), kLabelLength));
 
   const ShortString<11> bytesText = NumberText(entry.Bytes);
   PrintPadding(sink, bytesText.Length(), kReportBytesWidth);
