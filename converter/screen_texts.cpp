@@ -98,14 +98,16 @@ ShortString<kFileNameCapacity> DisplayName(const ShortStringBase& fileName) {
 void ShowReportLine(const LogEntry& entry, const OutputSink& sink) {
   sink.print(ShortString<kLabelLength>(Label(entry.Kind), kLabelLength));
 
-  const ShortString<11> bytesText = NumberText(entry.Bytes);
-  PrintPadding(sink, bytesText.Length(), kReportBytesWidth);
+  // Each figure is written into its piece first; its length there gives the padding
+  // printed before the piece.
   String255 bytes(" ", 1);
-  bytes.Append(bytesText);
+  AppendDecimal(bytes, entry.Bytes);
+  PrintPadding(sink, static_cast<uint8_t>(bytes.Length() - 1), kReportBytesWidth);
   bytes.Append(kBytesTail, sizeof kBytesTail - 1);
   sink.print(bytes);
 
-  String255 speed = NumberText(entry.Cps);
+  String255 speed;
+  AppendDecimalUnsigned(speed, entry.Cps);
   PrintPadding(sink, speed.Length(), kReportCpsWidth);
   speed.Append(kCpsTail, sizeof kCpsTail - 1);
   speed.Append(DisplayName(entry.FileName));
