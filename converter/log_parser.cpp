@@ -1,7 +1,9 @@
 #include "converter/log_parser.h"
 
+#include "runtime/bytes.h"
 #include "runtime/number_reading.h"
 #include "runtime/number_text.h"
+#include "runtime/word_scan.h"
 
 namespace {
 
@@ -60,13 +62,6 @@ class LineRest {
       if (chars_[i] == ch) return static_cast<int>(i - start_);
     return -1;
   }
-  // Position of the last `first` or `second` in the rest, or -1.
-  int FindLastOf(char first, char second) const {
-    for (size_t i = end_; i > start_; --i)
-      if (chars_[i - 1] == first || chars_[i - 1] == second)
-        return static_cast<int>(i - 1 - start_);
-    return -1;
-  }
 
  private:
   const char* chars_;
@@ -90,12 +85,27 @@ EntryKind Classify(const LineRest& text, const ShortStringBase& upCode,
   return EntryKind::Error;
 }
 
-// The speed from the longest of the first 6, 5 ... 1 characters that reads as non-zero.
-int32_t ReadSpeed(const LineRest& text) {
+// The speed from the longest of the first 6, 5 ... 1 characters that reads as non-zero,
+// and the length of its decimal text. Text that starts with a digit other than 0 reads only
+// while it is all digits, so there the run of up to six digits is the speed.
+int32_t ReadSpeed(const LineRest& text, uint8_t* length) {
+  const size_t available = text.Length() < kSpeedDigits ? text.Length() : kSpeedDigits;
+  if (available != 0 && text.At(0) >= '1' && text.At(0) <= '9') {
+    int32_t speed = 0;
+    uint8_t digits = 0;
+    while (digits < available && text.At(digits) >= '0' && text.At(digits) <= '9')
+      speed = speed * 10 + (text.At(digits++) - '0');
+    *length = digits;
+    return speed;
+  }
   for (uint8_t count = kSpeedDigits; count > 0; --count) {
     int32_t speed = ReadPrefix(text, count);
-    if (speed != 0) return speed;
+    if (speed != 0) {
+      *length = DecimalLength(speed);
+      return speed;
+    }
   }
+  *length = DecimalLength(0);
   return 0;
 }
 
@@ -112,11 +122,19 @@ void SkipToFileSpec(LineRest& text) {
   text.DropLeadingBlanks();
 }
 
-// Everything after the last backslash, then of that everything after the last slash: in
-// one pass, everything after the last of either.
-void RemoveDirectory(LineRest& text) {
-  int last = text.FindLastOf('\\', '/');
-  if (last >= 0) text.DropFront(static_cast<size_t>(last) + 1);
+// The file specification runs to the first blank (sought eight characters a step); the
+// name is everything after its last backslash, then of that everything after the last
+// slash: everything after the last of either. Returns the name's start within the rest.
+size_t CutFileSpec(LineRest& text) {
+  const uint8_t* chars = reinterpret_cast<const uint8_t*>(text.Data());
+  const size_t length = text.Length();
+  size_t end = 0;
+  while (end + 8 <= length && !HasByte(GetU64(chars + end, 0), kBlank)) end += 8;
+  while (end < length && chars[end] != kBlank) ++end;
+  size_t nameStart = end;
+  while (nameStart > 0 && chars[nameStart - 1] != '\\' && chars[nameStart - 1] != '/') --nameStart;
+  text.Truncate(end);
+  return nameStart;
 }
 
 // Why a line with a byte figure of `bytes` is dropped, its figure being `count`
@@ -142,6 +160,14 @@ class LinePositions {
   int longRate_;
 };
 
+// `text` gets the characters (cut to its capacity), copied eight a step.
+void AssignPiece(ShortStringBase& text, const LineRest& piece) {
+  const size_t length = piece.Length() < text.Capacity() ? piece.Length() : text.Capacity();
+  CopyBytes(reinterpret_cast<uint8_t*>(text.Data()), reinterpret_cast<const uint8_t*>(piece.Data()),
+            length);
+  text.SetLength(static_cast<uint8_t>(length));
+}
+
 int16_t LowWord(int32_t value) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(value)));
 }
@@ -151,11 +177,16 @@ int16_t LowWord(int32_t value) {
 int FindLongRate(const ShortStringBase& line) {
   const char* chars = line.Data();
   const size_t length = line.Length();
+  // The window's last character first: it alone decides how far to move on.
+  constexpr uint8_t kLast = kLongRateLength - 1;
   for (size_t at = 0; at + kLongRateLength <= length;) {
-    size_t i = 0;
-    while (i < kLongRateLength && chars[at + i] == kLongRate[i]) ++i;
-    if (i == kLongRateLength) return static_cast<int>(at);
-    at += kRateSkip.skip[static_cast<uint8_t>(chars[at + kLongRateLength - 1])];
+    const char last = chars[at + kLast];
+    if (last == kLongRate[kLast]) {
+      size_t i = 0;
+      while (i < kLast && chars[at + i] == kLongRate[i]) ++i;
+      if (i == kLast) return static_cast<int>(at);
+    }
+    at += kRateSkip.skip[static_cast<uint8_t>(last)];
   }
   return -1;
 }
@@ -167,10 +198,12 @@ bool ParseLogLine(const ShortStringBase& line, const ShortStringBase& upCode,
   LineRest work(line.Data(), line.Length());
   int longRate = FindLongRate(line);
   if (longRate >= 0) {
-    uint8_t length = 0;
-    for (uint8_t i = 0; i < line.Length(); ++i)
-      if (i != longRate) shortened[length++] = line.At(i);
-    work = LineRest(shortened, length);
+    const uint8_t before = static_cast<uint8_t>(longRate);
+    const uint8_t* chars = reinterpret_cast<const uint8_t*>(line.Data());
+    CopyBytes(reinterpret_cast<uint8_t*>(shortened), chars, before);
+    CopyBytes(reinterpret_cast<uint8_t*>(shortened) + before, chars + before + 1,
+              line.Length() - before - 1u);
+    work = LineRest(shortened, static_cast<uint8_t>(line.Length() - 1));
   }
   const LinePositions at(longRate);
   const uint8_t lineEnd = line.Length();
@@ -194,25 +227,24 @@ bool ParseLogLine(const ShortStringBase& line, const ShortStringBase& upCode,
   trace.RateEnd = at.Of(work.Start());
   work.DropLeadingBlanks();
 
-  entry.RawCps = ReadSpeed(work);
+  uint8_t speedLength = 0;
+  entry.RawCps = ReadSpeed(work, &speedLength);
   entry.Cps = CappedCps(entry.RawCps);
   trace.ParsedCps = entry.Cps;
   trace.SpeedStart = at.Of(work.Start());
-  const uint8_t speedLength = DecimalLength(entry.RawCps);
   work.DropFront(speedLength);
   trace.SpeedEnd = at.Of(work.Start());
   work.DropFront(kSkippedAfterSpeed);
   trace.StretchEnd = at.Of(work.Start());
 
   SkipToFileSpec(work);
-  blank = work.Find(kBlank);
-  if (blank >= 0) work.Truncate(static_cast<size_t>(blank));
+  const size_t nameStart = CutFileSpec(work);
   trace.FileSpecStart = at.Of(work.Start());
   trace.FileSpecEnd = at.Of(work.End());
-  entry.FilePath.Assign(work.Data(), work.Length());
+  AssignPiece(entry.FilePath, work);
 
-  RemoveDirectory(work);
-  entry.FileName.Assign(work.Data(), work.Length());
+  work.DropFront(nameStart);
+  AssignPiece(entry.FileName, work);
   return true;
 }
 

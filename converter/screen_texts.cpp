@@ -62,12 +62,15 @@ namespace {
 constexpr char kDownloadLabel[] = "      Download   \x1F  ";
 constexpr char kUploadLabel[] = "      Upload     \x1E  ";
 constexpr char kErrorLabel[] = "      ERROR!     -  ";
-static_assert(sizeof kDownloadLabel - 1 == 20 && sizeof kUploadLabel - 1 == 20 &&
-                  sizeof kErrorLabel - 1 == 20,
+constexpr uint8_t kLabelLength = 20;
+static_assert(sizeof kDownloadLabel - 1 == kLabelLength &&
+                  sizeof kUploadLabel - 1 == kLabelLength && sizeof kErrorLabel - 1 == kLabelLength,
               "labels are 20 characters");
 
 constexpr uint8_t kReportBytesWidth = 8;
 constexpr uint8_t kReportCpsWidth = 6;
+constexpr char kBytesTail[] = " bytes    -  ";
+constexpr char kCpsTail[] = " cps    -    ";
 
 const char* Label(EntryKind kind) {
   switch (kind) {
@@ -84,24 +87,29 @@ const char* Label(EntryKind kind) {
 }  // namespace
 
 ShortString<kFileNameCapacity> DisplayName(const ShortStringBase& fileName) {
-  ShortString<kFileNameCapacity> name(fileName);
-  for (uint8_t i = 0; i < name.Length(); ++i) name.Set(i, UpperChar(name.At(i)));
+  ShortString<kFileNameCapacity> name;
+  const uint8_t length =
+      fileName.Length() < kFileNameCapacity ? fileName.Length() : kFileNameCapacity;
+  for (uint8_t i = 0; i < length; ++i) name.Set(i, UpperChar(fileName.At(i)));
+  name.SetLength(length);
   return name;
 }
 
 void ShowReportLine(const LogEntry& entry, const OutputSink& sink) {
-  sink.print(ShortString<20>(Label(entry.Kind)));
+  sink.print(ShortString<kLabelLength>(Label(entry.Kind), kLabelLength));
 
-  PrintPadding(sink, DecimalLength(entry.Bytes), kReportBytesWidth);
-  String255 bytes(" ");
+  // Each figure is written into its piece first; its length there gives the padding
+  // printed before the piece.
+  String255 bytes(" ", 1);
   AppendDecimal(bytes, entry.Bytes);
-  bytes.Append(" bytes    -  ");
+  PrintPadding(sink, static_cast<uint8_t>(bytes.Length() - 1), kReportBytesWidth);
+  bytes.Append(kBytesTail, sizeof kBytesTail - 1);
   sink.print(bytes);
 
-  PrintPadding(sink, DecimalLength(entry.Cps), kReportCpsWidth);
   String255 speed;
   AppendDecimalUnsigned(speed, entry.Cps);
-  speed.Append(" cps    -    ");
+  PrintPadding(sink, speed.Length(), kReportCpsWidth);
+  speed.Append(kCpsTail, sizeof kCpsTail - 1);
   speed.Append(DisplayName(entry.FileName));
   sink.printLine(speed);
 }

@@ -4,11 +4,19 @@
 
 namespace {
 
+// The length byte, then the characters (the record is all zeros before).
 void StoreText(uint8_t* record, size_t lengthOffset, const ShortStringBase& text) {
   SetU8(record, lengthOffset, text.Length());
-  for (uint8_t i = 0; i < text.Length(); ++i) {
-    SetU8(record, lengthOffset + 1 + i, static_cast<uint8_t>(text.At(i)));
-  }
+  CopyBytes(record + lengthOffset + 1, reinterpret_cast<const uint8_t*>(text.Data()),
+            text.Length());
+}
+
+// All zeros, eight bytes a step (as plain stores, where clearing the record as one block
+// took a string instruction that costs more than the stores).
+void Clear(TransferRecord& record) {
+  size_t at = 0;
+  for (; at + 8 <= kTransferRecordSize; at += 8) SetU64(record.bytes, at, 0);
+  for (; at < kTransferRecordSize; ++at) SetU8(record.bytes, at, 0);
 }
 
 // Two's complement addition without signed overflow.
@@ -30,7 +38,8 @@ int32_t Average(int32_t sum, int32_t count) {
 }  // namespace
 
 TransferRecord BuildTransferRecord(const LogEntry& entry) {
-  TransferRecord record{};
+  TransferRecord record;
+  Clear(record);
   uint8_t* bytes = record.bytes;
   SetU8(bytes, TransferRecordField::UpFlag, entry.Kind == EntryKind::Down ? 0 : 1);
   StoreText(bytes, TransferRecordField::FilePathLength, entry.FilePath);

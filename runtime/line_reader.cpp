@@ -1,9 +1,25 @@
 #include "runtime/line_reader.h"
 
+#include "runtime/bytes.h"
+#include "runtime/word_scan.h"
+
 namespace {
 constexpr uint8_t kCarriageReturn = 13;
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kEndOfFileMark = 26;  // Ctrl-Z
+
+constexpr uint8_t kFirstTextByte = kEndOfFileMark + 1;  // CR and Ctrl-Z lie below
+
+// The first CR or Ctrl-Z from `scan` on, eight bytes a step past text; the CR behind the
+// buffer's bytes ends the search at the latest.
+const uint8_t* FindLineStop(const uint8_t* scan) {
+  for (;;) {
+    while (!HasByteBelow(GetU64(scan, 0), kFirstTextByte)) scan += 8;
+    while (*scan >= kFirstTextByte) ++scan;
+    if (*scan == kCarriageReturn || *scan == kEndOfFileMark) return scan;
+    ++scan;  // another control character, part of the line
+  }
+}
 }  // namespace
 
 void LineReader::Start(LineSource source, void* context) {
@@ -23,6 +39,7 @@ void LineReader::Fill() {
   error_ = source_(context_, buffer_, kBufferSize, &done);
   position_ = 0;
   filled_ = error_ == 0 && done <= kBufferSize ? done : 0;
+  buffer_[filled_] = kCarriageReturn;
   if (filled_ == 0) endSeen_ = true;
 }
 
@@ -50,25 +67,24 @@ bool LineReader::AtEnd() {
 }
 
 void LineReader::ReadLine(ShortStringBase& line) {
-  line.Clear();
-  char* out = line.Data();
+  char* const out = line.Data();
   const uint8_t capacity = line.Capacity();
   uint8_t length = 0;
   uint8_t byte = 0;
   cut_ = false;
   while (PeekByte(&byte)) {
-    // Scan the rest of the buffer for the line end, keeping what fits.
-    const uint8_t* scan = buffer_ + position_;
-    const uint8_t* const end = buffer_ + filled_;
-    while (scan != end && *scan != kCarriageReturn && *scan != kEndOfFileMark) {
-      if (length != capacity)
-        out[length++] = static_cast<char>(*scan);
-      else
-        cut_ = true;
-      ++scan;
-    }
-    position_ = static_cast<uint16_t>(scan - buffer_);
-    if (scan == end || *scan == kEndOfFileMark) continue;
+    // The rest of the buffer up to the line end (at the latest the CR behind the bytes
+    // read), then what of it fits.
+    const uint8_t* const start = buffer_ + position_;
+    const uint8_t* const scan = FindLineStop(start);
+    const uint16_t run = static_cast<uint16_t>(scan - start);
+    const uint8_t room = static_cast<uint8_t>(capacity - length);
+    const uint8_t kept = run < room ? static_cast<uint8_t>(run) : room;
+    if (kept != run) cut_ = true;
+    CopyBytes(reinterpret_cast<uint8_t*>(out + length), start, kept);
+    length = static_cast<uint8_t>(length + kept);
+    position_ = static_cast<uint16_t>(position_ + run);
+    if (position_ == filled_ || *scan == kEndOfFileMark) continue;
     ++position_;  // the CR
     if (PeekByte(&byte) && byte == kLineFeed) ++position_;
     break;

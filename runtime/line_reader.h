@@ -40,6 +40,9 @@ class LineReader {
   bool PeekByte(uint8_t* byte);
 
   static constexpr uint16_t kBufferSize = 1024;
+  // Behind the bytes read stands a CR, so that the scan for a line's end stops at the
+  // buffer's end by itself, and room for the rest of the eight bytes it reads a step.
+  static constexpr uint16_t kScanSlack = 8;
   LineSource source_ = nullptr;
   void* context_ = nullptr;
   bool endSeen_ = true;
@@ -48,5 +51,5 @@ class LineReader {
   uint16_t error_ = 0;
   uint16_t position_ = 0;
   uint16_t filled_ = 0;
-  uint8_t buffer_[kBufferSize];
+  uint8_t buffer_[kBufferSize + kScanSlack] = {};
 };

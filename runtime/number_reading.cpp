@@ -8,6 +8,7 @@ namespace {
 
 constexpr uint32_t kMaxPositive = 2147483647u;
 constexpr uint32_t kMaxNegative = 2147483648u;
+constexpr uint8_t kSafeDigits = 9;  // 999999999 is below kMaxPositive
 
 // The digit's value in base 16, or 16 for a character that is no hexadecimal digit.
 uint8_t HexDigit(char ch) {
@@ -56,6 +57,17 @@ int32_t ReadNumber(const char* chars, uint8_t length) {
 }
 
 bool TryReadNumber(const char* chars, uint8_t length, int32_t* value) {
+  // Most texts are a few plain digits: up to nine of them cannot leave the range.
+  if (length != 0 && length <= kSafeDigits) {
+    uint32_t result = 0;
+    uint8_t i = 0;
+    while (i < length && chars[i] >= '0' && chars[i] <= '9')
+      result = result * 10 + static_cast<uint32_t>(chars[i++] - '0');
+    if (i == length) {
+      *value = static_cast<int32_t>(result);
+      return true;
+    }
+  }
   *value = 0;
   uint8_t i = 0;
   while (i < length && chars[i] == ' ') ++i;

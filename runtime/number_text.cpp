@@ -4,15 +4,41 @@ namespace {
 
 constexpr uint8_t kMaxDigits = 10;  // 4294967295
 
-// Writes the digits of `value` backwards from the end of `digits`; returns how many.
+// "00", "01" ... "99": two digits a division.
+struct DigitPairs {
+  char chars[200];
+};
+
+constexpr DigitPairs MakeDigitPairs() {
+  DigitPairs pairs{};
+  for (int n = 0; n < 100; ++n) {
+    pairs.chars[2 * n] = static_cast<char>('0' + n / 10);
+    pairs.chars[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}
+
+constexpr DigitPairs kDigitPairs = MakeDigitPairs();
+
+// Writes the digits of `value` backwards from the end of `digits`, two a step; returns how
+// many.
 uint8_t FormatDigits(uint32_t value, char (&digits)[kMaxDigits]) {
-  uint8_t count = 0;
-  do {
-    digits[kMaxDigits - 1 - count] = static_cast<char>('0' + value % 10);
-    value /= 10;
-    ++count;
-  } while (value != 0);
-  return count;
+  uint8_t at = kMaxDigits;
+  while (value >= 100) {
+    const uint32_t pair = value % 100;
+    value /= 100;
+    at = static_cast<uint8_t>(at - 2);
+    digits[at] = kDigitPairs.chars[2 * pair];
+    digits[at + 1] = kDigitPairs.chars[2 * pair + 1];
+  }
+  if (value >= 10) {
+    at = static_cast<uint8_t>(at - 2);
+    digits[at] = kDigitPairs.chars[2 * value];
+    digits[at + 1] = kDigitPairs.chars[2 * value + 1];
+  } else {
+    digits[--at] = static_cast<char>('0' + value);
+  }
+  return static_cast<uint8_t>(kMaxDigits - at);
 }
 
 // The magnitude of `value`; INT32_MIN gives 2147483648.
