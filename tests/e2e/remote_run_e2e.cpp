@@ -1236,6 +1236,11 @@ class SignalledRun : public RemoteRun {
       if (fd < 0) return;
       pollfd first{fd, POLLIN, 0};
       if (poll(&first, 1, 15000) != 1) return;
+      // Taken before the signal: a pseudo-terminal's slave may lose what it holds once the
+      // run, ended, closes the master.
+      char begun[4096];
+      const ssize_t got = read(fd, begun, sizeof begun);
+      if (got > 0) received.bytes.assign(begun, static_cast<size_t>(got));
       std::ifstream pidFile(dir.path() + "/door.pid");
       pid_t pid = 0;
       if (pidFile >> pid && pid > 0) kill(pid, signalNumber);
