@@ -13,8 +13,8 @@
 
 #include "pc/host/dos/dos_errors.h"
 #include "pc/host/dos/dos_find.h"
-#include "pc/host/dos/dos_path.h"
 #include "pc/host/dos/dos_sharing.h"
+#include "pc/host/dos/host_path.h"
 
 namespace {
 
@@ -221,9 +221,9 @@ uint16_t HostDosFiles::Open(const char* path, uint8_t mode, PcHandle* handle) {
   const uint8_t sharing = mode & PcOpenMode::SharingMask;
   if (access > PcOpenMode::ReadWrite || sharing > PcOpenMode::DenyNone)
     return PcDosError::BadAccessCode;
-  DosPath resolved;
-  if (const uint16_t error = DosPathResolve(config_, path, &resolved)) return error;
-  if (!DosPathNameIsFileName(resolved.name)) return PcDosError::PathNotFound;
+  HostPath resolved;
+  if (const uint16_t error = HostPathResolve(config_, path, &resolved)) return error;
+  if (!HostPathNameIsFileName(resolved.name)) return PcDosError::PathNotFound;
   if (!resolved.exists) return PcDosError::FileNotFound;
   if (FreeHandle() < 0) return PcDosError::TooManyOpenFiles;
   const std::string host = resolved.Host();
@@ -245,9 +245,9 @@ uint16_t HostDosFiles::Open(const char* path, uint8_t mode, PcHandle* handle) {
 }
 
 uint16_t HostDosFiles::Create(const char* path, PcHandle* handle) {
-  DosPath resolved;
-  if (const uint16_t error = DosPathResolve(config_, path, &resolved)) return error;
-  if (!DosPathNameIsFileName(resolved.name)) return PcDosError::PathNotFound;
+  HostPath resolved;
+  if (const uint16_t error = HostPathResolve(config_, path, &resolved)) return error;
+  if (!HostPathNameIsFileName(resolved.name)) return PcDosError::PathNotFound;
   if (FreeHandle() < 0) return PcDosError::TooManyOpenFiles;
   const std::string host = resolved.Host();
   if (resolved.exists) {
@@ -388,9 +388,9 @@ uint16_t HostDosFiles::Close(PcHandle handle) {
 // regular file is deleted; a symbolic link counts as what it names (a link to a file is
 // removed, the file stays), so that a device or FIFO is never removed, even by root.
 uint16_t HostDosFiles::Delete(const char* path) {
-  DosPath resolved;
-  if (const uint16_t error = DosPathResolve(config_, path, &resolved)) return error;
-  if (!DosPathNameIsFileName(resolved.name)) return PcDosError::PathNotFound;
+  HostPath resolved;
+  if (const uint16_t error = HostPathResolve(config_, path, &resolved)) return error;
+  if (!HostPathNameIsFileName(resolved.name)) return PcDosError::PathNotFound;
   if (!resolved.exists) return PcDosError::FileNotFound;
   const std::string host = resolved.Host();
   struct stat info;

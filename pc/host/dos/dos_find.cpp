@@ -7,7 +7,7 @@
 #include <string>
 
 #include "pc/dos_files.h"
-#include "pc/host/dos/dos_path.h"
+#include "pc/host/dos/host_path.h"
 
 namespace {
 
@@ -46,10 +46,10 @@ bool IsNormalFile(const std::string& path) {
 
 uint16_t DosFind(const HostMachineConfig& config, const char* path) {
   if (*path == '\0') return PcDosError::FileNotFound;
-  DosPath resolved;
-  if (const uint16_t error = DosPathResolve(config, path, &resolved)) return error;
+  HostPath resolved;
+  if (const uint16_t error = HostPathResolve(config, path, &resolved)) return error;
   if (resolved.name.empty()) return PcDosError::PathNotFound;
-  if (DosPathNameIsFileName(resolved.name))
+  if (HostPathNameIsFileName(resolved.name))
     return resolved.exists && IsNormalFile(resolved.Host()) ? 0 : PcDosError::NoMoreFiles;
   DIR* dir = opendir(resolved.directory.empty() ? "/" : resolved.directory.c_str());
   if (dir == nullptr) return PcDosError::PathNotFound;

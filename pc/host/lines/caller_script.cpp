@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "pc/host/machine/number_text.h"
+#include "pc/host/machine/number_reader.h"
 
 namespace {
 

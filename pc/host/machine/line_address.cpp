@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "pc/host/machine/number_text.h"
+#include "pc/host/machine/number_reader.h"
 
 const char kHostLineForms[] =
     "script:<file>, tcp-listen:[<address>:]<port>, tcp:<host>:<port>, fd:<n>, pty[:<link>] or "

@@ -9,7 +9,7 @@
 #include "pc/host/machine/civil_date.h"
 #include "pc/host/machine/line_address.h"
 #include "pc/host/machine/message.h"
-#include "pc/host/machine/number_text.h"
+#include "pc/host/machine/number_reader.h"
 
 namespace {
 

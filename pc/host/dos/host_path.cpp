@@ -1,5 +1,5 @@
 // Resolving DOS paths to host paths.
-#include "pc/host/dos/dos_path.h"
+#include "pc/host/dos/host_path.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -82,7 +82,7 @@ std::string UpperAscii(const std::string& text) {
 
 }  // namespace
 
-bool DosPathNameForm(const std::string& name, std::string* form) {
+bool HostPathNameForm(const std::string& name, std::string* form) {
   if (name == "." || name == "..") {
     *form = name;
     return true;
@@ -97,18 +97,18 @@ bool DosPathNameForm(const std::string& name, std::string* form) {
   return true;
 }
 
-bool DosPathNameIsFileName(const std::string& name) {
+bool HostPathNameIsFileName(const std::string& name) {
   return !name.empty() && !HasWildcard(name);
 }
 
-bool DosPathEqualNoCase(const std::string& a, const std::string& b) {
+bool HostPathEqualNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (DosLowerAscii(a[i]) != DosLowerAscii(b[i])) return false;
   return true;
 }
 
-bool DosPathFindEntry(const std::string& directory, const std::string& name, std::string* found) {
+bool HostPathFindEntry(const std::string& directory, const std::string& name, std::string* found) {
   if (name == "." || name == ".." || Exists(directory + "/" + name)) {
     *found = name;
     return true;
@@ -120,7 +120,7 @@ bool DosPathFindEntry(const std::string& directory, const std::string& name, std
   // order of the directory.
   while (const dirent* entry = readdir(dir)) {
     const std::string candidate = entry->d_name;
-    if (DosPathEqualNoCase(candidate, name) && (!any || candidate < *found)) {
+    if (HostPathEqualNoCase(candidate, name) && (!any || candidate < *found)) {
       *found = candidate;
       any = true;
     }
@@ -137,13 +137,13 @@ namespace {
 // False for a name DOS refuses.
 bool FindComponent(const std::string& directory, const std::string& part, std::string* name,
                    bool* exists) {
-  if (DosPathFindEntry(directory, part, name)) {
+  if (HostPathFindEntry(directory, part, name)) {
     if (exists != nullptr) *exists = true;
     return true;
   }
   std::string form;
-  if (!DosPathNameForm(part, &form)) return false;
-  const bool found = DosPathFindEntry(directory, form, name);
+  if (!HostPathNameForm(part, &form)) return false;
+  const bool found = HostPathFindEntry(directory, form, name);
   if (!found) *name = form;
   if (exists != nullptr) *exists = found;
   return exists != nullptr || found;
@@ -151,7 +151,7 @@ bool FindComponent(const std::string& directory, const std::string& part, std::s
 
 }  // namespace
 
-uint16_t DosPathResolve(const HostMachineConfig& config, const char* dosPath, DosPath* out) {
+uint16_t HostPathResolve(const HostMachineConfig& config, const char* dosPath, HostPath* out) {
   std::string directory;
   if (!StartDirectory(config, &dosPath, &directory)) return PcDosError::PathNotFound;
   const std::vector<std::string> parts = Components(dosPath);

@@ -1,6 +1,6 @@
 // The readers of whole numbers in configuration values and caller scripts: which texts are
 // numbers, and their values at the ends of the digits' ranges and of the widths.
-#include "pc/host/machine/number_text.h"
+#include "pc/host/machine/number_reader.h"
 
 #include <gtest/gtest.h>
 

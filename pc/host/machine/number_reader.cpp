@@ -1,4 +1,4 @@
-#include "pc/host/machine/number_text.h"
+#include "pc/host/machine/number_reader.h"
 
 namespace {
 
