@@ -44,6 +44,9 @@ constexpr char kRemoteClsSequence[] = "\x1b[2J";
 constexpr uint16_t kPortInputBufferSize = 5000;
 constexpr uint16_t kPortOutputBufferSize = 5000;
 
+// The code page 437 horizontal line ("─") of the kit's rules and boxes.
+constexpr char kLineChar = '\xC4';
+
 // The door kit's version, as its screens and the KITVERSION@ macro give it.
 constexpr char kKitVersion[] = "2.66";
 

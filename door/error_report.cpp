@@ -1,5 +1,6 @@
 #include "door/error_report.h"
 
+#include "door/door_state.h"
 #include "door/print.h"
 #include "runtime/command_line.h"
 #include "runtime/halt.h"
@@ -65,7 +66,6 @@ constexpr ErrorEntry kErrorTexts[] = {
     {207, "Bad floating point operation"},
 };
 
-constexpr char kRuleLine = '\xC4';  // code page 437 "─"
 constexpr uint8_t kRuleLength = 67;
 constexpr uint8_t kReportForeground = 7;  // light grey
 constexpr uint8_t kReportBackground = 0;  // black
@@ -76,9 +76,9 @@ void Line(const char* text) {
 
 void Rule(const char* title, uint8_t lead) {
   String255 rule("  ");
-  for (uint8_t i = 0; i < lead; ++i) rule.Append(kRuleLine);
+  for (uint8_t i = 0; i < lead; ++i) rule.Append(kLineChar);
   rule.Append(title);
-  while (rule.Length() < kRuleLength) rule.Append(kRuleLine);
+  while (rule.Length() < kRuleLength) rule.Append(kLineChar);
   PrintLine(rule);
 }
 

@@ -1,5 +1,6 @@
 #include "door/header_box.h"
 
+#include "door/door_state.h"
 #include "door/local_ansi.h"
 #include "pc/console.h"
 
@@ -13,7 +14,6 @@ constexpr char kTopLeft = '\xDA';
 constexpr char kTopRight = '\xBF';
 constexpr char kBottomLeft = '\xC0';
 constexpr char kBottomRight = '\xD9';
-constexpr char kHorizontal = '\xC4';
 constexpr char kVertical = '\xB3';
 
 // Bright white for the funnel and the texts, dark grey for the frame.
@@ -49,11 +49,11 @@ void WriteTopLine() {
 void WriteFrameLine(char left, uint8_t before, const char* funnel, uint8_t after, char right) {
   String255 line;
   line.Append(left);
-  Repeat(line, kHorizontal, before);
+  Repeat(line, kLineChar, before);
   line.Append(kBright);
   line.Append(funnel);
   line.Append(kFrame);
-  Repeat(line, kHorizontal, after);
+  Repeat(line, kLineChar, after);
   line.Append(right);
   line.Append(kLineEnd);
   WriteLocal(line);

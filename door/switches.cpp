@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr char kHorizontalLine = '\xC4';  // code page 437 "─"
 constexpr uint8_t kFooterLineRun = 25;
 // The credit between the footer's two runs of line: the kit's name and version in brackets.
 constexpr char kFooterCreditLead[] = "[ The VEZIrU door kit, ";
@@ -32,7 +31,7 @@ constexpr const char* kSwitchLines[] = {
 };
 
 void LineRun(uint8_t count) {
-  for (uint8_t i = 0; i < count; ++i) ConsoleText(ShortString<1>(&kHorizontalLine, 1));
+  for (uint8_t i = 0; i < count; ++i) ConsoleText(ShortString<1>(&kLineChar, 1));
 }
 
 // -N takes its node digit from the third character; a longer argument is refused.
