@@ -63,7 +63,9 @@ bool HostConnectionLine::TakeByte(uint8_t* byte) {
 
 void HostConnectionLine::LineTransmit(uint64_t nanos, uint8_t byte) {
   seen_ = std::max(seen_, nanos);
-  out_.push_back(Outgoing{nanos, time_.WallNanos(), byte});
+  // A reading of the wall clock taken since the port's time `nanos` is close enough: a late
+  // look at the connection dates the byte's end back no further than that anyway.
+  out_.push_back(Outgoing{nanos, time_.WallReaching(nanos), byte});
   SendDue(time_.MachineNanos());
   UpdateLines();
 }
@@ -103,11 +105,13 @@ uint64_t HostConnectionLine::WakeNanos() {
 
 void HostConnectionLine::Poll() {
   const uint64_t now = time_.MachineNanos();
-  // The scheduler asks many times at one machine time; what can change by then was done at
-  // the first (a byte the port let go meanwhile was offered as it came, and a wait that the
-  // connection ended says so), unless the connection had no room.
-  if (now == lastPoll_ && !pollNow_ && !blocked_) return;
-  lastPoll_ = now;
+  // The scheduler asks at every step of the machine clock; between the connection's looks
+  // nothing can change but what SendDue does, and that only once the last write is a
+  // millisecond old (a byte the port let go meanwhile was offered as it came, and a wait
+  // that the connection ended says so), unless the connection had no room.
+  if (!pollNow_ && !blocked_ && now - polled_ < kHostLinePollNanos &&
+      (out_.empty() || (wroteAny_ && now < sendCheck_)))
+    return;
   const size_t queued = out_.size();
   const bool changedBefore = changed_;
   SendDue(now);
@@ -142,12 +146,16 @@ uint64_t HostConnectionLine::LeavesAt(size_t i, uint64_t before, uint64_t wall) 
 // full, the rest goes as soon as it has room.
 void HostConnectionLine::SendDue(uint64_t now) {
   if (out_.empty()) return;
-  // The machine clock never runs ahead of the wall clock, so it says the same sooner than
-  // the wall clock (a system call) could, each time the scheduler looks.
+  // The machine clock never runs ahead of the wall clock, so it says "not yet" sooner than
+  // the wall clock (a system call) could, each time the scheduler looks: the wall clock is
+  // read again only once the machine clock has moved on by what the last reading lacked.
   const bool waiting = wroteAny_ && !blocked_;
-  if (waiting && now - std::min(now, writtenMachine_) < kHostLineWriteNanos) return;
+  if (waiting && now < sendCheck_) return;
   const uint64_t wall = time_.WallNanos();
-  if (waiting && wall - written_ < kHostLineWriteNanos) return;
+  if (waiting && wall - written_ < kHostLineWriteNanos) {
+    sendCheck_ = now + (written_ + kHostLineWriteNanos - wall);
+    return;
+  }
   for (size_t count = kWriteChunk; count == kWriteChunk && !out_.empty();) {
     uint8_t chunk[kWriteChunk];
     uint64_t ends[kWriteChunk];
@@ -169,7 +177,7 @@ void HostConnectionLine::SendDue(uint64_t now) {
     out_.erase(out_.begin(), out_.begin() + taken);
     lineFree_ = ends[taken - 1];
     written_ = wall;
-    writtenMachine_ = now;
+    sendCheck_ = now + kHostLineWriteNanos;
     wroteAny_ = true;
     if (blocked_) return;
   }

@@ -113,13 +113,12 @@ class HostConnectionLine final : public HostSerialLine, public HostWaitSource {
   bool pollNow_ = true;
   bool quiet_ = false;       // the last wait found no input
   uint64_t polled_ = 0;      // when the connection was last looked at
-  uint64_t lastPoll_ = 0;    // the machine time of the last Poll
   uint64_t frameNanos_ = 0;  // of the port's settings (0 until it reports them)
   // Wall time: the end of the last written byte's frame, and of the last write; the
-  // machine time of that write.
+  // machine time before which the next write need not be tried.
   uint64_t lineFree_ = 0;
   uint64_t written_ = 0;
-  uint64_t writtenMachine_ = 0;
+  uint64_t sendCheck_ = 0;
   bool wroteAny_ = false;
   bool blocked_ = false;  // the connection took less than it was given
 };

@@ -69,9 +69,13 @@ uint32_t HostBios::Ticks() {
   scheduler_.NoteClockRead();
   scheduler_.Advance(kTickReadNanos);
   const int64_t local = clock_.TickBaseNanos();
+  if (local >= tickFrom_ && local < tickUntil_) return ticks_;
   const int64_t midnight = HostDayOfLocal(local) * static_cast<int64_t>(kNanosPerDay);
-  const int64_t ticks = TickAt(local) - TickAt(midnight);
-  return static_cast<uint32_t>(ticks % kTicksPerDay);
+  const int64_t tick = TickAt(local);
+  ticks_ = static_cast<uint32_t>((tick - TickAt(midnight)) % kTicksPerDay);
+  tickFrom_ = StartOfTick(tick);
+  tickUntil_ = StartOfTick(tick + 1);
+  return ticks_;
 }
 
 bool HostBios::SystemConfigTable(uint8_t* out, uint8_t count) const {

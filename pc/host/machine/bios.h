@@ -46,4 +46,9 @@ class HostBios {
   const HostMachineConfig& config_;
   const HostClock& clock_;
   HostScheduler& scheduler_;
+  // The count for the tick-base times from `tickFrom_` up to `tickUntil_`: a program reads
+  // it many times a tick, and a tick never spans midnight.
+  uint32_t ticks_ = 0;
+  int64_t tickFrom_ = 0;
+  int64_t tickUntil_ = 0;
 };

@@ -42,6 +42,11 @@ class HostTimeSource {
  public:
   virtual uint64_t MachineNanos() = 0;
   virtual uint64_t WallNanos() = 0;
+  // The wall clock, or an earlier reading of it that already reaches `nanos`.
+  virtual uint64_t WallReaching(uint64_t nanos) {
+    (void)nanos;
+    return WallNanos();
+  }
 
  protected:
   ~HostTimeSource() = default;
@@ -71,7 +76,7 @@ class HostClock final : public HostTimeSource {
   // The wall clock, or an earlier reading of it when that already reaches `nanos` (the wall
   // clock only moves on): a question "has the wall clock passed `nanos`?" that spares the
   // host a reading of its clock while the machine clock lags.
-  uint64_t WallReaching(uint64_t nanos);
+  uint64_t WallReaching(uint64_t nanos) override;
 
   // Real time, once the program has ended: the machine clock reads the wall clock from now
   // on, so that what the ports still hold leaves at its time with nothing left to move it.
