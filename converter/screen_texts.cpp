@@ -96,22 +96,34 @@ ShortString<kFileNameCapacity> DisplayName(const ShortStringBase& fileName) {
 }
 
 void ShowReportLine(const LogEntry& entry, const OutputSink& sink) {
-  sink.print(ShortString<kLabelLength>(Label(entry.Kind), kLabelLength));
+  // The label, a blank per missing digit of each figure and each figure with its text: a
+  // line's pieces go out in one call.
+  constexpr uint8_t kMostPieces = 1 + kReportBytesWidth + kReportCpsWidth;
+  const ShortStringBase* pieces[kMostPieces];
+  uint8_t count = 0;
+  const ShortString<1> blank(" ");
+  auto pad = [&](uint8_t length, uint8_t width) {
+    for (uint8_t n = length; n < width; ++n) pieces[count++] = &blank;
+  };
+
+  const ShortString<kLabelLength> label(Label(entry.Kind), kLabelLength);
+  pieces[count++] = &label;
 
   // Each figure is written into its piece first; its length there gives the padding
   // printed before the piece.
   String255 bytes(" ", 1);
   AppendDecimal(bytes, entry.Bytes);
-  PrintPadding(sink, static_cast<uint8_t>(bytes.Length() - 1), kReportBytesWidth);
+  pad(static_cast<uint8_t>(bytes.Length() - 1), kReportBytesWidth);
   bytes.Append(kBytesTail, sizeof kBytesTail - 1);
-  sink.print(bytes);
+  pieces[count++] = &bytes;
 
   String255 speed;
   AppendDecimalUnsigned(speed, entry.Cps);
-  PrintPadding(sink, speed.Length(), kReportCpsWidth);
+  pad(speed.Length(), kReportCpsWidth);
   speed.Append(kCpsTail, sizeof kCpsTail - 1);
   speed.Append(DisplayName(entry.FileName));
-  sink.printLine(speed);
+  pieces[count++] = &speed;
+  sink.printPieces(pieces, count, true);
 }
 
 // ---- The protocol name.

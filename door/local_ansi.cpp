@@ -305,15 +305,24 @@ void LocalAnsiText(const char* chars, size_t count) {
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(chars);
   size_t i = 0;
   while (i < count) {
-    // The console leaves the parser's state alone, so a run is checked once.
-    if (S.ParserState == AnsiParser::PlainText) {
-      const size_t start = i;
-      while (i + sizeof(size_t) <= count && AllAboveEscape(bytes + i)) i += sizeof(size_t);
-      while (i < count && IsPlainGlyph(bytes[i])) ++i;
-      PcConsoleWriteText(bytes + start, i - start);
-      if (i == count) return;
+    if (S.ParserState != AnsiParser::PlainText) {
+      LocalAnsi(bytes[i++]);
+      continue;
     }
-    LocalAnsi(bytes[i++]);
+    // The console leaves the parser's state alone, so a run is checked once.
+    const size_t start = i;
+    while (i + sizeof(size_t) <= count && AllAboveEscape(bytes + i)) i += sizeof(size_t);
+    while (i < count && IsPlainGlyph(bytes[i])) ++i;
+    if (i != start) PcConsoleWriteText(bytes + start, i - start);
+    if (i == count) return;
+    // What LocalAnsi does in plain text, where nothing is pending: ESC starts a sequence,
+    // the others act at once.
+    const uint8_t ch = bytes[i++];
+    if (ch == kEscape) {
+      S.ParserState = AnsiParser::AfterEscape;
+    } else {
+      ShowPlain(ch);
+    }
   }
 }
 

@@ -30,8 +30,25 @@ constexpr int32_t kStuckOutputTicks = TicksForSeconds(60);
   Halt(kNoCarrierLevel);
 }
 
-void HaltOnCarrierLoss() {
-  if (DoorState.CarrierCheck && !PortCarrierPresent(DoorState.Port)) HaltAsCarrierLost();
+// Where a print's local copy goes: to the screen at once, or, for PrintPieces, gathered
+// for one write at its end (what is gathered goes out first when the text would not fit).
+void ToLocal(const ShortStringBase& text, String255* gathered) {
+  if (gathered == nullptr) return WriteLocal(text);
+  if (gathered->Length() + text.Length() > kOutputCapacity) {
+    WriteLocal(*gathered);
+    gathered->Clear();
+  }
+  const uint8_t length = gathered->Length();
+  __builtin_memcpy(gathered->Data() + length, text.Data(), text.Length());
+  gathered->SetLength(static_cast<uint8_t>(length + text.Length()));
+}
+
+// The carrier check before a print; what is gathered reaches the screen before the message.
+void HaltOnCarrierLoss(const String255* gathered = nullptr) {
+  if (DoorState.CarrierCheck && !PortCarrierPresent(DoorState.Port)) {
+    if (gathered != nullptr) WriteLocal(*gathered);
+    HaltAsCarrierLost();
+  }
 }
 
 // The port takes a byte again as soon as one has left: the wait ends then, or the run ends
@@ -88,22 +105,27 @@ void SendAll(const ShortStringBase& text) {
 }
 
 // The text and, for a line, as much of CR LF as a 255-character text has room for after it.
-void OutputAsIs(const ShortStringBase& text, bool lineEnd) {
+void OutputAsIs(const ShortStringBase& text, bool lineEnd, String255* gathered) {
   const size_t room = kOutputCapacity - text.Length();
   const ShortString<2> end("\r\n", lineEnd ? room : 0);
   if (!DoorState.LocalMode) {
     SendAll(text);
     SendAll(end);
   }
-  WriteLocal(text);
-  if (!end.Empty()) WriteLocal(end);
+  ToLocal(text, gathered);
+  if (!end.Empty()) ToLocal(end, gathered);
 }
 
-void Output(const ShortStringBase& text, bool lineEnd) {
+void Output(const ShortStringBase& text, bool lineEnd, String255* gathered = nullptr) {
   if (!NeedsPasses(text)) {
-    HaltOnCarrierLoss();
-    OutputAsIs(text, lineEnd);
+    HaltOnCarrierLoss(gathered);
+    OutputAsIs(text, lineEnd, gathered);
     return;
+  }
+  // A pass may act on the screen (a clear): what is gathered goes out before it.
+  if (gathered != nullptr) {
+    WriteLocal(*gathered);
+    gathered->Clear();
   }
   String255 buffer(text);
   HaltOnCarrierLoss();
@@ -118,7 +140,7 @@ void Output(const ShortStringBase& text, bool lineEnd) {
         buffer.Delete(static_cast<uint8_t>(i - 1), 1);
     }
   }
-  WriteLocal(buffer);
+  ToLocal(buffer, gathered);
 }
 
 }  // namespace
@@ -129,6 +151,16 @@ void PrintLine(const ShortStringBase& text) {
 
 void Print(const ShortStringBase& text) {
   Output(text, false);
+}
+
+// With a caller on line each piece goes out as by Print, so that the local screen keeps up
+// with the caller even while the port makes the output wait. With none, nothing but the
+// pieces' own passes and checks comes between them: the screen takes them in one write.
+void PrintPieces(const ShortStringBase* const* pieces, uint8_t count, bool lineEnd) {
+  String255 gathered;
+  String255* into = DoorState.LocalMode ? &gathered : nullptr;
+  for (uint8_t i = 0; i < count; ++i) Output(*pieces[i], lineEnd && i + 1 == count, into);
+  WriteLocal(gathered);
 }
 
 void PrintNewLine() {

@@ -42,5 +42,9 @@ class RecordingSink {
   static void Print(const ShortStringBase& text) { Pieces().push_back({Plain(text), false}); }
   static void PrintLine(const ShortStringBase& text) { Pieces().push_back({Plain(text), true}); }
   static void NewLine() { Pieces().push_back({"\r\n", false}); }
-  static constexpr OutputSink kSink{&Print, &PrintLine, &NewLine};
+  static void PrintPieces(const ShortStringBase* const* pieces, uint8_t count, bool lineEnd) {
+    for (uint8_t i = 0; i < count; ++i)
+      Pieces().push_back({Plain(*pieces[i]), lineEnd && i + 1 == count});
+  }
+  static constexpr OutputSink kSink{&Print, &PrintLine, &NewLine, &PrintPieces};
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "door/colour_codes.h"
 #include "door/print.h"
@@ -168,6 +169,70 @@ TEST_F(PrintTest, CodesAreFoundAtEveryPosition) {
     DoorState.QuietMode = false;
   }
   DoorState.ExpandPipeCodes = DoorState.ExpandAtCodes = DoorState.ExpandMacros = true;
+}
+
+// Pieces printed in one call leave the screen, the cursor and the speaker as the same
+// pieces printed one by one: plain pieces, a sequence split across two, a clear, a bell
+// and codes in a later piece, pieces that together pass 255 characters, line ends cut.
+TEST_F(PrintTest, PiecesAtOnceShowAsPiecesOneByOne) {
+  struct State {
+    std::string cells;
+    std::pair<int, int> cursor;
+    std::string speaker;
+  };
+  auto take = [] {
+    State state{"", Cursor(), PcHostSpeakerLog()};
+    for (int row = 1; row <= kRows; ++row)
+      for (int column = 1; column <= kColumns; ++column) {
+        state.cells += static_cast<char>(Char(column, row));
+        state.cells += static_cast<char>(Attr(column, row));
+      }
+    return state;
+  };
+  const std::vector<std::vector<std::string>> cases = {
+      {"      Download   \x1F  ", " ", " ", " 5000 bytes    -  ", "1678 cps    -    A.ZIP"},
+      {"ab\x1b[1;3", "4mcd", "\x1b[0m", "ef\r\ngh"},
+      {"before ", "|12red ", "@cls@after", " more"},
+      {"one ", "\a", "two\a", "@X1Ethree"},
+      {std::string(200, 'x'), std::string(100, 'y'), "z"},
+      {std::string(120, 'p'), std::string(133, 'q')},
+      {std::string(254, 'r')},
+  };
+  for (const bool quiet : {false, true}) {
+    for (const auto& texts : cases) {
+      for (const bool lineEnd : {false, true}) {
+        SCOPED_TRACE(texts.front().substr(0, 20) + (lineEnd ? " line" : "") +
+                     (quiet ? " quiet" : ""));
+        std::vector<String255> pieces;
+        for (const std::string& text : texts) pieces.emplace_back(text.data(), text.size());
+        std::vector<const ShortStringBase*> pointers;
+        for (const String255& piece : pieces) pointers.push_back(&piece);
+        DoorState.QuietMode = quiet;
+
+        PcHostConsoleReset();
+        PcHostSpeakerLogClear();
+        LocalAnsiReset();
+        for (size_t i = 0; i < pieces.size(); ++i) {
+          if (lineEnd && i + 1 == pieces.size()) {
+            PrintLine(pieces[i]);
+          } else {
+            Print(pieces[i]);
+          }
+        }
+        const State one = take();
+
+        PcHostConsoleReset();
+        PcHostSpeakerLogClear();
+        LocalAnsiReset();
+        PrintPieces(pointers.data(), static_cast<uint8_t>(pointers.size()), lineEnd);
+        const State all = take();
+        EXPECT_EQ(all.cells, one.cells);
+        EXPECT_EQ(all.cursor, one.cursor);
+        EXPECT_EQ(all.speaker, one.speaker);
+      }
+    }
+  }
+  DoorState.QuietMode = false;
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ void ConsoleOutput::WriteBuffer() {
 }
 
 void ConsoleOutput::AppendLine(uint8_t row) {
-  screen_.AppendRowUtf8(&buffer_, row, true);
-  buffer_.push_back('\n');
+  char line[kRowUtf8Capacity + 1];
+  buffer_.append(line, screen_.LineUtf8(row, line));
 }
 
 void ConsoleOutput::AppendRowsToLastNonBlank() {
