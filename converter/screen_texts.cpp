@@ -71,6 +71,11 @@ constexpr uint8_t kReportBytesWidth = 8;
 constexpr uint8_t kReportCpsWidth = 6;
 constexpr char kBytesTail[] = " bytes    -  ";
 constexpr char kCpsTail[] = " cps    -    ";
+// The two figures' pieces at their longest, so that they take no more of the stack than
+// that: a blank, a 32-bit figure with its sign and the tail; a 16-bit figure, the tail and
+// the name.
+constexpr uint8_t kBytesPieceCapacity = 1 + 11 + sizeof kBytesTail - 1;
+constexpr uint8_t kSpeedPieceCapacity = 5 + sizeof kCpsTail - 1 + kFileNameCapacity;
 
 const char* Label(EntryKind kind) {
   switch (kind) {
@@ -111,13 +116,13 @@ void ShowReportLine(const LogEntry& entry, const OutputSink& sink) {
 
   // Each figure is written into its piece first; its length there gives the padding
   // printed before the piece.
-  String255 bytes(" ", 1);
+  ShortString<kBytesPieceCapacity> bytes(" ", 1);
   AppendDecimal(bytes, entry.Bytes);
   pad(static_cast<uint8_t>(bytes.Length() - 1), kReportBytesWidth);
   bytes.Append(kBytesTail, sizeof kBytesTail - 1);
   pieces[count++] = &bytes;
 
-  String255 speed;
+  ShortString<kSpeedPieceCapacity> speed;
   AppendDecimalUnsigned(speed, entry.Cps);
   pad(speed.Length(), kReportCpsWidth);
   speed.Append(kCpsTail, sizeof kCpsTail - 1);

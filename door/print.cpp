@@ -31,12 +31,14 @@ constexpr int32_t kStuckOutputTicks = TicksForSeconds(60);
 }
 
 // Where a print's local copy goes: to the screen at once, or, for PrintPieces, gathered
-// for one write at its end (what is gathered goes out first when the text would not fit).
-void ToLocal(const ShortStringBase& text, String255* gathered) {
+// for one write at its end (what is gathered goes out first when the text would not fit,
+// and a text longer than the room goes out on its own).
+void ToLocal(const ShortStringBase& text, ShortStringBase* gathered) {
   if (gathered == nullptr) return WriteLocal(text);
-  if (gathered->Length() + text.Length() > kOutputCapacity) {
+  if (gathered->Length() + text.Length() > gathered->Capacity()) {
     WriteLocal(*gathered);
     gathered->Clear();
+    if (text.Length() > gathered->Capacity()) return WriteLocal(text);
   }
   const uint8_t length = gathered->Length();
   __builtin_memcpy(gathered->Data() + length, text.Data(), text.Length());
@@ -44,7 +46,7 @@ void ToLocal(const ShortStringBase& text, String255* gathered) {
 }
 
 // The carrier check before a print; what is gathered reaches the screen before the message.
-void HaltOnCarrierLoss(const String255* gathered = nullptr) {
+void HaltOnCarrierLoss(const ShortStringBase* gathered = nullptr) {
   if (DoorState.CarrierCheck && !PortCarrierPresent(DoorState.Port)) {
     if (gathered != nullptr) WriteLocal(*gathered);
     HaltAsCarrierLost();
@@ -105,7 +107,7 @@ void SendAll(const ShortStringBase& text) {
 }
 
 // The text and, for a line, as much of CR LF as a 255-character text has room for after it.
-void OutputAsIs(const ShortStringBase& text, bool lineEnd, String255* gathered) {
+void OutputAsIs(const ShortStringBase& text, bool lineEnd, ShortStringBase* gathered) {
   const size_t room = kOutputCapacity - text.Length();
   const ShortString<2> end("\r\n", lineEnd ? room : 0);
   if (!DoorState.LocalMode) {
@@ -116,7 +118,7 @@ void OutputAsIs(const ShortStringBase& text, bool lineEnd, String255* gathered) 
   if (!end.Empty()) ToLocal(end, gathered);
 }
 
-void Output(const ShortStringBase& text, bool lineEnd, String255* gathered = nullptr) {
+void Output(const ShortStringBase& text, bool lineEnd, ShortStringBase* gathered = nullptr) {
   if (!NeedsPasses(text)) {
     HaltOnCarrierLoss(gathered);
     OutputAsIs(text, lineEnd, gathered);
@@ -157,8 +159,9 @@ void Print(const ShortStringBase& text) {
 // with the caller even while the port makes the output wait. With none, nothing but the
 // pieces' own passes and checks comes between them: the screen takes them in one write.
 void PrintPieces(const ShortStringBase* const* pieces, uint8_t count, bool lineEnd) {
-  String255 gathered;
-  String255* into = DoorState.LocalMode ? &gathered : nullptr;
+  // Room for a screen line and its line end: a report line's pieces go out in one write.
+  ShortString<kPcScreenColumns + 2> gathered;
+  ShortStringBase* into = DoorState.LocalMode ? &gathered : nullptr;
   for (uint8_t i = 0; i < count; ++i) Output(*pieces[i], lineEnd && i + 1 == count, into);
   WriteLocal(gathered);
 }
