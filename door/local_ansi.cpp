@@ -92,6 +92,7 @@ void ShowAsText(uint8_t ch) {
 void ShowPlain(uint8_t ch) {
   if (ch == kLineFeed) {
     uint8_t attr = PcConsoleAttr();
+    if ((attr & Attr::Background) == 0) return PcConsoleWrite(ch);
     PcConsoleSetAttr(static_cast<uint8_t>(attr & Attr::Foreground));
     PcConsoleWrite(ch);
     PcConsoleSetAttr(attr);

@@ -30,27 +30,8 @@ constexpr int32_t kStuckOutputTicks = TicksForSeconds(60);
   Halt(kNoCarrierLevel);
 }
 
-// Where a print's local copy goes: to the screen at once, or, for PrintPieces, gathered
-// for one write at its end (what is gathered goes out first when the text would not fit,
-// and a text longer than the room goes out on its own).
-void ToLocal(const ShortStringBase& text, ShortStringBase* gathered) {
-  if (gathered == nullptr) return WriteLocal(text);
-  if (gathered->Length() + text.Length() > gathered->Capacity()) {
-    WriteLocal(*gathered);
-    gathered->Clear();
-    if (text.Length() > gathered->Capacity()) return WriteLocal(text);
-  }
-  const uint8_t length = gathered->Length();
-  __builtin_memcpy(gathered->Data() + length, text.Data(), text.Length());
-  gathered->SetLength(static_cast<uint8_t>(length + text.Length()));
-}
-
-// The carrier check before a print; what is gathered reaches the screen before the message.
-void HaltOnCarrierLoss(const ShortStringBase* gathered = nullptr) {
-  if (DoorState.CarrierCheck && !PortCarrierPresent(DoorState.Port)) {
-    if (gathered != nullptr) WriteLocal(*gathered);
-    HaltAsCarrierLost();
-  }
+void HaltOnCarrierLoss() {
+  if (DoorState.CarrierCheck && !PortCarrierPresent(DoorState.Port)) HaltAsCarrierLost();
 }
 
 // The port takes a byte again as soon as one has left: the wait ends then, or the run ends
@@ -106,28 +87,28 @@ void SendAll(const ShortStringBase& text) {
   for (size_t i = 0; i < text.Length(); ++i) SendToCaller(static_cast<uint8_t>(text.Data()[i]));
 }
 
-// The text and, for a line, as much of CR LF as a 255-character text has room for after it.
-void OutputAsIs(const ShortStringBase& text, bool lineEnd, ShortStringBase* gathered) {
-  const size_t room = kOutputCapacity - text.Length();
-  const ShortString<2> end("\r\n", lineEnd ? room : 0);
+// For a line, as much of CR LF as a 255-character text has room for after a last piece of
+// `lastLength` characters.
+ShortString<2> LineEnd(uint8_t lastLength, bool lineEnd) {
+  return ShortString<2>("\r\n", lineEnd ? kOutputCapacity - lastLength : 0);
+}
+
+// The text and its line end after its last piece, the last `lastLength` characters.
+void OutputAsIs(const ShortStringBase& text, uint8_t lastLength, bool lineEnd) {
+  const ShortString<2> end = LineEnd(lastLength, lineEnd);
   if (!DoorState.LocalMode) {
     SendAll(text);
     SendAll(end);
   }
-  ToLocal(text, gathered);
-  if (!end.Empty()) ToLocal(end, gathered);
+  WriteLocal(text);
+  if (!end.Empty()) WriteLocal(end);
 }
 
-void Output(const ShortStringBase& text, bool lineEnd, ShortStringBase* gathered = nullptr) {
+void Output(const ShortStringBase& text, bool lineEnd) {
   if (!NeedsPasses(text)) {
-    HaltOnCarrierLoss(gathered);
-    OutputAsIs(text, lineEnd, gathered);
+    HaltOnCarrierLoss();
+    OutputAsIs(text, text.Length(), lineEnd);
     return;
-  }
-  // A pass may act on the screen (a clear): what is gathered goes out before it.
-  if (gathered != nullptr) {
-    WriteLocal(*gathered);
-    gathered->Clear();
   }
   String255 buffer(text);
   HaltOnCarrierLoss();
@@ -142,7 +123,7 @@ void Output(const ShortStringBase& text, bool lineEnd, ShortStringBase* gathered
         buffer.Delete(static_cast<uint8_t>(i - 1), 1);
     }
   }
-  ToLocal(buffer, gathered);
+  WriteLocal(buffer);
 }
 
 }  // namespace
@@ -155,15 +136,30 @@ void Print(const ShortStringBase& text) {
   Output(text, false);
 }
 
-// With a caller on line each piece goes out as by Print, so that the local screen keeps up
-// with the caller even while the port makes the output wait. With none, nothing but the
-// pieces' own passes and checks comes between them: the screen takes them in one write.
-void PrintPieces(const ShortStringBase* const* pieces, uint8_t count, bool lineEnd) {
-  // Room for a screen line and its line end: a report line's pieces go out in one write.
-  ShortString<kPcScreenColumns + 2> gathered;
-  ShortStringBase* into = DoorState.LocalMode ? &gathered : nullptr;
-  for (uint8_t i = 0; i < count; ++i) Output(*pieces[i], lineEnd && i + 1 == count, into);
-  WriteLocal(gathered);
+// With no caller on line and no carrier check, nothing but the passes comes between the
+// pieces, and with no code in the text those have nothing to do: the screen takes the text
+// at once. Otherwise each piece goes out as by Print.
+void PrintPieces(const ShortStringBase& text, const uint8_t* ends, uint8_t count, bool lineEnd) {
+  if (count == 0) return;
+  if (DoorState.LocalMode && !DoorState.CarrierCheck && !NeedsPasses(text)) {
+    const uint8_t lastStart = count > 1 ? ends[count - 2] : 0;
+    const uint8_t lastLength = static_cast<uint8_t>(text.Length() - lastStart);
+    // A screen line's text and its line end go through the interpreter in one pass.
+    ShortString<kPcScreenColumns + 2> line;
+    const ShortString<2> end = LineEnd(lastLength, lineEnd);
+    if (text.Length() + end.Length() > line.Capacity())
+      return OutputAsIs(text, lastLength, lineEnd);
+    __builtin_memcpy(line.Data(), text.Data(), text.Length());
+    line.SetLength(text.Length());
+    line.Append(end);
+    WriteLocal(line);
+    return;
+  }
+  uint8_t start = 0;
+  for (uint8_t i = 0; i < count; ++i) {
+    Output(String255(text.Data() + start, ends[i] - start), lineEnd && i + 1 == count);
+    start = ends[i];
+  }
 }
 
 void PrintNewLine() {

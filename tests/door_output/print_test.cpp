@@ -171,9 +171,9 @@ TEST_F(PrintTest, CodesAreFoundAtEveryPosition) {
   DoorState.ExpandPipeCodes = DoorState.ExpandAtCodes = DoorState.ExpandMacros = true;
 }
 
-// Pieces printed in one call leave the screen, the cursor and the speaker as the same
-// pieces printed one by one: plain pieces, a sequence split across two, a clear, a bell
-// and codes in a later piece, pieces that together pass 255 characters, line ends cut.
+// The pieces of a text printed in one call leave the screen, the cursor and the speaker as
+// the same pieces printed one by one: plain pieces, a sequence split across two, a clear, a
+// bell and codes in a later piece, 255 characters in all, a line end cut to the last piece.
 TEST_F(PrintTest, PiecesAtOnceShowAsPiecesOneByOne) {
   struct State {
     std::string cells;
@@ -189,46 +189,49 @@ TEST_F(PrintTest, PiecesAtOnceShowAsPiecesOneByOne) {
       }
     return state;
   };
+  auto fresh = [] {
+    PcHostConsoleReset();
+    PcHostSpeakerLogClear();
+    LocalAnsiReset();
+  };
   const std::vector<std::vector<std::string>> cases = {
       {"      Download   \x1F  ", " ", " ", " 5000 bytes    -  ", "1678 cps    -    A.ZIP"},
       {"ab\x1b[1;3", "4mcd", "\x1b[0m", "ef\r\ngh"},
       {"before ", "|12red ", "@cls@after", " more"},
       {"one ", "\a", "two\a", "@X1Ethree"},
-      {std::string(200, 'x'), std::string(100, 'y'), "z"},
-      {std::string(120, 'p'), std::string(133, 'q')},
-      {std::string(254, 'r')},
+      {std::string(200, 'x'), std::string(54, 'y'), "z"},
+      {"a", std::string(254, 'r')},
+      {std::string(2, 's'), std::string(253, 't')},
+      {std::string(255, 'u')},
   };
   for (const bool quiet : {false, true}) {
     for (const auto& texts : cases) {
       for (const bool lineEnd : {false, true}) {
         SCOPED_TRACE(texts.front().substr(0, 20) + (lineEnd ? " line" : "") +
                      (quiet ? " quiet" : ""));
-        std::vector<String255> pieces;
-        for (const std::string& text : texts) pieces.emplace_back(text.data(), text.size());
-        std::vector<const ShortStringBase*> pointers;
-        for (const String255& piece : pieces) pointers.push_back(&piece);
         DoorState.QuietMode = quiet;
-
-        PcHostConsoleReset();
-        PcHostSpeakerLogClear();
-        LocalAnsiReset();
-        for (size_t i = 0; i < pieces.size(); ++i) {
-          if (lineEnd && i + 1 == pieces.size()) {
-            PrintLine(pieces[i]);
+        std::string all;
+        std::vector<uint8_t> ends;
+        fresh();
+        for (size_t i = 0; i < texts.size(); ++i) {
+          const String255 piece(texts[i].data(), texts[i].size());
+          if (lineEnd && i + 1 == texts.size()) {
+            PrintLine(piece);
           } else {
-            Print(pieces[i]);
+            Print(piece);
           }
+          all += texts[i];
+          ends.push_back(static_cast<uint8_t>(all.size()));
         }
-        const State one = take();
+        const State oneByOne = take();
 
-        PcHostConsoleReset();
-        PcHostSpeakerLogClear();
-        LocalAnsiReset();
-        PrintPieces(pointers.data(), static_cast<uint8_t>(pointers.size()), lineEnd);
-        const State all = take();
-        EXPECT_EQ(all.cells, one.cells);
-        EXPECT_EQ(all.cursor, one.cursor);
-        EXPECT_EQ(all.speaker, one.speaker);
+        fresh();
+        PrintPieces(String255(all.data(), all.size()), ends.data(),
+                    static_cast<uint8_t>(ends.size()), lineEnd);
+        const State atOnce = take();
+        EXPECT_EQ(atOnce.cells, oneByOne.cells);
+        EXPECT_EQ(atOnce.cursor, oneByOne.cursor);
+        EXPECT_EQ(atOnce.speaker, oneByOne.speaker);
       }
     }
   }
