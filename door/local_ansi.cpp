@@ -272,6 +272,15 @@ void InSequence(uint8_t ch) {
   }
 }
 
+// A character in plain text: ESC starts a sequence, any other is shown or acts at once.
+void InPlainText(uint8_t ch) {
+  if (ch == kEscape) {
+    S.ParserState = AnsiParser::AfterEscape;
+  } else {
+    ShowPlain(ch);
+  }
+}
+
 }  // namespace
 
 void LocalAnsiReset() {
@@ -282,11 +291,7 @@ void LocalAnsi(uint8_t ch) {
   if (S.PendingChars.Length() < kMaxPendingChars) S.PendingChars.Append(static_cast<char>(ch));
   switch (S.ParserState) {
     case AnsiParser::PlainText:
-      if (ch == kEscape) {
-        S.ParserState = AnsiParser::AfterEscape;
-      } else {
-        ShowPlain(ch);
-      }
+      InPlainText(ch);
       S.PendingChars.Clear();
       break;
     case AnsiParser::AfterEscape:
@@ -316,14 +321,8 @@ void LocalAnsiText(const char* chars, size_t count) {
     while (i < count && IsPlainGlyph(bytes[i])) ++i;
     if (i != start) PcConsoleWriteText(bytes + start, i - start);
     if (i == count) return;
-    // What LocalAnsi does in plain text, where nothing is pending: ESC starts a sequence,
-    // the others act at once.
-    const uint8_t ch = bytes[i++];
-    if (ch == kEscape) {
-      S.ParserState = AnsiParser::AfterEscape;
-    } else {
-      ShowPlain(ch);
-    }
+    // In plain text nothing is pending, so this is LocalAnsi's step.
+    InPlainText(bytes[i++]);
   }
 }
 
