@@ -71,6 +71,12 @@ constexpr uint8_t kReportBytesWidth = 8;
 constexpr uint8_t kReportCpsWidth = 6;
 constexpr char kBytesTail[] = " bytes    -  ";
 constexpr char kCpsTail[] = " cps    -    ";
+// A line at its longest: the label; a blank, a 32-bit figure with its sign (or blanks
+// before fewer digits) and the tail; a 16-bit figure in its width, the tail and the name.
+constexpr uint8_t kReportLineCapacity = kLabelLength + 1 + 11 + sizeof kBytesTail - 1 +
+                                        kReportCpsWidth + sizeof kCpsTail - 1 + kFileNameCapacity;
+// The label, a blank for each missing digit of the two figures, the two figures.
+constexpr uint8_t kMostPieces = 1 + (kReportBytesWidth - 1) + 1 + (kReportCpsWidth - 1) + 1;
 
 const char* Label(EntryKind kind) {
   switch (kind) {
@@ -96,22 +102,32 @@ ShortString<kFileNameCapacity> DisplayName(const ShortStringBase& fileName) {
 }
 
 void ShowReportLine(const LogEntry& entry, const OutputSink& sink) {
-  sink.print(ShortString<kLabelLength>(Label(entry.Kind), kLabelLength));
+  // The pieces one after another in one text, with where each ends: the label, a blank per
+  // missing digit of each figure, and each figure joined to its text.
+  ShortString<kReportLineCapacity> line(Label(entry.Kind), kLabelLength);
+  uint8_t ends[kMostPieces];
+  uint8_t count = 0;
+  auto endPiece = [&] { ends[count++] = line.Length(); };
+  auto pad = [&](uint8_t length, uint8_t width) {
+    for (uint8_t n = length; n < width; ++n) {
+      line.Append(' ');
+      endPiece();
+    }
+  };
+  endPiece();
 
-  // Each figure is written into its piece first; its length there gives the padding
-  // printed before the piece.
-  String255 bytes(" ", 1);
-  AppendDecimal(bytes, entry.Bytes);
-  PrintPadding(sink, static_cast<uint8_t>(bytes.Length() - 1), kReportBytesWidth);
-  bytes.Append(kBytesTail, sizeof kBytesTail - 1);
-  sink.print(bytes);
+  pad(DecimalLength(entry.Bytes), kReportBytesWidth);
+  line.Append(' ');
+  AppendDecimal(line, entry.Bytes);
+  line.Append(kBytesTail, sizeof kBytesTail - 1);
+  endPiece();
 
-  String255 speed;
-  AppendDecimalUnsigned(speed, entry.Cps);
-  PrintPadding(sink, speed.Length(), kReportCpsWidth);
-  speed.Append(kCpsTail, sizeof kCpsTail - 1);
-  speed.Append(DisplayName(entry.FileName));
-  sink.printLine(speed);
+  pad(DecimalLength(entry.Cps), kReportCpsWidth);
+  AppendDecimalUnsigned(line, entry.Cps);
+  line.Append(kCpsTail, sizeof kCpsTail - 1);
+  line.Append(DisplayName(entry.FileName));
+  endPiece();
+  sink.printPieces(line, ends, count, true);
 }
 
 // ---- The protocol name.

@@ -12,15 +12,17 @@
 
 // ---- The output: the door's print operations in a run, a recorder in tests. Each piece is
 // printed on its own, so expansion and the carrier check happen per piece as the door does
-// them.
+// them; `printPieces` prints the pieces of one text so in one call.
 
 struct OutputSink {
   void (*print)(const ShortStringBase& text);
   void (*printLine)(const ShortStringBase& text);
   void (*newLine)();
+  void (*printPieces)(const ShortStringBase& text, const uint8_t* ends, uint8_t count,
+                      bool lineEnd);
 };
 
-constexpr OutputSink kDoorOutput{&Print, &PrintLine, &PrintNewLine};
+constexpr OutputSink kDoorOutput{&Print, &PrintLine, &PrintNewLine, &PrintPieces};
 
 // One Print of a single blank per missing column, when `length` is below `width`.
 inline void PrintPadding(const OutputSink& sink, uint8_t length, uint8_t width) {

@@ -92,6 +92,7 @@ void ShowAsText(uint8_t ch) {
 void ShowPlain(uint8_t ch) {
   if (ch == kLineFeed) {
     uint8_t attr = PcConsoleAttr();
+    if ((attr & Attr::Background) == 0) return PcConsoleWrite(ch);
     PcConsoleSetAttr(static_cast<uint8_t>(attr & Attr::Foreground));
     PcConsoleWrite(ch);
     PcConsoleSetAttr(attr);
@@ -271,6 +272,15 @@ void InSequence(uint8_t ch) {
   }
 }
 
+// A character in plain text: ESC starts a sequence, any other is shown or acts at once.
+void InPlainText(uint8_t ch) {
+  if (ch == kEscape) {
+    S.ParserState = AnsiParser::AfterEscape;
+  } else {
+    ShowPlain(ch);
+  }
+}
+
 }  // namespace
 
 void LocalAnsiReset() {
@@ -281,11 +291,7 @@ void LocalAnsi(uint8_t ch) {
   if (S.PendingChars.Length() < kMaxPendingChars) S.PendingChars.Append(static_cast<char>(ch));
   switch (S.ParserState) {
     case AnsiParser::PlainText:
-      if (ch == kEscape) {
-        S.ParserState = AnsiParser::AfterEscape;
-      } else {
-        ShowPlain(ch);
-      }
+      InPlainText(ch);
       S.PendingChars.Clear();
       break;
     case AnsiParser::AfterEscape:
@@ -305,15 +311,18 @@ void LocalAnsiText(const char* chars, size_t count) {
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(chars);
   size_t i = 0;
   while (i < count) {
-    // The console leaves the parser's state alone, so a run is checked once.
-    if (S.ParserState == AnsiParser::PlainText) {
-      const size_t start = i;
-      while (i + sizeof(size_t) <= count && AllAboveEscape(bytes + i)) i += sizeof(size_t);
-      while (i < count && IsPlainGlyph(bytes[i])) ++i;
-      PcConsoleWriteText(bytes + start, i - start);
-      if (i == count) return;
+    if (S.ParserState != AnsiParser::PlainText) {
+      LocalAnsi(bytes[i++]);
+      continue;
     }
-    LocalAnsi(bytes[i++]);
+    // The console leaves the parser's state alone, so a run is checked once.
+    const size_t start = i;
+    while (i + sizeof(size_t) <= count && AllAboveEscape(bytes + i)) i += sizeof(size_t);
+    while (i < count && IsPlainGlyph(bytes[i])) ++i;
+    if (i != start) PcConsoleWriteText(bytes + start, i - start);
+    if (i == count) return;
+    // In plain text nothing is pending, so this is LocalAnsi's step.
+    InPlainText(bytes[i++]);
   }
 }
 

@@ -87,10 +87,15 @@ void SendAll(const ShortStringBase& text) {
   for (size_t i = 0; i < text.Length(); ++i) SendToCaller(static_cast<uint8_t>(text.Data()[i]));
 }
 
-// The text and, for a line, as much of CR LF as a 255-character text has room for after it.
-void OutputAsIs(const ShortStringBase& text, bool lineEnd) {
-  const size_t room = kOutputCapacity - text.Length();
-  const ShortString<2> end("\r\n", lineEnd ? room : 0);
+// For a line, as much of CR LF as a 255-character text has room for after a last piece of
+// `lastLength` characters.
+ShortString<2> LineEnd(uint8_t lastLength, bool lineEnd) {
+  return ShortString<2>("\r\n", lineEnd ? kOutputCapacity - lastLength : 0);
+}
+
+// The text and its line end after its last piece, the last `lastLength` characters.
+void OutputAsIs(const ShortStringBase& text, uint8_t lastLength, bool lineEnd) {
+  const ShortString<2> end = LineEnd(lastLength, lineEnd);
   if (!DoorState.LocalMode) {
     SendAll(text);
     SendAll(end);
@@ -102,7 +107,7 @@ void OutputAsIs(const ShortStringBase& text, bool lineEnd) {
 void Output(const ShortStringBase& text, bool lineEnd) {
   if (!NeedsPasses(text)) {
     HaltOnCarrierLoss();
-    OutputAsIs(text, lineEnd);
+    OutputAsIs(text, text.Length(), lineEnd);
     return;
   }
   String255 buffer(text);
@@ -129,6 +134,32 @@ void PrintLine(const ShortStringBase& text) {
 
 void Print(const ShortStringBase& text) {
   Output(text, false);
+}
+
+// With no caller on line and no carrier check, nothing but the passes comes between the
+// pieces, and with no code in the text those have nothing to do: the screen takes the text
+// at once. Otherwise each piece goes out as by Print.
+void PrintPieces(const ShortStringBase& text, const uint8_t* ends, uint8_t count, bool lineEnd) {
+  if (count == 0) return;
+  if (DoorState.LocalMode && !DoorState.CarrierCheck && !NeedsPasses(text)) {
+    const uint8_t lastStart = count > 1 ? ends[count - 2] : 0;
+    const uint8_t lastLength = static_cast<uint8_t>(text.Length() - lastStart);
+    // A screen line's text and its line end go through the interpreter in one pass.
+    ShortString<kPcScreenColumns + 2> line;
+    const ShortString<2> end = LineEnd(lastLength, lineEnd);
+    if (text.Length() + end.Length() > line.Capacity())
+      return OutputAsIs(text, lastLength, lineEnd);
+    __builtin_memcpy(line.Data(), text.Data(), text.Length());
+    line.SetLength(text.Length());
+    line.Append(end);
+    WriteLocal(line);
+    return;
+  }
+  uint8_t start = 0;
+  for (uint8_t i = 0; i < count; ++i) {
+    Output(String255(text.Data() + start, ends[i] - start), lineEnd && i + 1 == count);
+    start = ends[i];
+  }
 }
 
 void PrintNewLine() {

@@ -10,6 +10,11 @@
 void PrintLine(const ShortStringBase& text);
 void Print(const ShortStringBase& text);
 void PrintNewLine();
+// The pieces of `text`, piece i ending before ends[i] (the last at the text's end), each
+// printed as Print prints it (its own carrier check, passes and copy to the caller), the
+// last as PrintLine when `lineEnd`; the local screen shows what the same prints one by one
+// would show.
+void PrintPieces(const ShortStringBase& text, const uint8_t* ends, uint8_t count, bool lineEnd);
 
 // Sends one character to the caller, waiting (and giving the time slice away) until the
 // port can take it.

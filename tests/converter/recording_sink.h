@@ -42,5 +42,11 @@ class RecordingSink {
   static void Print(const ShortStringBase& text) { Pieces().push_back({Plain(text), false}); }
   static void PrintLine(const ShortStringBase& text) { Pieces().push_back({Plain(text), true}); }
   static void NewLine() { Pieces().push_back({"\r\n", false}); }
-  static constexpr OutputSink kSink{&Print, &PrintLine, &NewLine};
+  static void PrintPieces(const ShortStringBase& text, const uint8_t* ends, uint8_t count,
+                          bool lineEnd) {
+    for (uint8_t i = 0, start = 0; i < count; start = ends[i++])
+      Pieces().push_back(
+          {std::string(text.Data() + start, ends[i] - start), lineEnd && i + 1 == count});
+  }
+  static constexpr OutputSink kSink{&Print, &PrintLine, &NewLine, &PrintPieces};
 };

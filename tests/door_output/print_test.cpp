@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "door/colour_codes.h"
 #include "door/print.h"
@@ -168,6 +169,73 @@ TEST_F(PrintTest, CodesAreFoundAtEveryPosition) {
     DoorState.QuietMode = false;
   }
   DoorState.ExpandPipeCodes = DoorState.ExpandAtCodes = DoorState.ExpandMacros = true;
+}
+
+// The pieces of a text printed in one call leave the screen, the cursor and the speaker as
+// the same pieces printed one by one: plain pieces, a sequence split across two, a clear, a
+// bell and codes in a later piece, 255 characters in all, a line end cut to the last piece.
+TEST_F(PrintTest, PiecesAtOnceShowAsPiecesOneByOne) {
+  struct State {
+    std::string cells;
+    std::pair<int, int> cursor;
+    std::string speaker;
+  };
+  auto take = [] {
+    State state{"", Cursor(), PcHostSpeakerLog()};
+    for (int row = 1; row <= kRows; ++row)
+      for (int column = 1; column <= kColumns; ++column) {
+        state.cells += static_cast<char>(Char(column, row));
+        state.cells += static_cast<char>(Attr(column, row));
+      }
+    return state;
+  };
+  auto fresh = [] {
+    PcHostConsoleReset();
+    PcHostSpeakerLogClear();
+    LocalAnsiReset();
+  };
+  const std::vector<std::vector<std::string>> cases = {
+      {"      Download   \x1F  ", " ", " ", " 5000 bytes    -  ", "1678 cps    -    A.ZIP"},
+      {"ab\x1b[1;3", "4mcd", "\x1b[0m", "ef\r\ngh"},
+      {"before ", "|12red ", "@cls@after", " more"},
+      {"one ", "\a", "two\a", "@X1Ethree"},
+      {std::string(200, 'x'), std::string(54, 'y'), "z"},
+      {"a", std::string(254, 'r')},
+      {std::string(2, 's'), std::string(253, 't')},
+      {std::string(255, 'u')},
+  };
+  for (const bool quiet : {false, true}) {
+    for (const auto& texts : cases) {
+      for (const bool lineEnd : {false, true}) {
+        SCOPED_TRACE(texts.front().substr(0, 20) + (lineEnd ? " line" : "") +
+                     (quiet ? " quiet" : ""));
+        DoorState.QuietMode = quiet;
+        std::string all;
+        std::vector<uint8_t> ends;
+        fresh();
+        for (size_t i = 0; i < texts.size(); ++i) {
+          const String255 piece(texts[i].data(), texts[i].size());
+          if (lineEnd && i + 1 == texts.size()) {
+            PrintLine(piece);
+          } else {
+            Print(piece);
+          }
+          all += texts[i];
+          ends.push_back(static_cast<uint8_t>(all.size()));
+        }
+        const State oneByOne = take();
+
+        fresh();
+        PrintPieces(String255(all.data(), all.size()), ends.data(),
+                    static_cast<uint8_t>(ends.size()), lineEnd);
+        const State atOnce = take();
+        EXPECT_EQ(atOnce.cells, oneByOne.cells);
+        EXPECT_EQ(atOnce.cursor, oneByOne.cursor);
+        EXPECT_EQ(atOnce.speaker, oneByOne.speaker);
+      }
+    }
+  }
+  DoorState.QuietMode = false;
 }
 
 }  // namespace

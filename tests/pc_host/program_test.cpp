@@ -70,6 +70,26 @@ TEST(ProgramTest, WithoutATerminalEachRowIsOneLineWhenItLeavesTheScreen) {
   EXPECT_EQ(run.out.back(), '\n');
 }
 
+// Clears that follow one another without a scroll write a whole screen each, more in all
+// than the output holds at once: every line comes out, in order.
+TEST(ProgramTest, ScreensClearedOneAfterAnotherAllComeOut) {
+  TempDir dir;
+  constexpr int kScreens = 40;
+  std::vector<std::string> commands;
+  std::vector<std::string> expected;
+  for (int screen = 0; screen < kScreens; ++screen) {
+    // All but the last cell, which would scroll, in texts of 250.
+    const char letter = static_cast<char>('a' + screen % 26);
+    for (int cells = 80 * 25 - 1; cells > 0; cells -= 250)
+      commands.push_back("text:" + std::string(cells < 250 ? cells : 250, letter));
+    commands.push_back("clear");
+    for (int row = 0; row < 24; ++row) expected.push_back(std::string(80, letter));
+    expected.push_back(std::string(79, letter));
+  }
+  const ProgramRun run = Probe(dir, commands);
+  EXPECT_EQ(TextLines(run.out), expected);
+}
+
 TEST(ProgramTest, AVideoModeSetWritesTheScreenOutAndTheBlankTailStaysOut) {
   TempDir dir;
   const ProgramRun run =

@@ -26,6 +26,18 @@ bool IsControl(uint8_t ch) {
          (ch == kCarriageReturn || ch == kLineFeed || ch == kBackspace || ch == kBell);
 }
 
+constexpr uint64_t kEachByte = 0x0101010101010101ull;
+
+// False when none of the eight bytes is below 0Eh, so none is a control byte (CR, the
+// highest, is 0Dh). For a byte below 80h, subtracting 0Eh borrows into its top bit exactly
+// when it is below 0Eh; a byte of 80h or more is not below, and its own top bit keeps a
+// borrow out of it from counting.
+bool MayHoldControl(uint64_t eight) {
+  constexpr uint64_t kTopBits = kEachByte * 0x80;
+  static_assert(kCarriageReturn + 1 == 0x0E, "CR is the highest control byte");
+  return ((eight - kEachByte * (kCarriageReturn + 1)) & ~eight & kTopBits) != 0;
+}
+
 }  // namespace
 
 HostConsole::HostConsole(HostSpeaker& speaker, HostScheduler& scheduler)
@@ -161,36 +173,37 @@ void HostConsole::Write(uint8_t ch) {
 
 void HostConsole::WriteText(const uint8_t* chars, size_t count) {
   // Commonest: shown characters alone, ending before the row's end, so that nothing but the
-  // cells and the column change; a short text cell by cell, without the calls that copy and
-  // fill. Otherwise the text goes in piece by piece.
+  // cells and the column change. They go in eight at a time, each group checked and stored
+  // whole with eight attribute bytes, the rest one by one; from a control byte on, or for a
+  // text that reaches the row's end, piece by piece.
   const uint8_t column = screen_.column;
-  const size_t room = kPcScreenColumns - column;
-  constexpr size_t kShort = 16;
-  if (count < kShort && count < room) {
-    if (PutShown(chars, count) != count) return WriteTextInPieces(chars, count);
-    output_.RowChanged(screen_.row);
-    screen_.column = static_cast<uint8_t>(column + count);
+  if (count >= static_cast<size_t>(kPcScreenColumns - column))
+    return WriteTextInPieces(chars, count);
+  uint8_t* const rowChars = cursorRowChars_ + column;
+  uint8_t* const rowAttrs = cursorRowAttrs_ + column;
+  const uint8_t attr = screen_.attr;
+  const uint64_t eightAttrs = kEachByte * attr;
+  size_t done = 0;
+  for (; done + sizeof(uint64_t) <= count; done += sizeof(uint64_t)) {
+    uint64_t eight;
+    std::memcpy(&eight, chars + done, sizeof eight);
+    if (MayHoldControl(eight)) break;
+    std::memcpy(rowChars + done, &eight, sizeof eight);
+    std::memcpy(rowAttrs + done, &eightAttrs, sizeof eightAttrs);
+  }
+  for (; done < count && !IsControl(chars[done]); ++done) {
+    rowChars[done] = chars[done];
+    rowAttrs[done] = attr;
+  }
+  if (done != 0) output_.RowChanged(screen_.row);
+  screen_.column = static_cast<uint8_t>(column + done);
+  if (done == count) return;
+  // A line's text often ends in CR, before the LF that comes on its own.
+  if (done + 1 == count && chars[done] == kCarriageReturn) {
+    screen_.column = 0;
     return;
   }
-  if (count >= room) return WriteTextInPieces(chars, count);
-  // Eight bytes at a time none of them below CR, the highest control byte, are all shown:
-  // with every byte below 80h, subtracting 0Eh from each borrows into its top bit exactly
-  // when it is below 0Eh (a byte of 80h or more cannot be below). The rest one by one.
-  constexpr uint64_t kTopBits = 0x8080808080808080ull;
-  constexpr uint64_t kFirstShown = 0x0E0E0E0E0E0E0E0Eull;
-  static_assert(kCarriageReturn + 1 == 0x0E, "CR is the highest control byte");
-  size_t checked = 0;
-  for (; checked + sizeof(uint64_t) <= count; checked += sizeof(uint64_t)) {
-    uint64_t eight;
-    std::memcpy(&eight, chars + checked, sizeof eight);
-    if (((eight - kFirstShown) & ~eight & kTopBits) != 0) break;
-  }
-  for (; checked < count; ++checked)
-    if (IsControl(chars[checked])) return WriteTextInPieces(chars, count);
-  std::memcpy(cursorRowChars_ + column, chars, count);
-  std::memset(cursorRowAttrs_ + column, screen_.attr, count);
-  output_.RowChanged(screen_.row);
-  screen_.column = static_cast<uint8_t>(column + count);
+  WriteTextInPieces(chars + done, count - done);
 }
 
 void HostConsole::Clear() {

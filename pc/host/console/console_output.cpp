@@ -14,12 +14,10 @@ constexpr size_t kFlushSize = 64 * 1024;
 // A terminal is brought up to date at a line feed, and any output goes out while the
 // program waits, when this much time has passed since the last time.
 constexpr uint64_t kTerminalFrameNanos = 20 * 1000 * 1000;
+// The most that one row takes as a line.
+constexpr size_t kLineRoom = kRowUtf8Capacity + 1;
 
-}  // namespace
-
-void ConsoleOutput::WriteBuffer() {
-  const char* data = buffer_.data();
-  size_t left = buffer_.size();
+void WriteOut(const char* data, size_t left) {
   while (left > 0) {
     const ssize_t written = write(STDOUT_FILENO, data, left);
     if (written < 0 && errno == EINTR) continue;
@@ -27,12 +25,21 @@ void ConsoleOutput::WriteBuffer() {
     data += written;
     left -= static_cast<size_t>(written);
   }
+}
+
+}  // namespace
+
+// Only one of the two holds anything: the sink is the terminal view or the lines.
+void ConsoleOutput::WriteBuffer() {
+  WriteOut(buffer_.data(), buffer_.size());
+  WriteOut(lines_.data(), linesLength_);
   buffer_.clear();
+  linesLength_ = 0;
 }
 
 void ConsoleOutput::AppendLine(uint8_t row) {
-  screen_.AppendRowUtf8(&buffer_, row, true);
-  buffer_.push_back('\n');
+  if (lines_.size() - linesLength_ < kLineRoom) WriteBuffer();
+  linesLength_ += screen_.LineUtf8(row, lines_.data() + linesLength_);
 }
 
 void ConsoleOutput::AppendRowsToLastNonBlank() {
@@ -42,9 +49,16 @@ void ConsoleOutput::AppendRowsToLastNonBlank() {
 
 void ConsoleOutput::AttachStdout(const ConsoleSignalEntries& entries) {
   buffer_.clear();
-  buffer_.reserve(kFlushSize + 4096);
+  linesLength_ = 0;
+  // The sink is chosen once: only its own buffer is ever filled.
+  const bool lines = !ConsoleTerminal::HoldsScreen();
+  if (lines) {
+    lines_.resize(kFlushSize + kLineRoom);
+  } else {
+    buffer_.reserve(kFlushSize + 4096);
+  }
   // The size counts once, at start: a terminal resized during the run keeps its view.
-  sink_ = ConsoleTerminal::HoldsScreen() ? ConsoleSink::Terminal : ConsoleSink::Lines;
+  sink_ = lines ? ConsoleSink::Lines : ConsoleSink::Terminal;
   linesToTerminal_ = sink_ == ConsoleSink::Lines && isatty(STDOUT_FILENO);
   if (sink_ == ConsoleSink::Terminal) terminal_.Start(&buffer_, entries);
   if (linesToTerminal_) terminal_.LinesStart(entries);
@@ -58,7 +72,7 @@ void ConsoleOutput::BeforeScroll() {
     // To a terminal the row goes out at once; a signal that would write the screen's rows
     // waits until the row has left the screen, so that it is not written twice.
     if (linesToTerminal_) HostHoldTerminatingSignals(&signalsBeforeScroll_);
-    if (linesToTerminal_ || buffer_.size() >= kFlushSize) WriteBuffer();
+    if (linesToTerminal_ || linesLength_ >= kFlushSize) WriteBuffer();
   } else if (sink_ == ConsoleSink::Terminal) {
     terminal_.Sync();
   }
@@ -95,7 +109,7 @@ void ConsoleOutput::Idle() {
 
 void ConsoleOutput::Flush() {
   if (sink_ == ConsoleSink::Terminal) terminal_.Sync();
-  if (!buffer_.empty()) WriteBuffer();
+  if (Buffered() != 0) WriteBuffer();
   lastFlushNanos_ = HostMonotonicNanos();
 }
 
@@ -103,7 +117,7 @@ void ConsoleOutput::Finish() {
   if (linesToTerminal_) terminal_.LinesFinish();
   if (sink_ == ConsoleSink::Lines) AppendRowsToLastNonBlank();
   if (sink_ == ConsoleSink::Terminal) terminal_.Finish();
-  if (!buffer_.empty()) WriteBuffer();
+  if (Buffered() != 0) WriteBuffer();
   sink_ = ConsoleSink::None;
   linesToTerminal_ = false;
   tracksRows_ = false;

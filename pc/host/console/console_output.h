@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "pc/host/console/console_screen.h"
 #include "pc/host/console/console_terminal.h"
@@ -47,12 +48,16 @@ class ConsoleOutput final : public HostIdleHook {
   // End of the run: the remaining screen lines, or the terminal left showing the last screen.
   void Finish();
   // Drops everything buffered.
-  void Discard() { buffer_.clear(); }
+  void Discard() {
+    buffer_.clear();
+    linesLength_ = 0;
+  }
 
   ConsoleTerminal& Terminal() { return terminal_; }
 
  private:
   void WriteBuffer();
+  size_t Buffered() const { return buffer_.size() + linesLength_; }
   void AppendLine(uint8_t row);
   void AppendRowsToLastNonBlank();
 
@@ -63,7 +68,11 @@ class ConsoleOutput final : public HostIdleHook {
   // that an interrupted run has only the screen's rows left to write.
   bool linesToTerminal_ = false;
   bool tracksRows_ = false;
+  // The terminal view's output.
   std::string buffer_;
+  // The plain lines, each made in place: room for a flush's worth and one line more.
+  std::vector<char> lines_;
+  size_t linesLength_ = 0;
   uint64_t lastFlushNanos_ = 0;
   sigset_t signalsBeforeScroll_;
 };

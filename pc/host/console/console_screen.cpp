@@ -23,7 +23,15 @@ static_assert(kRowUtf8Capacity == kPcScreenColumns * sizeof(Utf8Glyph::bytes),
 }  // namespace
 
 uint8_t RowTextLength(const uint8_t* chars) {
+  // Trailing blanks eight at a time, the rest (and 00h cells) one by one.
+  constexpr uint64_t kEightBlanks = 0x0101010101010101ull * kBlank;
+  static_assert(kPcScreenColumns % sizeof(uint64_t) == 0, "a row is whole groups of eight");
   uint8_t length = kPcScreenColumns;
+  for (; length > 0; length = static_cast<uint8_t>(length - sizeof(uint64_t))) {
+    uint64_t eight;
+    std::memcpy(&eight, chars + length - sizeof eight, sizeof eight);
+    if (eight != kEightBlanks) break;
+  }
   while (length > 0 && IsBlankChar(chars[length - 1])) --length;
   return length;
 }
@@ -57,8 +65,7 @@ bool AllPrintableAscii(uint64_t cells) {
 }
 
 size_t ConsoleScreen::RowUtf8(uint8_t row, uint8_t length, char* text) const {
-  const uint8_t* cell = CharsOf(row);
-  const uint8_t* const end = cell + length;
+  const uint8_t* const cells = CharsOf(row);
   char* at = text;
   // Each glyph's three bytes go out whole and the end moves on by its length: no test per
   // cell. Eight cells at once when they are all printable ASCII.
@@ -67,19 +74,38 @@ size_t ConsoleScreen::RowUtf8(uint8_t row, uint8_t length, char* text) const {
     std::memcpy(at, form.bytes, sizeof form.bytes);
     at += form.length;
   };
-  constexpr ptrdiff_t kGroup = sizeof(uint64_t);
-  for (; end - cell >= kGroup; cell += kGroup) {
-    uint64_t cells;
-    std::memcpy(&cells, cell, sizeof cells);
-    if (AllPrintableAscii(cells)) {
-      std::memcpy(at, &cells, sizeof cells);
-      at += sizeof cells;
+  constexpr size_t kGroup = sizeof(uint64_t);
+  size_t done = 0;
+  for (; done + kGroup <= length; done += kGroup) {
+    uint64_t eight;
+    std::memcpy(&eight, cells + done, sizeof eight);
+    if (AllPrintableAscii(eight)) {
+      std::memcpy(at, &eight, sizeof eight);
+      at += sizeof eight;
       continue;
     }
-    for (ptrdiff_t n = 0; n < kGroup; ++n) glyph(cell[n]);
+    for (size_t n = 0; n < kGroup; ++n) glyph(cells[done + n]);
   }
-  for (; cell < end; ++cell) glyph(*cell);
+  // The odd end: when the eight cells up to it are all printable ASCII, the ones among them
+  // already out went as one byte each, at the end of the text, so the eight go out again
+  // over them.
+  const size_t rest = length - done;
+  if (rest != 0 && length >= kGroup) {
+    uint64_t last;
+    std::memcpy(&last, cells + length - kGroup, sizeof last);
+    if (AllPrintableAscii(last)) {
+      std::memcpy(at - (kGroup - rest), &last, sizeof last);
+      return static_cast<size_t>(at + rest - text);
+    }
+  }
+  for (; done < length; ++done) glyph(cells[done]);
   return static_cast<size_t>(at - text);
+}
+
+size_t ConsoleScreen::LineUtf8(uint8_t row, char* line) const {
+  size_t length = RowUtf8(row, RowTextLength(CharsOf(row)), line);
+  line[length++] = '\n';
+  return length;
 }
 
 void ConsoleScreen::AppendRowUtf8(std::string* out, uint8_t row, bool trimmed) const {

@@ -60,6 +60,9 @@ struct ConsoleScreen {
   // cell (kRowUtf8Capacity for a whole row); the bytes written. Only reads the screen and
   // copies, so that a signal handler may call it.
   size_t RowUtf8(uint8_t row, uint8_t length, char* text) const;
+  // The row without trailing blanks and then LF into `line`, which has room for
+  // kRowUtf8Capacity + 1 bytes; the bytes written. Only reads the screen and copies.
+  size_t LineUtf8(uint8_t row, char* line) const;
   // The row as UTF-8: all 80 cells, or without trailing blanks.
   void AppendRowUtf8(std::string* out, uint8_t row, bool trimmed) const;
   std::string RowText(uint8_t row, bool trimmed) const;

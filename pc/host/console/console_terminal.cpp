@@ -107,11 +107,8 @@ void ConsoleTerminal::ReadHeight() {
 void ConsoleTerminal::WriteRowsInLines() const {
   const int last = screen_.LastNonBlankRow();
   for (int row = 0; row <= last; ++row) {
-    const uint8_t screenRow = static_cast<uint8_t>(row);
     char line[kRowUtf8Capacity + 1];
-    size_t length = screen_.RowUtf8(screenRow, RowTextLength(screen_.CharsOf(screenRow)), line);
-    line[length++] = '\n';
-    WriteAll(line, length);
+    WriteAll(line, screen_.LineUtf8(static_cast<uint8_t>(row), line));
   }
 }
 
