@@ -7,6 +7,7 @@
 #include "door/macros.h"
 #include "pc/console.h"
 #include "pc/cpu.h"
+#include "runtime/bytes.h"
 #include "runtime/halt.h"
 #include "runtime/number_text.h"
 
@@ -149,7 +150,8 @@ void PrintPieces(const ShortStringBase& text, const uint8_t* ends, uint8_t count
     const ShortString<2> end = LineEnd(lastLength, lineEnd);
     if (text.Length() + end.Length() > line.Capacity())
       return OutputAsIs(text, lastLength, lineEnd);
-    __builtin_memcpy(line.Data(), text.Data(), text.Length());
+    CopyBytes(reinterpret_cast<uint8_t*>(line.Data()), reinterpret_cast<const uint8_t*>(text.Data()),
+              text.Length());
     line.SetLength(text.Length());
     line.Append(end);
     WriteLocal(line);
