@@ -38,6 +38,21 @@ bool MayHoldControl(uint64_t eight) {
   return ((eight - kEachByte * (kCarriageReturn + 1)) & ~eight & kTopBits) != 0;
 }
 
+// The top bit of each of the eight bytes outside printable ASCII (20h..7Eh); above the
+// lowest such byte others may be marked too. For a byte below 80h, adding 60h sets its top
+// bit exactly when it is 20h or more, and adding 01h exactly when it is 7Fh; a byte of 80h
+// or more is marked by its own top bit, and a carry out of it reaches only bytes above it.
+uint64_t OutsidePrintableAscii(uint64_t eight) {
+  constexpr uint64_t kTopBits = kEachByte * 0x80;
+  return ~((eight + kEachByte * 0x60) & ~(eight | (eight + kEachByte))) & kTopBits;
+}
+
+// The index of the lowest byte marked by its top bit (the lowest in memory: the host is
+// little-endian, as the word loads here assume).
+size_t FirstMarked(uint64_t marks) {
+  return static_cast<size_t>(__builtin_ctzll(marks)) / 8;
+}
+
 }  // namespace
 
 HostConsole::HostConsole(HostSpeaker& speaker, HostScheduler& scheduler)
@@ -50,6 +65,7 @@ HostConsole::HostConsole(HostSpeaker& speaker, HostScheduler& scheduler)
 void HostConsole::CursorRowMoved() {
   cursorRowChars_ = screen_.CharsOf(screen_.row);
   cursorRowAttrs_ = screen_.AttrsOf(screen_.row);
+  cursorRowLine_ = screen_.LineOf(screen_.row);
 }
 
 void HostConsole::BlankRow(uint8_t row, uint8_t fromColumn, uint8_t attr) {
@@ -57,12 +73,16 @@ void HostConsole::BlankRow(uint8_t row, uint8_t fromColumn, uint8_t attr) {
   if (fromColumn == 0) {
     std::memset(screen_.CharsOf(row), kBlank, kPcScreenColumns);
     std::memset(screen_.AttrsOf(row), attr, kPcScreenColumns);
+    screen_.LineOf(row)->Blank();
     output_.RowChanged(row);
     return;
   }
   const uint8_t count = static_cast<uint8_t>(kPcScreenColumns - fromColumn);
   std::memset(screen_.CharsOf(row) + fromColumn, kBlank, count);
   std::memset(screen_.AttrsOf(row) + fromColumn, attr, count);
+  // Blanking cells that are blank already leaves the plain line as it is.
+  RowLine& line = *screen_.LineOf(row);
+  if (fromColumn < line.cells) line.known = false;
   output_.RowChanged(row);
 }
 
@@ -154,6 +174,7 @@ void HostConsole::WriteTextInPieces(const uint8_t* chars, size_t count) {
       (void)CarryOutControl(*chars);
       run = 1;
     } else {
+      screen_.NoteShown(screen_.row, column, chars, run);
       output_.RowChanged(screen_.row);
       MoveOn(column, static_cast<uint8_t>(run));
     }
@@ -167,34 +188,57 @@ void HostConsole::Write(uint8_t ch) {
   const uint8_t column = screen_.column;
   cursorRowChars_[column] = ch;
   cursorRowAttrs_[column] = screen_.attr;
+  screen_.NoteShown(screen_.row, column, &ch, 1);
   output_.RowChanged(screen_.row);
   MoveOn(column, 1);
 }
 
 void HostConsole::WriteText(const uint8_t* chars, size_t count) {
   // Commonest: shown characters alone, ending before the row's end, so that nothing but the
-  // cells and the column change. They go in eight at a time, each group checked and stored
-  // whole with eight attribute bytes, the rest one by one; from a control byte on, or for a
-  // text that reaches the row's end, piece by piece.
+  // cells, the row's plain line and the column change. Eight at a time when they are all
+  // printable ASCII, each group stored whole in the cells, with eight attribute bytes and
+  // into the line; a group with a byte of another kind whole into the cells when it holds no
+  // control byte, the line's text made again from that byte on; the rest one by one. From a
+  // control byte on, or for a text that reaches the row's end, piece by piece.
   const uint8_t column = screen_.column;
   if (count >= static_cast<size_t>(kPcScreenColumns - column))
     return WriteTextInPieces(chars, count);
   uint8_t* const rowChars = cursorRowChars_ + column;
   uint8_t* const rowAttrs = cursorRowAttrs_ + column;
+  RowLine& line = *cursorRowLine_;
+  char* at = line.AppendAt(column);
   const uint8_t attr = screen_.attr;
   const uint64_t eightAttrs = kEachByte * attr;
+  constexpr size_t kGroup = sizeof(uint64_t);
   size_t done = 0;
-  for (; done + sizeof(uint64_t) <= count; done += sizeof(uint64_t)) {
+  while (done + kGroup <= count) {
     uint64_t eight;
     std::memcpy(&eight, chars + done, sizeof eight);
+    const uint64_t outside = OutsidePrintableAscii(eight);
+    if (outside == 0) {
+      std::memcpy(rowChars + done, &eight, sizeof eight);
+      std::memcpy(rowAttrs + done, &eightAttrs, sizeof eightAttrs);
+      std::memcpy(at, &eight, sizeof eight);
+      at += kGroup;
+      done += kGroup;
+      continue;
+    }
     if (MayHoldControl(eight)) break;
+    // The cells before the first byte of another kind are their own UTF-8; the group goes
+    // on after it, its cells stored again as they are.
     std::memcpy(rowChars + done, &eight, sizeof eight);
     std::memcpy(rowAttrs + done, &eightAttrs, sizeof eightAttrs);
+    std::memcpy(at, &eight, sizeof eight);
+    const size_t first = FirstMarked(outside);
+    at = AppendGlyph(at + first, chars[done + first]);
+    done += first + 1;
   }
   for (; done < count && !IsControl(chars[done]); ++done) {
     rowChars[done] = chars[done];
     rowAttrs[done] = attr;
+    at = AppendGlyph(at, chars[done]);
   }
+  if (line.known) line.Appended(at, static_cast<uint8_t>(column + done));
   if (done != 0) output_.RowChanged(screen_.row);
   screen_.column = static_cast<uint8_t>(column + done);
   if (done == count) return;

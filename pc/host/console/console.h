@@ -72,4 +72,5 @@ class HostConsole {
   // The cells of the cursor's row, set again wherever the row or the ring's top moves.
   uint8_t* cursorRowChars_;
   uint8_t* cursorRowAttrs_;
+  RowLine* cursorRowLine_;
 };

@@ -39,7 +39,7 @@ void ConsoleOutput::WriteBuffer() {
 
 void ConsoleOutput::AppendLine(uint8_t row) {
   if (lines_.size() - linesLength_ < kLineRoom) WriteBuffer();
-  linesLength_ += screen_.LineUtf8(row, lines_.data() + linesLength_);
+  linesLength_ += screen_.PlainLine(row, lines_.data() + linesLength_);
 }
 
 void ConsoleOutput::AppendRowsToLastNonBlank() {

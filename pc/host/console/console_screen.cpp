@@ -39,6 +39,7 @@ uint8_t RowTextLength(const uint8_t* chars) {
 void ConsoleScreen::Reset() {
   std::memset(chars, kBlank, sizeof chars);
   std::memset(attrs, kDefaultAttr, sizeof attrs);
+  for (RowLine& line : lines) line.Blank();
   top = 0;
   column = 0;
   row = 0;
@@ -67,13 +68,8 @@ bool AllPrintableAscii(uint64_t cells) {
 size_t ConsoleScreen::RowUtf8(uint8_t row, uint8_t length, char* text) const {
   const uint8_t* const cells = CharsOf(row);
   char* at = text;
-  // Each glyph's three bytes go out whole and the end moves on by its length: no test per
-  // cell. Eight cells at once when they are all printable ASCII.
-  auto glyph = [&at](uint8_t ch) {
-    const Utf8Glyph& form = kCp437Utf8.glyphs[ch];
-    std::memcpy(at, form.bytes, sizeof form.bytes);
-    at += form.length;
-  };
+  // Eight cells at once when they are all printable ASCII.
+  auto glyph = [&at](uint8_t ch) { at = AppendGlyph(at, ch); };
   constexpr size_t kGroup = sizeof(uint64_t);
   size_t done = 0;
   for (; done + kGroup <= length; done += kGroup) {
@@ -106,6 +102,40 @@ size_t ConsoleScreen::LineUtf8(uint8_t row, char* line) const {
   size_t length = RowUtf8(row, RowTextLength(CharsOf(row)), line);
   line[length++] = '\n';
   return length;
+}
+
+size_t ConsoleScreen::PlainLine(uint8_t row, char* line) const {
+  const RowLine& known = *LineOf(row);
+  if (!known.known) return LineUtf8(row, line);
+  // Blank cells, and only they, go out as a space each: the line ends before the last.
+  size_t length = known.length;
+  while (length > 0 && known.text[length - 1] == ' ') --length;
+  std::memcpy(line, known.text, length);
+  line[length++] = '\n';
+  return length;
+}
+
+char* RowLine::AppendAt(uint8_t column) {
+  if (!known) return text;
+  if (column < cells) {
+    known = false;
+    return text;
+  }
+  char* const at = text + length;
+  std::memset(at, kBlank, column - cells);
+  return at + (column - cells);
+}
+
+void RowLine::Appended(const char* end, uint8_t column) {
+  length = static_cast<uint8_t>(end - text);
+  cells = column;
+}
+
+void ConsoleScreen::NoteShown(uint8_t row, uint8_t column, const uint8_t* shown, size_t count) {
+  RowLine& line = *LineOf(row);
+  char* at = line.AppendAt(column);
+  for (size_t n = 0; n < count; ++n) at = AppendGlyph(at, shown[n]);
+  if (line.known) line.Appended(at, static_cast<uint8_t>(column + count));
 }
 
 void ConsoleScreen::AppendRowUtf8(std::string* out, uint8_t row, bool trimmed) const {

@@ -5,9 +5,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <cstring>
 #include <string>
 
 #include "pc/console.h"
+#include "pc/host/console/cp437_table.h"
 
 constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kDefaultAttr = 0x07;
@@ -28,11 +30,43 @@ bool AllPrintableAscii(uint64_t cells);
 // The most bytes a row takes as UTF-8 (three a glyph).
 constexpr size_t kRowUtf8Capacity = kPcScreenColumns * 3;
 
+// The UTF-8 of `ch` at `at`, which has room for three bytes whatever the glyph; the end.
+// The glyph's three bytes go out whole and the end moves on by its length: no test.
+inline char* AppendGlyph(char* at, uint8_t ch) {
+  const Utf8Glyph& form = kCp437Utf8.glyphs[ch];
+  std::memcpy(at, form.bytes, sizeof form.bytes);
+  return at + form.length;
+}
+
+// A row's plain line, made as the row is written from its first column on by shown
+// characters alone: the UTF-8 of its first `cells` cells, every cell after them blank.
+// Whatever else touches the row makes it unknown, and the line is made from the cells.
+struct RowLine {
+  // Room for whole words stored past the end.
+  char text[kRowUtf8Capacity + sizeof(uint64_t)];
+  uint8_t length;
+  uint8_t cells;
+  bool known;
+
+  void Blank() {
+    length = 0;
+    cells = 0;
+    known = true;
+  }
+  // Where the UTF-8 of characters shown from `column` on goes, after a blank for each cell
+  // skipped. When they would overwrite cells already in the line, it becomes unknown and
+  // the place is the start of the text, which they may fill harmlessly.
+  char* AppendAt(uint8_t column);
+  // The line now ends at `end`, its cells at `column`; only for a known line.
+  void Appended(const char* end, uint8_t column);
+};
+
 // Rows are kept in a ring, so that scrolling moves no cells: screen row r (0 = top) is
 // stored at (top + r) % kPcScreenRows.
 struct ConsoleScreen {
   uint8_t chars[kPcScreenRows][kPcScreenColumns];
   uint8_t attrs[kPcScreenRows][kPcScreenColumns];
+  RowLine lines[kPcScreenRows];
   uint8_t top;
   uint8_t column;  // 0-based
   uint8_t row;     // 0-based
@@ -41,14 +75,18 @@ struct ConsoleScreen {
   bool direct;
   uint16_t scrollCount;
 
-  uint8_t* CharsOf(uint8_t screenRow) { return chars[(top + screenRow) % kPcScreenRows]; }
-  uint8_t* AttrsOf(uint8_t screenRow) { return attrs[(top + screenRow) % kPcScreenRows]; }
-  const uint8_t* CharsOf(uint8_t screenRow) const {
-    return chars[(top + screenRow) % kPcScreenRows];
+  // Where screen row `screenRow` is stored; both are below kPcScreenRows, so one
+  // subtraction wraps it.
+  uint8_t Stored(uint8_t screenRow) const {
+    const uint8_t at = static_cast<uint8_t>(top + screenRow);
+    return at >= kPcScreenRows ? static_cast<uint8_t>(at - kPcScreenRows) : at;
   }
-  const uint8_t* AttrsOf(uint8_t screenRow) const {
-    return attrs[(top + screenRow) % kPcScreenRows];
-  }
+  uint8_t* CharsOf(uint8_t screenRow) { return chars[Stored(screenRow)]; }
+  uint8_t* AttrsOf(uint8_t screenRow) { return attrs[Stored(screenRow)]; }
+  RowLine* LineOf(uint8_t screenRow) { return &lines[Stored(screenRow)]; }
+  const uint8_t* CharsOf(uint8_t screenRow) const { return chars[Stored(screenRow)]; }
+  const uint8_t* AttrsOf(uint8_t screenRow) const { return attrs[Stored(screenRow)]; }
+  const RowLine* LineOf(uint8_t screenRow) const { return &lines[Stored(screenRow)]; }
 
   // Blank in light grey, cursor at 1,1, text mode, direct writes, no rows scrolled.
   void Reset();
@@ -63,6 +101,12 @@ struct ConsoleScreen {
   // The row without trailing blanks and then LF into `line`, which has room for
   // kRowUtf8Capacity + 1 bytes; the bytes written. Only reads the screen and copies.
   size_t LineUtf8(uint8_t row, char* line) const;
+  // The same line, from the row's plain line where it is known. Only for the console's own
+  // thread: a signal handler could find the plain line half made.
+  size_t PlainLine(uint8_t row, char* line) const;
+  // `count` characters shown from `column` on in row `row` (already in its cells): its
+  // plain line grows by them when they follow on from it, else it becomes unknown.
+  void NoteShown(uint8_t row, uint8_t column, const uint8_t* shown, size_t count);
   // The row as UTF-8: all 80 cells, or without trailing blanks.
   void AppendRowUtf8(std::string* out, uint8_t row, bool trimmed) const;
   std::string RowText(uint8_t row, bool trimmed) const;

@@ -67,7 +67,7 @@ constexpr Utf8GlyphTable MakeUtf8GlyphTable() {
   return table;
 }
 
-constexpr Utf8GlyphTable kCp437Utf8 = MakeUtf8GlyphTable();
+inline constexpr Utf8GlyphTable kCp437Utf8 = MakeUtf8GlyphTable();
 
 static_assert(kCp437ToUnicode[0xFE] == 0x25A0 && kCp437ToUnicode[0x1E] == 0x25B2 &&
               kCp437ToUnicode[0x1F] == 0x25BC && kCp437ToUnicode[0xC4] == 0x2500);
