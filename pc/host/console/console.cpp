@@ -201,6 +201,7 @@ void HostConsole::WriteText(const uint8_t* chars, size_t count) {
   // control byte, the line's text made again from that byte on; the rest one by one. From a
   // control byte on, or for a text that reaches the row's end, piece by piece.
   const uint8_t column = screen_.column;
+  if (count == 0) return;
   if (count >= static_cast<size_t>(kPcScreenColumns - column))
     return WriteTextInPieces(chars, count);
   uint8_t* const rowChars = cursorRowChars_ + column;
@@ -210,8 +211,10 @@ void HostConsole::WriteText(const uint8_t* chars, size_t count) {
   const uint8_t attr = screen_.attr;
   const uint64_t eightAttrs = kEachByte * attr;
   constexpr size_t kGroup = sizeof(uint64_t);
+  // A line's text often ends in CR, before the LF that comes on its own.
+  const size_t end = chars[count - 1] == kCarriageReturn ? count - 1 : count;
   size_t done = 0;
-  while (done + kGroup <= count) {
+  while (done + kGroup <= end) {
     uint64_t eight;
     std::memcpy(&eight, chars + done, sizeof eight);
     const uint64_t outside = OutsidePrintableAscii(eight);
@@ -233,6 +236,21 @@ void HostConsole::WriteText(const uint8_t* chars, size_t count) {
     at = AppendGlyph(at + first, chars[done + first]);
     done += first + 1;
   }
+  // The last few before the end as the eight up to it, those already in moved out and
+  // blanks put after: stored whole when they are all printable ASCII.
+  if (done < end && done + kGroup > end && end >= kGroup) {
+    uint64_t last;
+    std::memcpy(&last, chars + end - kGroup, sizeof last);
+    const unsigned rest = static_cast<unsigned>(end - done);
+    const uint64_t newOnes = (last >> (8 * (kGroup - rest))) | (kEachByte * kBlank << (8 * rest));
+    if (OutsidePrintableAscii(newOnes) == 0) {
+      std::memcpy(rowChars + end - kGroup, &last, sizeof last);
+      std::memcpy(rowAttrs + end - kGroup, &eightAttrs, sizeof eightAttrs);
+      std::memcpy(at, &newOnes, sizeof newOnes);
+      at += rest;
+      done = end;
+    }
+  }
   for (; done < count && !IsControl(chars[done]); ++done) {
     rowChars[done] = chars[done];
     rowAttrs[done] = attr;
@@ -242,7 +260,6 @@ void HostConsole::WriteText(const uint8_t* chars, size_t count) {
   if (done != 0) output_.RowChanged(screen_.row);
   screen_.column = static_cast<uint8_t>(column + done);
   if (done == count) return;
-  // A line's text often ends in CR, before the LF that comes on its own.
   if (done + 1 == count && chars[done] == kCarriageReturn) {
     screen_.column = 0;
     return;

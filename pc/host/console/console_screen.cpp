@@ -115,22 +115,6 @@ size_t ConsoleScreen::PlainLine(uint8_t row, char* line) const {
   return length;
 }
 
-char* RowLine::AppendAt(uint8_t column) {
-  if (!known) return text;
-  if (column < cells) {
-    known = false;
-    return text;
-  }
-  char* const at = text + length;
-  std::memset(at, kBlank, column - cells);
-  return at + (column - cells);
-}
-
-void RowLine::Appended(const char* end, uint8_t column) {
-  length = static_cast<uint8_t>(end - text);
-  cells = column;
-}
-
 void ConsoleScreen::NoteShown(uint8_t row, uint8_t column, const uint8_t* shown, size_t count) {
   RowLine& line = *LineOf(row);
   char* at = line.AppendAt(column);

@@ -56,9 +56,21 @@ struct RowLine {
   // Where the UTF-8 of characters shown from `column` on goes, after a blank for each cell
   // skipped. When they would overwrite cells already in the line, it becomes unknown and
   // the place is the start of the text, which they may fill harmlessly.
-  char* AppendAt(uint8_t column);
+  char* AppendAt(uint8_t column) {
+    if (!known) return text;
+    if (column < cells) {
+      known = false;
+      return text;
+    }
+    char* const at = text + length;
+    std::memset(at, ' ', column - cells);
+    return at + (column - cells);
+  }
   // The line now ends at `end`, its cells at `column`; only for a known line.
-  void Appended(const char* end, uint8_t column);
+  void Appended(const char* end, uint8_t column) {
+    length = static_cast<uint8_t>(end - text);
+    cells = column;
+  }
 };
 
 // Rows are kept in a ring, so that scrolling moves no cells: screen row r (0 = top) is
