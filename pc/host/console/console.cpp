@@ -47,6 +47,21 @@ uint64_t OutsidePrintableAscii(uint64_t eight) {
   return ~((eight + kEachByte * 0x60) & ~(eight | (eight + kEachByte))) & kTopBits;
 }
 
+// Sixteen bytes as one value, for the compiler's vector operations.
+constexpr size_t kWide = 16;
+using Wide = signed char __attribute__((vector_size(kWide)));
+
+// True when each of the sixteen bytes at `bytes` is printable ASCII (20h..7Eh). As signed
+// bytes, those of 80h or more are below 20h.
+inline bool WidePrintableAscii(const uint8_t* bytes) {
+  Wide wide;
+  std::memcpy(&wide, bytes, sizeof wide);
+  const Wide outside = (wide < 0x20) | (wide == 0x7F);
+  uint64_t halves[2];
+  std::memcpy(halves, &outside, sizeof halves);
+  return (halves[0] | halves[1]) == 0;
+}
+
 // The index of the lowest byte marked by its top bit (the lowest in memory: the host is
 // little-endian, as the word loads here assume).
 size_t FirstMarked(uint64_t marks) {
@@ -88,10 +103,15 @@ void HostConsole::BlankRow(uint8_t row, uint8_t fromColumn, uint8_t attr) {
 
 void HostConsole::ScrollUp() {
   output_.BeforeScroll();
-  screen_.top = static_cast<uint8_t>((screen_.top + 1) % kPcScreenRows);
+  // The top row's storage becomes the new bottom row.
+  const uint8_t bottom = screen_.top;
+  screen_.top = screen_.Stored(1);
   CursorRowMoved();
   ++screen_.scrollCount;
-  BlankRow(kPcScreenRows - 1, 0, screen_.attr);
+  std::memset(screen_.chars[bottom], kBlank, kPcScreenColumns);
+  std::memset(screen_.attrs[bottom], screen_.attr, kPcScreenColumns);
+  screen_.lines[bottom].Blank();
+  output_.RowChanged(kPcScreenRows - 1);
   output_.AfterScroll();
 }
 
@@ -184,6 +204,8 @@ void HostConsole::WriteTextInPieces(const uint8_t* chars, size_t count) {
 }
 
 void HostConsole::Write(uint8_t ch) {
+  // LF first: each line of text ends in one.
+  if (ch == kLineFeed) return LineFeed();
   if (ch <= kCarriageReturn && CarryOutControl(ch)) return;
   const uint8_t column = screen_.column;
   cursorRowChars_[column] = ch;
@@ -215,6 +237,15 @@ void HostConsole::WriteText(const uint8_t* chars, size_t count) {
   const size_t end = chars[count - 1] == kCarriageReturn ? count - 1 : count;
   size_t done = 0;
   while (done + kGroup <= end) {
+    if (done + kWide <= end && WidePrintableAscii(chars + done)) {
+      std::memcpy(rowChars + done, chars + done, kWide);
+      std::memcpy(rowAttrs + done, &eightAttrs, sizeof eightAttrs);
+      std::memcpy(rowAttrs + done + kGroup, &eightAttrs, sizeof eightAttrs);
+      std::memcpy(at, chars + done, kWide);
+      at += kWide;
+      done += kWide;
+      continue;
+    }
     uint64_t eight;
     std::memcpy(&eight, chars + done, sizeof eight);
     const uint64_t outside = OutsidePrintableAscii(eight);

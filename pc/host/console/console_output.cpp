@@ -10,12 +10,9 @@
 
 namespace {
 
-constexpr size_t kFlushSize = 64 * 1024;
 // A terminal is brought up to date at a line feed, and any output goes out while the
 // program waits, when this much time has passed since the last time.
 constexpr uint64_t kTerminalFrameNanos = 20 * 1000 * 1000;
-// The most that one row takes as a line.
-constexpr size_t kLineRoom = kRowUtf8Capacity + 1;
 
 void WriteOut(const char* data, size_t left) {
   while (left > 0) {
@@ -35,11 +32,6 @@ void ConsoleOutput::WriteBuffer() {
   WriteOut(lines_.data(), linesLength_);
   buffer_.clear();
   linesLength_ = 0;
-}
-
-void ConsoleOutput::AppendLine(uint8_t row) {
-  if (lines_.size() - linesLength_ < kLineRoom) WriteBuffer();
-  linesLength_ += screen_.PlainLine(row, lines_.data() + linesLength_);
 }
 
 void ConsoleOutput::AppendRowsToLastNonBlank() {
@@ -63,10 +55,11 @@ void ConsoleOutput::AttachStdout(const ConsoleSignalEntries& entries) {
   if (sink_ == ConsoleSink::Terminal) terminal_.Start(&buffer_, entries);
   if (linesToTerminal_) terminal_.LinesStart(entries);
   tracksRows_ = sink_ == ConsoleSink::Terminal;
+  linesToFile_ = sink_ == ConsoleSink::Lines && !linesToTerminal_;
   lastFlushNanos_ = HostMonotonicNanos();
 }
 
-void ConsoleOutput::BeforeScroll() {
+void ConsoleOutput::BeforeScrollElsewhere() {
   if (sink_ == ConsoleSink::Lines) {
     AppendLine(0);
     // To a terminal the row goes out at once; a signal that would write the screen's rows
@@ -78,7 +71,7 @@ void ConsoleOutput::BeforeScroll() {
   }
 }
 
-void ConsoleOutput::AfterScroll() {
+void ConsoleOutput::AfterScrollElsewhere() {
   if (linesToTerminal_) HostLetTerminatingSignalsThrough(signalsBeforeScroll_);
   if (sink_ != ConsoleSink::Terminal) return;
   terminal_.Scroll();
@@ -95,8 +88,7 @@ void ConsoleOutput::AllChanged() {
   if (sink_ == ConsoleSink::Terminal) terminal_.AllChanged();
 }
 
-void ConsoleOutput::LineFeed() {
-  if (sink_ != ConsoleSink::Terminal) return;
+void ConsoleOutput::LineFeedInTerminal() {
   const uint64_t now = HostMonotonicNanos();
   if (now - lastFlushNanos_ < kTerminalFrameNanos && buffer_.size() < kFlushSize) return;
   Flush();
@@ -120,5 +112,6 @@ void ConsoleOutput::Finish() {
   if (Buffered() != 0) WriteBuffer();
   sink_ = ConsoleSink::None;
   linesToTerminal_ = false;
+  linesToFile_ = false;
   tracksRows_ = false;
 }

@@ -28,9 +28,16 @@ class ConsoleOutput final : public HostIdleHook {
   // Lines; a signal that ends the run reaches the terminal through `entries`.
   void AttachStdout(const ConsoleSignalEntries& entries);
 
-  // The screen is about to scroll: its top row leaves the screen.
-  void BeforeScroll();
-  void AfterScroll();
+  // The screen is about to scroll: its top row leaves the screen. Plain lines to a file or
+  // a pipe, the commonest, without a call.
+  void BeforeScroll() {
+    if (!linesToFile_) return BeforeScrollElsewhere();
+    AppendLine(0);
+    if (linesLength_ >= kFlushSize) WriteBuffer();
+  }
+  void AfterScroll() {
+    if (!linesToFile_) AfterScrollElsewhere();
+  }
   // The whole screen is about to be wiped.
   void BeforeWipe();
   // Row `row` (0-based) changed; only the terminal view wants to know.
@@ -39,7 +46,9 @@ class ConsoleOutput final : public HostIdleHook {
   }
   // The screen changed everywhere (a reset).
   void AllChanged();
-  void LineFeed();
+  void LineFeed() {
+    if (sink_ == ConsoleSink::Terminal) LineFeedInTerminal();
+  }
 
   void Idle() override;
 
@@ -56,9 +65,19 @@ class ConsoleOutput final : public HostIdleHook {
   ConsoleTerminal& Terminal() { return terminal_; }
 
  private:
+  static constexpr size_t kFlushSize = 64 * 1024;
+  // The most that one row takes as a line.
+  static constexpr size_t kLineRoom = kRowUtf8Capacity + 1;
+
+  void BeforeScrollElsewhere();
+  void AfterScrollElsewhere();
+  void LineFeedInTerminal();
   void WriteBuffer();
   size_t Buffered() const { return buffer_.size() + linesLength_; }
-  void AppendLine(uint8_t row);
+  void AppendLine(uint8_t row) {
+    if (lines_.size() - linesLength_ < kLineRoom) WriteBuffer();
+    linesLength_ += screen_.PlainLine(row, lines_.data() + linesLength_);
+  }
   void AppendRowsToLastNonBlank();
 
   const ConsoleScreen& screen_;
@@ -67,6 +86,8 @@ class ConsoleOutput final : public HostIdleHook {
   // Lines that go to a terminal (one too small for the live screen) are written at once, so
   // that an interrupted run has only the screen's rows left to write.
   bool linesToTerminal_ = false;
+  // Plain lines to a file or a pipe.
+  bool linesToFile_ = false;
   bool tracksRows_ = false;
   // The terminal view's output.
   std::string buffer_;
