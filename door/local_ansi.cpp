@@ -58,23 +58,10 @@ void ResetParser() {
   }
 }
 
-// A character that plain text shows as it is: no ESC, nor one of those ShowPlain treats.
-bool IsPlainGlyph(uint8_t ch) {
-  return ch > kEscape || (ch != kEscape && ch != kLineFeed && ch != kFormFeed && ch != kBell);
-}
-
-// True when each of the word's worth of bytes at `bytes` is above ESC, the highest byte
-// that plain text does not show as it is. For a byte below 80h, subtracting 1Ch borrows into
-// its top bit exactly when it is below 1Ch; a byte of 80h or more is above, and its own top
-// bit keeps a borrow out of it from counting.
-bool AllAboveEscape(const uint8_t* bytes) {
-  constexpr size_t kLowBits = static_cast<size_t>(-1) / 0xFF;
-  constexpr size_t kTopBits = kLowBits * 0x80;
-  constexpr size_t kFirstAbove = kLowBits * (kEscape + 1);
-  size_t word;
-  __builtin_memcpy(&word, bytes, sizeof word);
-  return ((word - kFirstAbove) & ~word & kTopBits) == 0;
-}
+// The characters that plain text does not show as they are: ESC and those ShowPlain treats;
+// LF on black is shown as it is.
+constexpr uint32_t kLineFeedBit = 1ul << kLineFeed;
+constexpr uint32_t kNotPlain = (1ul << kEscape) | kLineFeedBit | (1ul << kFormFeed) | (1ul << kBell);
 
 // One character as text: FF clears, BEL beeps, any other goes to the console.
 void ShowAsText(uint8_t ch) {
@@ -315,11 +302,10 @@ void LocalAnsiText(const char* chars, size_t count) {
       LocalAnsi(bytes[i++]);
       continue;
     }
-    // The console leaves the parser's state alone, so a run is checked once.
-    const size_t start = i;
-    while (i + sizeof(size_t) <= count && AllAboveEscape(bytes + i)) i += sizeof(size_t);
-    while (i < count && IsPlainGlyph(bytes[i])) ++i;
-    if (i != start) PcConsoleWriteText(bytes + start, i - start);
+    // The console leaves the parser's state and the attribute alone, so a run goes to it
+    // whole.
+    const bool onBlack = (PcConsoleAttr() & Attr::Background) == 0;
+    i += PcConsoleWriteUntil(bytes + i, count - i, onBlack ? kNotPlain & ~kLineFeedBit : kNotPlain);
     if (i == count) return;
     // In plain text nothing is pending, so this is LocalAnsi's step.
     InPlainText(bytes[i++]);

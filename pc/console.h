@@ -19,6 +19,10 @@ void PcConsoleWrite(uint8_t ch);
 // row goes onto the screen at once.
 void PcConsoleWriteText(const uint8_t* chars, size_t count);
 
+// Writes the characters as PcConsoleWriteText up to the first below 20h whose bit is set in
+// `stops` (bit n for character n), which is not written; the number written.
+size_t PcConsoleWriteUntil(const uint8_t* chars, size_t count, uint32_t stops);
+
 // Fills the screen with blanks in the current attribute; cursor to 1,1.
 void PcConsoleClear();
 

@@ -155,6 +155,16 @@ void PcConsoleWriteText(const uint8_t* chars, size_t count) {
   for (size_t i = 0; i < count; ++i) PcConsoleWrite(chars[i]);
 }
 
+size_t PcConsoleWriteUntil(const uint8_t* chars, size_t count, uint32_t stops) {
+  size_t i = 0;
+  for (; i < count; ++i) {
+    const uint8_t ch = chars[i];
+    if (ch < 32 && ((stops >> ch) & 1) != 0) break;
+    PcConsoleWrite(ch);
+  }
+  return i;
+}
+
 void PcConsoleClear() {
   if (console.direct) {
     FarFill16(console.videoSegment, 0, Blank(), kPcScreenColumns * kPcScreenRows);

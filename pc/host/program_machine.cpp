@@ -208,6 +208,10 @@ void PcConsoleWriteText(const uint8_t* chars, size_t count) {
   Current().console.WriteText(chars, count);
 }
 
+size_t PcConsoleWriteUntil(const uint8_t* chars, size_t count, uint32_t stops) {
+  return Current().console.WriteUntil(chars, count, stops);
+}
+
 void PcConsoleClear() {
   Current().console.Clear();
 }

@@ -26,16 +26,25 @@ bool IsControl(uint8_t ch) {
          (ch == kCarriageReturn || ch == kLineFeed || ch == kBackspace || ch == kBell);
 }
 
+// True when `ch` is below 20h and its bit is set in `stops`.
+bool IsStop(uint8_t ch, uint32_t stops) {
+  return ch < 32 && ((stops >> ch) & 1) != 0;
+}
+
+// Below this every control byte and every stop lies.
+uint8_t StopsBelow(uint32_t stops) {
+  const uint8_t aboveStops = stops == 0 ? 0 : static_cast<uint8_t>(32 - __builtin_clz(stops));
+  return aboveStops > kCarriageReturn + 1 ? aboveStops : kCarriageReturn + 1;
+}
+
 constexpr uint64_t kEachByte = 0x0101010101010101ull;
 
-// False when none of the eight bytes is below 0Eh, so none is a control byte (CR, the
-// highest, is 0Dh). For a byte below 80h, subtracting 0Eh borrows into its top bit exactly
-// when it is below 0Eh; a byte of 80h or more is not below, and its own top bit keeps a
-// borrow out of it from counting.
-bool MayHoldControl(uint64_t eight) {
+// False when none of the eight bytes is below `limit` (at most 80h). For a byte below 80h,
+// subtracting `limit` borrows into its top bit exactly when it is below; a byte of 80h or
+// more is not below, and its own top bit keeps a borrow out of it from counting.
+bool MayHoldBelow(uint64_t eight, uint8_t limit) {
   constexpr uint64_t kTopBits = kEachByte * 0x80;
-  static_assert(kCarriageReturn + 1 == 0x0E, "CR is the highest control byte");
-  return ((eight - kEachByte * (kCarriageReturn + 1)) & ~eight & kTopBits) != 0;
+  return ((eight - kEachByte * limit) & ~eight & kTopBits) != 0;
 }
 
 // The top bit of each of the eight bytes outside printable ASCII (20h..7Eh); above the
@@ -78,9 +87,10 @@ HostConsole::HostConsole(HostSpeaker& speaker, HostScheduler& scheduler)
 }
 
 void HostConsole::CursorRowMoved() {
-  cursorRowChars_ = screen_.CharsOf(screen_.row);
-  cursorRowAttrs_ = screen_.AttrsOf(screen_.row);
-  cursorRowLine_ = screen_.LineOf(screen_.row);
+  const uint8_t stored = screen_.Stored(screen_.row);
+  cursorRowChars_ = screen_.chars[stored];
+  cursorRowAttrs_ = screen_.attrs[stored];
+  cursorRowLine_ = &screen_.lines[stored];
 }
 
 void HostConsole::BlankRow(uint8_t row, uint8_t fromColumn, uint8_t attr) {
@@ -171,36 +181,40 @@ inline void HostConsole::MoveOn(uint8_t column, uint8_t count) {
 }
 
 // Puts up to `limit` characters from the cursor's column into its row in the attribute, as
-// far as the first control byte; the number put. The cursor stays.
-inline size_t HostConsole::PutShown(const uint8_t* chars, size_t limit) {
+// far as the first control byte or stop; the number put. The cursor stays.
+inline size_t HostConsole::PutShown(const uint8_t* chars, size_t limit, uint32_t stops) {
   uint8_t* const rowChars = cursorRowChars_ + screen_.column;
   uint8_t* const rowAttrs = cursorRowAttrs_ + screen_.column;
   const uint8_t attr = screen_.attr;
   size_t run = 0;
-  for (; run < limit && !IsControl(chars[run]); ++run) {
+  for (; run < limit && !IsControl(chars[run]) && !IsStop(chars[run], stops); ++run) {
     rowChars[run] = chars[run];
     rowAttrs[run] = attr;
   }
   return run;
 }
 
-// The text a run at a time: up to a control byte, carried out, or the row's end.
-void HostConsole::WriteTextInPieces(const uint8_t* chars, size_t count) {
-  while (count > 0) {
+// The text a run at a time: up to a control byte, carried out, a stop or the row's end; the
+// number written.
+size_t HostConsole::WriteInPieces(const uint8_t* chars, size_t count, uint32_t stops) {
+  size_t done = 0;
+  while (done < count) {
     const uint8_t column = screen_.column;
     const size_t room = kPcScreenColumns - column;
-    size_t run = PutShown(chars, count < room ? count : room);
+    const size_t left = count - done;
+    size_t run = PutShown(chars + done, left < room ? left : room, stops);
     if (run == 0) {
-      (void)CarryOutControl(*chars);
+      if (IsStop(chars[done], stops)) break;
+      (void)CarryOutControl(chars[done]);
       run = 1;
     } else {
-      screen_.NoteShown(screen_.row, column, chars, run);
+      screen_.NoteShown(screen_.row, column, chars + done, run);
       output_.RowChanged(screen_.row);
       MoveOn(column, static_cast<uint8_t>(run));
     }
-    chars += run;
-    count -= run;
+    done += run;
   }
+  return done;
 }
 
 void HostConsole::Write(uint8_t ch) {
@@ -216,16 +230,21 @@ void HostConsole::Write(uint8_t ch) {
 }
 
 void HostConsole::WriteText(const uint8_t* chars, size_t count) {
-  // Commonest: shown characters alone, ending before the row's end, so that nothing but the
-  // cells, the row's plain line and the column change. Eight at a time when they are all
-  // printable ASCII, each group stored whole in the cells, with eight attribute bytes and
-  // into the line; a group with a byte of another kind whole into the cells when it holds no
-  // control byte, the line's text made again from that byte on; the rest one by one. From a
-  // control byte on, or for a text that reaches the row's end, piece by piece.
+  (void)WriteUntil(chars, count, 0);
+}
+
+size_t HostConsole::WriteUntil(const uint8_t* chars, size_t count, uint32_t stops) {
+  // Commonest: shown characters alone, ending before the row's end, perhaps with a CR and
+  // then a stop, so that nothing but the cells, the row's plain line and the column change.
+  // Eight or sixteen at a time when they are all printable ASCII, each group stored whole in
+  // the cells, with its attribute bytes and into the line; a group with a byte of another
+  // kind whole into the cells when it holds no control byte nor stop, the line's text made
+  // again from that byte on; the rest one by one. From a control byte on, or for a text that
+  // reaches the row's end, piece by piece.
   const uint8_t column = screen_.column;
-  if (count == 0) return;
+  if (count == 0) return 0;
   if (count >= static_cast<size_t>(kPcScreenColumns - column))
-    return WriteTextInPieces(chars, count);
+    return WriteInPieces(chars, count, stops);
   uint8_t* const rowChars = cursorRowChars_ + column;
   uint8_t* const rowAttrs = cursorRowAttrs_ + column;
   RowLine& line = *cursorRowLine_;
@@ -233,8 +252,10 @@ void HostConsole::WriteText(const uint8_t* chars, size_t count) {
   const uint8_t attr = screen_.attr;
   const uint64_t eightAttrs = kEachByte * attr;
   constexpr size_t kGroup = sizeof(uint64_t);
-  // A line's text often ends in CR, before the LF that comes on its own.
-  const size_t end = chars[count - 1] == kCarriageReturn ? count - 1 : count;
+  // A line's text often ends in CR, or in CR and LF (perhaps a stop).
+  size_t end = count;
+  if (chars[end - 1] == kLineFeed || IsStop(chars[end - 1], stops)) --end;
+  if (end > 0 && chars[end - 1] == kCarriageReturn) --end;
   size_t done = 0;
   while (done + kGroup <= end) {
     if (done + kWide <= end && WidePrintableAscii(chars + done)) {
@@ -257,7 +278,7 @@ void HostConsole::WriteText(const uint8_t* chars, size_t count) {
       done += kGroup;
       continue;
     }
-    if (MayHoldControl(eight)) break;
+    if (MayHoldBelow(eight, StopsBelow(stops))) break;
     // The cells before the first byte of another kind are their own UTF-8; the group goes
     // on after it, its cells stored again as they are.
     std::memcpy(rowChars + done, &eight, sizeof eight);
@@ -282,7 +303,7 @@ void HostConsole::WriteText(const uint8_t* chars, size_t count) {
       done = end;
     }
   }
-  for (; done < count && !IsControl(chars[done]); ++done) {
+  for (; done < count && !IsControl(chars[done]) && !IsStop(chars[done], stops); ++done) {
     rowChars[done] = chars[done];
     rowAttrs[done] = attr;
     at = AppendGlyph(at, chars[done]);
@@ -290,12 +311,20 @@ void HostConsole::WriteText(const uint8_t* chars, size_t count) {
   if (line.known) line.Appended(at, static_cast<uint8_t>(column + done));
   if (done != 0) output_.RowChanged(screen_.row);
   screen_.column = static_cast<uint8_t>(column + done);
-  if (done == count) return;
-  if (done + 1 == count && chars[done] == kCarriageReturn) {
-    screen_.column = 0;
-    return;
+  if (done == count || IsStop(chars[done], stops)) return done;
+  if (chars[done] == kCarriageReturn) {
+    const size_t next = done + 1;
+    if (next == count || IsStop(chars[next], stops)) {
+      screen_.column = 0;
+      return next;
+    }
+    if (next + 1 == count && chars[next] == kLineFeed) {
+      screen_.column = 0;
+      LineFeed();
+      return count;
+    }
   }
-  WriteTextInPieces(chars + done, count - done);
+  return done + WriteInPieces(chars + done, count - done, stops);
 }
 
 void HostConsole::Clear() {

@@ -23,6 +23,7 @@ class HostConsole {
   // The operations of pc/console.h.
   void Write(uint8_t ch);
   void WriteText(const uint8_t* chars, size_t count);
+  size_t WriteUntil(const uint8_t* chars, size_t count, uint32_t stops);
   void Clear();
   void ClearEol();
   void Goto(uint8_t column, uint8_t row);
@@ -62,8 +63,8 @@ class HostConsole {
   void Beep();
   bool CarryOutControl(uint8_t ch);
   void MoveOn(uint8_t column, uint8_t count);
-  size_t PutShown(const uint8_t* chars, size_t limit);
-  void WriteTextInPieces(const uint8_t* chars, size_t count);
+  size_t PutShown(const uint8_t* chars, size_t limit, uint32_t stops);
+  size_t WriteInPieces(const uint8_t* chars, size_t count, uint32_t stops);
 
   HostSpeaker& speaker_;
   HostScheduler& scheduler_;

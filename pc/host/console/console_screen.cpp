@@ -104,17 +104,6 @@ size_t ConsoleScreen::LineUtf8(uint8_t row, char* line) const {
   return length;
 }
 
-size_t ConsoleScreen::PlainLine(uint8_t row, char* line) const {
-  const RowLine& known = *LineOf(row);
-  if (!known.known) return LineUtf8(row, line);
-  // Blank cells, and only they, go out as a space each: the line ends before the last.
-  size_t length = known.length;
-  while (length > 0 && known.text[length - 1] == ' ') --length;
-  std::memcpy(line, known.text, length);
-  line[length++] = '\n';
-  return length;
-}
-
 void ConsoleScreen::NoteShown(uint8_t row, uint8_t column, const uint8_t* shown, size_t count) {
   RowLine& line = *LineOf(row);
   char* at = line.AppendAt(column);

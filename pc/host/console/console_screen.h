@@ -63,7 +63,7 @@ struct RowLine {
       return text;
     }
     char* const at = text + length;
-    std::memset(at, ' ', column - cells);
+    if (column != cells) std::memset(at, ' ', column - cells);
     return at + (column - cells);
   }
   // The line now ends at `end`, its cells at `column`; only for a known line.
@@ -115,7 +115,20 @@ struct ConsoleScreen {
   size_t LineUtf8(uint8_t row, char* line) const;
   // The same line, from the row's plain line where it is known. Only for the console's own
   // thread: a signal handler could find the plain line half made.
-  size_t PlainLine(uint8_t row, char* line) const;
+  size_t PlainLine(uint8_t row, char* line) const {
+    const RowLine& known = *LineOf(row);
+    if (!known.known) return LineUtf8(row, line);
+    // Blank cells, and only they, go out as a space each: the line ends before the last.
+    size_t length = known.length;
+    while (length > 0 && known.text[length - 1] == ' ') --length;
+    // Sixteen bytes at a time: whole pieces of the text and the line's room hold them.
+    constexpr size_t kPiece = 16;
+    static_assert(kRowUtf8Capacity % kPiece == 0, "the room is whole pieces");
+    for (size_t done = 0; done < length; done += kPiece)
+      std::memcpy(line + done, known.text + done, kPiece);
+    line[length++] = '\n';
+    return length;
+  }
   // `count` characters shown from `column` on in row `row` (already in its cells): its
   // plain line grows by them when they follow on from it, else it becomes unknown.
   void NoteShown(uint8_t row, uint8_t column, const uint8_t* shown, size_t count);
