@@ -36,8 +36,13 @@ void MakeMachine(const HostMachineConfig& config) {
   current = made;
 }
 
-HostMachine& Current() {
-  if (current == nullptr) MakeMachine(HostTestMachineConfig());
+void MakeTestMachine() {
+  MakeMachine(HostTestMachineConfig());
+}
+
+// Inline, with the making out of the way: every console call goes through here.
+inline HostMachine& Current() {
+  if (__builtin_expect(current == nullptr, 0)) MakeTestMachine();
   return *current;
 }
 

@@ -58,17 +58,19 @@ uint64_t OutsidePrintableAscii(uint64_t eight) {
 
 // Sixteen bytes as one value, for the compiler's vector operations.
 constexpr size_t kWide = 16;
-using Wide = signed char __attribute__((vector_size(kWide)));
+using Wide = uint8_t __attribute__((vector_size(kWide)));
+using SignedWide = signed char __attribute__((vector_size(kWide)));
 
-// True when each of the sixteen bytes at `bytes` is printable ASCII (20h..7Eh). As signed
-// bytes, those of 80h or more are below 20h.
+// True when each of the sixteen bytes at `bytes` is printable ASCII (20h..7Eh): one more
+// than such a byte is 21h..7Fh, above 20h as a signed byte, and one more than any other is
+// not (7Fh and 80h..FFh go negative or to 00h).
 inline bool WidePrintableAscii(const uint8_t* bytes) {
   Wide wide;
   std::memcpy(&wide, bytes, sizeof wide);
-  const Wide outside = (wide < 0x20) | (wide == 0x7F);
+  const SignedWide inside = reinterpret_cast<SignedWide>(wide + 1) > 0x20;
   uint64_t halves[2];
-  std::memcpy(halves, &outside, sizeof halves);
-  return (halves[0] | halves[1]) == 0;
+  std::memcpy(halves, &inside, sizeof halves);
+  return (halves[0] & halves[1]) == ~0ull;
 }
 
 // The index of the lowest byte marked by its top bit (the lowest in memory: the host is
@@ -111,7 +113,7 @@ void HostConsole::BlankRow(uint8_t row, uint8_t fromColumn, uint8_t attr) {
   output_.RowChanged(row);
 }
 
-void HostConsole::ScrollUp() {
+inline void HostConsole::ScrollUp() {
   output_.BeforeScroll();
   // The top row's storage becomes the new bottom row.
   const uint8_t bottom = screen_.top;
@@ -257,16 +259,30 @@ size_t HostConsole::WriteUntil(const uint8_t* chars, size_t count, uint32_t stop
   if (chars[end - 1] == kLineFeed || IsStop(chars[end - 1], stops)) --end;
   if (end > 0 && chars[end - 1] == kCarriageReturn) --end;
   size_t done = 0;
-  while (done + kGroup <= end) {
-    if (done + kWide <= end && WidePrintableAscii(chars + done)) {
-      std::memcpy(rowChars + done, chars + done, kWide);
-      std::memcpy(rowAttrs + done, &eightAttrs, sizeof eightAttrs);
-      std::memcpy(rowAttrs + done + kGroup, &eightAttrs, sizeof eightAttrs);
-      std::memcpy(at, chars + done, kWide);
-      at += kWide;
-      done += kWide;
-      continue;
+  for (;;) {
+    if (done + kWide <= end) {
+      if (WidePrintableAscii(chars + done)) {
+        std::memcpy(rowChars + done, chars + done, kWide);
+        std::memcpy(rowAttrs + done, &eightAttrs, sizeof eightAttrs);
+        std::memcpy(rowAttrs + done + kGroup, &eightAttrs, sizeof eightAttrs);
+        std::memcpy(at, chars + done, kWide);
+        at += kWide;
+        done += kWide;
+        continue;
+      }
+    } else if (done < end && end >= kWide && WidePrintableAscii(chars + end - kWide)) {
+      // The last few as the sixteen up to the end: those among them already in went out
+      // as one byte each, so the sixteen go out again over them.
+      const size_t from = end - kWide;
+      std::memcpy(rowChars + from, chars + from, kWide);
+      std::memcpy(rowAttrs + from, &eightAttrs, sizeof eightAttrs);
+      std::memcpy(rowAttrs + from + kGroup, &eightAttrs, sizeof eightAttrs);
+      std::memcpy(at - (done - from), chars + from, kWide);
+      at += end - done;
+      done = end;
+      break;
     }
+    if (done + kGroup > end) break;
     uint64_t eight;
     std::memcpy(&eight, chars + done, sizeof eight);
     const uint64_t outside = OutsidePrintableAscii(eight);

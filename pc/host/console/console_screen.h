@@ -121,11 +121,17 @@ struct ConsoleScreen {
     // Blank cells, and only they, go out as a space each: the line ends before the last.
     size_t length = known.length;
     while (length > 0 && known.text[length - 1] == ' ') --length;
-    // Sixteen bytes at a time: whole pieces of the text and the line's room hold them.
+    // Sixteen bytes at a time: whole pieces of the text and the line's room hold them. A
+    // row's worth of bytes, the commonest, as five pieces without a loop.
     constexpr size_t kPiece = 16;
-    static_assert(kRowUtf8Capacity % kPiece == 0, "the room is whole pieces");
-    for (size_t done = 0; done < length; done += kPiece)
-      std::memcpy(line + done, known.text + done, kPiece);
+    static_assert(kRowUtf8Capacity % kPiece == 0 && kPcScreenColumns % kPiece == 0,
+                  "the room and a row are whole pieces");
+    size_t done = 0;
+    if (length <= kPcScreenColumns) {
+      std::memcpy(line, known.text, kPcScreenColumns);
+      done = kPcScreenColumns;
+    }
+    for (; done < length; done += kPiece) std::memcpy(line + done, known.text + done, kPiece);
     line[length++] = '\n';
     return length;
   }
