@@ -113,12 +113,15 @@ void HostConsole::BlankRow(uint8_t row, uint8_t fromColumn, uint8_t attr) {
   output_.RowChanged(row);
 }
 
+// Only from the last row, which the cursor stays on.
 inline void HostConsole::ScrollUp() {
   output_.BeforeScroll();
-  // The top row's storage becomes the new bottom row.
+  // The top row's storage becomes the new bottom row, the cursor's.
   const uint8_t bottom = screen_.top;
   screen_.top = screen_.Stored(1);
-  CursorRowMoved();
+  cursorRowChars_ = screen_.chars[bottom];
+  cursorRowAttrs_ = screen_.attrs[bottom];
+  cursorRowLine_ = &screen_.lines[bottom];
   ++screen_.scrollCount;
   std::memset(screen_.chars[bottom], kBlank, kPcScreenColumns);
   std::memset(screen_.attrs[bottom], screen_.attr, kPcScreenColumns);
