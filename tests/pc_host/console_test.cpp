@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 using namespace std::string_literals;
@@ -11,6 +12,7 @@ using namespace std::string_literals;
 #include "pc/host/console/cp437_table.h"
 #include "pc/host/program_machine.h"
 #include "tests/support/case_name.h"
+#include "tests/support/test_machine.h"
 
 namespace {
 
@@ -249,6 +251,146 @@ TEST_F(ConsoleTest, TextAtOnceIsTheSameAsCharacterByCharacter) {
     }
   }
 }
+
+// Writing until a stop writes what the text would write up to the first stop and says how
+// much that is: stops at the start, inside a row's first sixteen, after a CR, after the
+// row's end and after a scroll, from several columns.
+TEST_F(ConsoleTest, WritingUntilAStopWritesTheTextBeforeIt) {
+  auto state = [] {
+    std::string cells;
+    for (uint8_t row = 1; row <= kPcScreenRows; ++row)
+      for (uint8_t column = 1; column <= kPcScreenColumns; ++column) {
+        cells += static_cast<char>(PcHostScreenChar(column, row));
+        cells += static_cast<char>(PcHostScreenAttr(column, row));
+      }
+    return cells + " " + std::to_string(PcConsoleColumn()) + "," +
+           std::to_string(PcConsoleRow()) + " " + std::to_string(PcConsoleScrollCount());
+  };
+  constexpr uint32_t kStops = (1u << 0x1B) | (1u << 0x0A) | (1u << 0x0C) | (1u << 0x07);
+  std::string lines;
+  for (int i = 0; i < 26; ++i) lines += "row " + std::to_string(i) + "\r\n";
+  const std::string texts[] = {
+      "\x1b[0m",
+      "short\x1b[1mmore",
+      "sixteen bytes \x1e\x0c after",
+      "a line\r\nand the next",
+      "a line\r\x07",
+      std::string(90, 'w') + "\x1b",
+      lines + "\x0c",
+      "no stop at all\r",
+  };
+  for (const std::string& text : texts) {
+    for (uint8_t start : {1, 9, 60, 80}) {
+      SCOPED_TRACE(text.substr(0, 20) + " from column " + std::to_string(start));
+      const size_t stop = text.find_first_of("\x1b\n\x0c\x07");
+      const size_t before = stop == std::string::npos ? text.size() : stop;
+      PcHostConsoleReset();
+      PcConsoleGoto(start, 24);
+      PcConsoleWriteText(reinterpret_cast<const uint8_t*>(text.data()), before);
+      const std::string expected = state();
+      PcHostConsoleReset();
+      PcConsoleGoto(start, 24);
+      EXPECT_EQ(
+          PcConsoleWriteUntil(reinterpret_cast<const uint8_t*>(text.data()), text.size(), kStops),
+          before);
+      EXPECT_EQ(state(), expected);
+    }
+  }
+}
+
+// A row's plain line, made as text is written along it, is the line made from its cells
+// after whatever comes next: more text, overwriting from a CR, a backspace or a move,
+// clearing, scrolling, wrapping, a new screen. Each case starts from rows written by text.
+struct PlainLineCase {
+  const char* name;
+  std::function<void()> change;
+};
+
+void WriteAll(const std::string& text) {
+  PcConsoleWriteText(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+class ConsolePlainLineTest : public ::testing::TestWithParam<PlainLineCase> {};
+
+TEST_P(ConsolePlainLineTest, IsTheRowsLineAfterTheChange) {
+  TestMachine machine;
+  const ConsoleScreen& screen = machine->console.Screen();
+  auto expectLinesOfCells = [&screen](const char* when) {
+    for (uint8_t row = 0; row < kPcScreenRows; ++row) {
+      char plain[kRowUtf8Capacity + 1];
+      char made[kRowUtf8Capacity + 1];
+      ASSERT_EQ(std::string(plain, screen.PlainLine(row, plain)),
+                std::string(made, screen.LineUtf8(row, made)))
+          << when << ", row " << row + 1;
+    }
+  };
+  PcConsoleGoto(1, 23);
+  WriteAll("      Download   \x1f   64397357 bytes    -    2052 cps    -    DOC0000.LZH\r\n");
+  WriteAll("ab\xc4\xc4 cd   ");
+  expectLinesOfCells("before");
+  GetParam().change();
+  expectLinesOfCells("after");
+}
+
+const PlainLineCase kPlainLineCases[] = {
+    {"MoreTextAfterIt", [] { WriteAll("ef\x1egh ij"); }},
+    {"OneCharacterAfterIt", [] { PcConsoleWrite('x'); }},
+    {"CrThenShorterText", [] { WriteAll("\rX"); }},
+    {"CrThenLongerText", [] { WriteAll("\r" + std::string(30, 'L')); }},
+    {"BackspaceThenText", [] { WriteAll("\b\b\bZ"); }},
+    {"MovedBackThenText", [] {
+       PcConsoleGoto(2, 24);
+       PcConsoleWrite('Q');
+     }},
+    {"MovedOnThenText", [] {
+       PcConsoleGoto(40, 24);
+       WriteAll("far");
+     }},
+    {"MovedToAnotherRowThenText", [] {
+       PcConsoleGoto(5, 23);
+       WriteAll("over");
+     }},
+    {"ClearedToTheEndInsideIt", [] {
+       PcConsoleGoto(2, 24);
+       PcConsoleClearEol();
+     }},
+    {"ClearedToTheEndAfterIt", [] {
+       PcConsoleGoto(30, 24);
+       PcConsoleClearEol();
+       WriteAll("on");
+     }},
+    {"ScreenCleared", [] {
+       PcConsoleClear();
+       WriteAll("new");
+     }},
+    {"VideoModeSet", [] {
+       PcSetVideoMode(3);
+       WriteAll("mode");
+     }},
+    {"WrittenToTheRowsEnd", [] { WriteAll(std::string(100, 'r')); }},
+    {"ScrolledUp", [] { WriteAll("\r\nnext\r\n\n\x1e\r\n"); }},
+    // Rows written before come round again as new bottom rows, the last one left blank.
+    {"ScrolledRoundTheScreen", [] {
+       for (int i = 0; i < 30; ++i) WriteAll("line " + std::to_string(i) + "\r\n");
+     }},
+    {"AttributeChanged", [] {
+       PcConsoleSetAttr(0x4F);
+       WriteAll("red");
+     }},
+    {"BlanksAndNulsWritten", [] { WriteAll("x  "s + '\0' + "  "s + '\0'); }},
+    {"StoppedAtAStop", [] {
+       const std::string text = "up to\x1b[m";
+       (void)PcConsoleWriteUntil(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                                 1u << 0x1B);
+     }},
+    {"ConsoleReset", [] {
+       PcHostConsoleReset();
+       WriteAll("fresh");
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Changes, ConsolePlainLineTest, ::testing::ValuesIn(kPlainLineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConsoleRowTextTest, EveryByteAtEveryGroupEdgeAsItsGlyph) {
   const uint8_t neighbours[] = {0x20, 0x7E, 'A'};
