@@ -61,7 +61,8 @@ void ResetParser() {
 // The characters that plain text does not show as they are: ESC and those ShowPlain treats;
 // LF on black is shown as it is.
 constexpr uint32_t kLineFeedBit = 1ul << kLineFeed;
-constexpr uint32_t kNotPlain = (1ul << kEscape) | kLineFeedBit | (1ul << kFormFeed) | (1ul << kBell);
+constexpr uint32_t kNotPlain =
+    (1ul << kEscape) | kLineFeedBit | (1ul << kFormFeed) | (1ul << kBell);
 
 // One character as text: FF clears, BEL beeps, any other goes to the console.
 void ShowAsText(uint8_t ch) {

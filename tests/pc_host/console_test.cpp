@@ -32,6 +32,16 @@ class ConsoleTest : public ::testing::Test {
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
   static std::pair<int, int> Cursor() { return {PcConsoleColumn(), PcConsoleRow()}; }
+  // Every cell's character and attribute.
+  static std::string Cells() {
+    std::string cells;
+    for (uint8_t row = 1; row <= kPcScreenRows; ++row)
+      for (uint8_t column = 1; column <= kPcScreenColumns; ++column) {
+        cells += static_cast<char>(PcHostScreenChar(column, row));
+        cells += static_cast<char>(PcHostScreenAttr(column, row));
+      }
+    return cells;
+  }
 };
 
 TEST_F(ConsoleTest, StartsBlankInLightGreyWithTheCursorHome) {
@@ -210,15 +220,7 @@ TEST_F(ConsoleTest, TextAtOnceIsTheSameAsCharacterByCharacter) {
     uint16_t scrolls;
     std::string speaker;
   };
-  auto take = [] {
-    State state{"", Cursor(), PcConsoleScrollCount(), PcHostSpeakerLog()};
-    for (uint8_t row = 1; row <= kPcScreenRows; ++row)
-      for (uint8_t column = 1; column <= kPcScreenColumns; ++column) {
-        state.cells += static_cast<char>(PcHostScreenChar(column, row));
-        state.cells += static_cast<char>(PcHostScreenAttr(column, row));
-      }
-    return state;
-  };
+  auto take = [] { return State{Cells(), Cursor(), PcConsoleScrollCount(), PcHostSpeakerLog()}; };
   std::string long_text;
   for (int i = 0; i < 30; ++i) long_text += "line " + std::to_string(i) + "\r\n";
   const std::string texts[] = {
@@ -257,13 +259,7 @@ TEST_F(ConsoleTest, TextAtOnceIsTheSameAsCharacterByCharacter) {
 // row's end and after a scroll, from several columns.
 TEST_F(ConsoleTest, WritingUntilAStopWritesTheTextBeforeIt) {
   auto state = [] {
-    std::string cells;
-    for (uint8_t row = 1; row <= kPcScreenRows; ++row)
-      for (uint8_t column = 1; column <= kPcScreenColumns; ++column) {
-        cells += static_cast<char>(PcHostScreenChar(column, row));
-        cells += static_cast<char>(PcHostScreenAttr(column, row));
-      }
-    return cells + " " + std::to_string(PcConsoleColumn()) + "," +
+    return Cells() + " " + std::to_string(PcConsoleColumn()) + "," +
            std::to_string(PcConsoleRow()) + " " + std::to_string(PcConsoleScrollCount());
   };
   constexpr uint32_t kStops = (1u << 0x1B) | (1u << 0x0A) | (1u << 0x0C) | (1u << 0x07);
@@ -338,52 +334,63 @@ const PlainLineCase kPlainLineCases[] = {
     {"CrThenShorterText", [] { WriteAll("\rX"); }},
     {"CrThenLongerText", [] { WriteAll("\r" + std::string(30, 'L')); }},
     {"BackspaceThenText", [] { WriteAll("\b\b\bZ"); }},
-    {"MovedBackThenText", [] {
+    {"MovedBackThenText",
+     [] {
        PcConsoleGoto(2, 24);
        PcConsoleWrite('Q');
      }},
-    {"MovedOnThenText", [] {
+    {"MovedOnThenText",
+     [] {
        PcConsoleGoto(40, 24);
        WriteAll("far");
      }},
-    {"MovedToAnotherRowThenText", [] {
+    {"MovedToAnotherRowThenText",
+     [] {
        PcConsoleGoto(5, 23);
        WriteAll("over");
      }},
-    {"ClearedToTheEndInsideIt", [] {
+    {"ClearedToTheEndInsideIt",
+     [] {
        PcConsoleGoto(2, 24);
        PcConsoleClearEol();
      }},
-    {"ClearedToTheEndAfterIt", [] {
+    {"ClearedToTheEndAfterIt",
+     [] {
        PcConsoleGoto(30, 24);
        PcConsoleClearEol();
        WriteAll("on");
      }},
-    {"ScreenCleared", [] {
+    {"ScreenCleared",
+     [] {
        PcConsoleClear();
        WriteAll("new");
      }},
-    {"VideoModeSet", [] {
+    {"VideoModeSet",
+     [] {
        PcSetVideoMode(3);
        WriteAll("mode");
      }},
     {"WrittenToTheRowsEnd", [] { WriteAll(std::string(100, 'r')); }},
     {"ScrolledUp", [] { WriteAll("\r\nnext\r\n\n\x1e\r\n"); }},
     // Rows written before come round again as new bottom rows, the last one left blank.
-    {"ScrolledRoundTheScreen", [] {
+    {"ScrolledRoundTheScreen",
+     [] {
        for (int i = 0; i < 30; ++i) WriteAll("line " + std::to_string(i) + "\r\n");
      }},
-    {"AttributeChanged", [] {
+    {"AttributeChanged",
+     [] {
        PcConsoleSetAttr(0x4F);
        WriteAll("red");
      }},
     {"BlanksAndNulsWritten", [] { WriteAll("x  "s + '\0' + "  "s + '\0'); }},
-    {"StoppedAtAStop", [] {
+    {"StoppedAtAStop",
+     [] {
        const std::string text = "up to\x1b[m";
        (void)PcConsoleWriteUntil(reinterpret_cast<const uint8_t*>(text.data()), text.size(),
                                  1u << 0x1B);
      }},
-    {"ConsoleReset", [] {
+    {"ConsoleReset",
+     [] {
        PcHostConsoleReset();
        WriteAll("fresh");
      }},
