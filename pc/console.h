@@ -15,12 +15,9 @@ constexpr uint8_t kPcScreenRows = 25;
 // Moving below the last row scrolls the screen up, the new row blank in the attribute.
 void PcConsoleWrite(uint8_t ch);
 
-// Writes `count` characters as PcConsoleWrite writes them one by one; a run of them along a
-// row goes onto the screen at once.
-void PcConsoleWriteText(const uint8_t* chars, size_t count);
-
-// Writes the characters as PcConsoleWriteText up to the first below 20h whose bit is set in
-// `stops` (bit n for character n), which is not written; the number written.
+// Writes up to `count` characters as PcConsoleWrite writes them one by one, stopping before
+// the first below 20h whose bit is set in `stops` (bit n for character n; 0 writes them
+// all); the number written. A run of them along a row goes onto the screen at once.
 size_t PcConsoleWriteUntil(const uint8_t* chars, size_t count, uint32_t stops);
 
 // Fills the screen with blanks in the current attribute; cursor to 1,1.

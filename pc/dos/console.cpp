@@ -151,10 +151,6 @@ void PcConsoleWrite(uint8_t ch) {
   SyncCursor();
 }
 
-void PcConsoleWriteText(const uint8_t* chars, size_t count) {
-  for (size_t i = 0; i < count; ++i) PcConsoleWrite(chars[i]);
-}
-
 size_t PcConsoleWriteUntil(const uint8_t* chars, size_t count, uint32_t stops) {
   size_t i = 0;
   for (; i < count; ++i) {

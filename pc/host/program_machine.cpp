@@ -209,10 +209,6 @@ void PcConsoleWrite(uint8_t ch) {
   Current().console.Write(ch);
 }
 
-void PcConsoleWriteText(const uint8_t* chars, size_t count) {
-  Current().console.WriteText(chars, count);
-}
-
 size_t PcConsoleWriteUntil(const uint8_t* chars, size_t count, uint32_t stops) {
   return Current().console.WriteUntil(chars, count, stops);
 }

@@ -244,7 +244,7 @@ TEST_F(ConsoleTest, TextAtOnceIsTheSameAsCharacterByCharacter) {
       PcHostSpeakerLogClear();
       PcConsoleGoto(start, 24);
       PcConsoleSetAttr(0x1E);
-      PcConsoleWriteText(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+      PcConsoleWriteUntil(reinterpret_cast<const uint8_t*>(text.data()), text.size(), 0);
       const State all = take();
       EXPECT_EQ(all.cells, one.cells);
       EXPECT_EQ(all.cursor, one.cursor);
@@ -282,7 +282,7 @@ TEST_F(ConsoleTest, WritingUntilAStopWritesTheTextBeforeIt) {
       const size_t before = stop == std::string::npos ? text.size() : stop;
       PcHostConsoleReset();
       PcConsoleGoto(start, 24);
-      PcConsoleWriteText(reinterpret_cast<const uint8_t*>(text.data()), before);
+      PcConsoleWriteUntil(reinterpret_cast<const uint8_t*>(text.data()), before, 0);
       const std::string expected = state();
       PcHostConsoleReset();
       PcConsoleGoto(start, 24);
@@ -303,7 +303,7 @@ struct PlainLineCase {
 };
 
 void WriteAll(const std::string& text) {
-  PcConsoleWriteText(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  PcConsoleWriteUntil(reinterpret_cast<const uint8_t*>(text.data()), text.size(), 0);
 }
 
 class ConsolePlainLineTest : public ::testing::TestWithParam<PlainLineCase> {};

@@ -234,10 +234,6 @@ void HostConsole::Write(uint8_t ch) {
   MoveOn(column, 1);
 }
 
-void HostConsole::WriteText(const uint8_t* chars, size_t count) {
-  (void)WriteUntil(chars, count, 0);
-}
-
 size_t HostConsole::WriteUntil(const uint8_t* chars, size_t count, uint32_t stops) {
   // Commonest: shown characters alone, ending before the row's end, perhaps with a CR and
   // then a stop, so that nothing but the cells, the row's plain line and the column change.

@@ -22,7 +22,6 @@ class HostConsole {
 
   // The operations of pc/console.h.
   void Write(uint8_t ch);
-  void WriteText(const uint8_t* chars, size_t count);
   size_t WriteUntil(const uint8_t* chars, size_t count, uint32_t stops);
   void Clear();
   void ClearEol();
