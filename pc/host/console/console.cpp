@@ -47,15 +47,6 @@ bool MayHoldBelow(uint64_t eight, uint8_t limit) {
   return ((eight - kEachByte * limit) & ~eight & kTopBits) != 0;
 }
 
-// The top bit of each of the eight bytes outside printable ASCII (20h..7Eh); above the
-// lowest such byte others may be marked too. For a byte below 80h, adding 60h sets its top
-// bit exactly when it is 20h or more, and adding 01h exactly when it is 7Fh; a byte of 80h
-// or more is marked by its own top bit, and a carry out of it reaches only bytes above it.
-uint64_t OutsidePrintableAscii(uint64_t eight) {
-  constexpr uint64_t kTopBits = kEachByte * 0x80;
-  return ~((eight + kEachByte * 0x60) & ~(eight | (eight + kEachByte))) & kTopBits;
-}
-
 // Sixteen bytes as one value, for the compiler's vector operations.
 constexpr size_t kWide = 16;
 using Wide = uint8_t __attribute__((vector_size(kWide)));
@@ -88,22 +79,26 @@ HostConsole::HostConsole(HostSpeaker& speaker, HostScheduler& scheduler)
   scheduler_.AddIdleHook(&output_);
 }
 
-void HostConsole::CursorRowMoved() {
-  const uint8_t stored = screen_.Stored(screen_.row);
+void HostConsole::PointCursorAt(uint8_t stored) {
   cursorRowChars_ = screen_.chars[stored];
   cursorRowAttrs_ = screen_.attrs[stored];
   cursorRowLine_ = &screen_.lines[stored];
 }
 
+void HostConsole::CursorRowMoved() {
+  PointCursorAt(screen_.Stored(screen_.row));
+}
+
+// A whole row (each scroll's new one) as stores of a known size, without the calls.
+inline void HostConsole::BlankStored(uint8_t stored, uint8_t row, uint8_t attr) {
+  std::memset(screen_.chars[stored], kBlank, kPcScreenColumns);
+  std::memset(screen_.attrs[stored], attr, kPcScreenColumns);
+  screen_.lines[stored].Blank();
+  output_.RowChanged(row);
+}
+
 void HostConsole::BlankRow(uint8_t row, uint8_t fromColumn, uint8_t attr) {
-  // A whole row (each scroll's new one) as stores of a known size, without the calls.
-  if (fromColumn == 0) {
-    std::memset(screen_.CharsOf(row), kBlank, kPcScreenColumns);
-    std::memset(screen_.AttrsOf(row), attr, kPcScreenColumns);
-    screen_.LineOf(row)->Blank();
-    output_.RowChanged(row);
-    return;
-  }
+  if (fromColumn == 0) return BlankStored(screen_.Stored(row), row, attr);
   const uint8_t count = static_cast<uint8_t>(kPcScreenColumns - fromColumn);
   std::memset(screen_.CharsOf(row) + fromColumn, kBlank, count);
   std::memset(screen_.AttrsOf(row) + fromColumn, attr, count);
@@ -119,14 +114,9 @@ inline void HostConsole::ScrollUp() {
   // The top row's storage becomes the new bottom row, the cursor's.
   const uint8_t bottom = screen_.top;
   screen_.top = screen_.Stored(1);
-  cursorRowChars_ = screen_.chars[bottom];
-  cursorRowAttrs_ = screen_.attrs[bottom];
-  cursorRowLine_ = &screen_.lines[bottom];
+  PointCursorAt(bottom);
   ++screen_.scrollCount;
-  std::memset(screen_.chars[bottom], kBlank, kPcScreenColumns);
-  std::memset(screen_.attrs[bottom], screen_.attr, kPcScreenColumns);
-  screen_.lines[bottom].Blank();
-  output_.RowChanged(kPcScreenRows - 1);
+  BlankStored(bottom, kPcScreenRows - 1, screen_.attr);
   output_.AfterScroll();
 }
 

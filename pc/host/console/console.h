@@ -54,7 +54,11 @@ class HostConsole {
   ConsoleOutput& Output() { return output_; }
 
  private:
+  // The cursor's row pointers at storage row `stored`.
+  void PointCursorAt(uint8_t stored);
   void CursorRowMoved();
+  // Blanks storage row `stored`, screen row `row`, whole in `attr`.
+  void BlankStored(uint8_t stored, uint8_t row, uint8_t attr);
   void BlankRow(uint8_t row, uint8_t fromColumn, uint8_t attr);
   void ScrollUp();
   void LineFeed();

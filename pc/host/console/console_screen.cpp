@@ -55,16 +55,6 @@ int ConsoleScreen::LastNonBlankRow() const {
   return -1;
 }
 
-bool AllPrintableAscii(uint64_t cells) {
-  constexpr uint64_t kTopBits = 0x8080808080808080ull;
-  constexpr uint64_t kToBlank = 0x6060606060606060ull;
-  constexpr uint64_t kToDelete = 0x0101010101010101ull;
-  // For a byte below 80h, adding 60h sets its top bit exactly when it is 20h or more, and
-  // adding 01h exactly when it is 7Fh. A byte of 80h or more fails on its own top bit; a
-  // carry out of it reaches only the next byte, and the eight pass only if every one does.
-  return ((cells + kToBlank) & ~(cells | (cells + kToDelete)) & kTopBits) == kTopBits;
-}
-
 size_t ConsoleScreen::RowUtf8(uint8_t row, uint8_t length, char* text) const {
   const uint8_t* const cells = CharsOf(row);
   char* at = text;

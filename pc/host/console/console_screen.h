@@ -23,9 +23,23 @@ inline bool IsBlankChar(uint8_t ch) {
 // Number of leading cells up to the last non-blank character of the row (0 for a blank row).
 uint8_t RowTextLength(const uint8_t* chars);
 
-// True when each of the eight bytes of `cells` is printable ASCII (20h..7Eh), its own UTF-8.
+// The top bit of each of the eight bytes of `cells` outside printable ASCII (20h..7Eh, its
+// own UTF-8); above the lowest such byte others may be marked too. For a byte below 80h,
+// adding 60h sets its top bit exactly when it is 20h or more, and adding 01h exactly when it
+// is 7Fh; a byte of 80h or more is marked by its own top bit, and a carry out of it reaches
+// only the bytes above it.
+inline uint64_t OutsidePrintableAscii(uint64_t cells) {
+  constexpr uint64_t kTopBits = 0x8080808080808080ull;
+  constexpr uint64_t kToBlank = 0x6060606060606060ull;
+  constexpr uint64_t kToDelete = 0x0101010101010101ull;
+  return ~((cells + kToBlank) & ~(cells | (cells + kToDelete))) & kTopBits;
+}
+
+// True when each of the eight bytes of `cells` is printable ASCII.
 // Testing a row's cells eight at a time buys about a tenth of the converter benchmark's margin.
-bool AllPrintableAscii(uint64_t cells);
+inline bool AllPrintableAscii(uint64_t cells) {
+  return OutsidePrintableAscii(cells) == 0;
+}
 
 // The most bytes a row takes as UTF-8 (three a glyph).
 constexpr size_t kRowUtf8Capacity = kPcScreenColumns * 3;
