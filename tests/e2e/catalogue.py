@@ -46,6 +46,7 @@ A case is one run of a program in a fresh directory that is drive C:
   platforms  only when one platform can express the case: ["linux"] or ["dos"], with
              "why" saying what the other cannot express
 """
+import errno
 import json
 import os
 import random
@@ -53,6 +54,7 @@ import re
 import shutil
 import subprocess
 import sys
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -172,12 +174,26 @@ def files_left(directory):
     return found
 
 
+# Tries at starting a program that is busy, 20 ms apart.
+ETXTBSY_ATTEMPTS = 100
+
+
 def run_bounded(command, cwd, env, timeout=60, out=None):
     """Runs a Linux program; its exit level and standard error, or None and why. Its
     standard output goes into the list `out` when one is given."""
-    proc = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL if out is None else subprocess.PIPE,
-                            stderr=subprocess.PIPE, start_new_session=True)
+    # A program copied just before (a case's program path) can be busy for a moment: a
+    # process that another runner thread forked while the copy was open for writing holds
+    # it until that process's own exec.
+    for attempt in range(ETXTBSY_ATTEMPTS):
+        try:
+            proc = subprocess.Popen(command, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.DEVNULL if out is None else subprocess.PIPE,
+                                    stderr=subprocess.PIPE, start_new_session=True)
+            break
+        except OSError as e:
+            if e.errno != errno.ETXTBSY or attempt + 1 == ETXTBSY_ATTEMPTS:
+                raise
+            time.sleep(0.02)
     try:
         got, err = proc.communicate(timeout=timeout)
     except subprocess.TimeoutExpired:
